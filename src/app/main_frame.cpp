@@ -1,0 +1,221 @@
+// The work cycle: construction and start-up order, the tick and its dispatch,
+// state requests, the command handlers and the quit sequence.
+
+#include "app/main_frame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace velnor {
+
+const char* const kTitleString = "Velnor E-Mail Extractor v0.8b";
+bool g_bSaveAsShown = false;
+bool g_bRenameShown = false;
+
+void* CAllocator::Allocate(std::size_t bytes) {
+  // Page-aligned: read() into a buffer that starts mid-page copies markedly
+  // slower, and the tables gain nothing from the default alignment.
+  constexpr std::size_t kPage = 4096;
+  const std::size_t rounded = (bytes + kPage - 1) / kPage * kPage;
+  return std::aligned_alloc(kPage, rounded);
+}
+
+void CAllocator::Release(void* block) { std::free(block); }
+
+CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator)
+    : m_desktop(desktop), m_fs(fs), m_allocator(allocator != nullptr ? allocator : &m_defaultAllocator) {
+  m_bClosing = 0;
+  Rect window;
+  window.left = (m_desktop.ScreenWidth() - kWindowWidth) / 2;
+  window.top = (m_desktop.ScreenHeight() - kWindowHeight) / 2;
+  window.right = window.left + kWindowWidth;
+  window.bottom = window.top + kWindowHeight;
+
+  m_szStartDir = m_fs.CurrentFolder();
+  // Hand-off files of an earlier run must not be taken for answers.
+  m_fs.DeleteFile("default.dat");
+  m_fs.DeleteFile("named");
+
+  m_brBackground = kBackgroundColor;
+  m_desktop.CreateMainWindow(*this, title, window);
+  if (!m_desktop.LoadAccelerators()) ShowMessage("Cannot Load Accelerators");
+
+  RequestState(STATE_READY);
+  m_bBusy = 1;
+  InitWorkContext();
+  if (m_bInitFailed) {
+    // Nothing may run with a missing buffer: the program ends here.
+    RequestState(STATE_QUIT);
+    m_bBusy = 0;
+    return;
+  }
+  CreateListBoxes();
+  ListExistingLists();
+  m_bBusy = 0;
+  m_desktop.StartTimer(kTimerId, kTimerPeriodMs);
+}
+
+CMainFrame::~CMainFrame() {
+  m_pInputFile.reset();
+  m_hFind.reset();
+  if (m_chunk != nullptr) m_allocator->Release(m_chunk);
+  if (m_addresses != nullptr) m_allocator->Release(m_addresses);
+  if (m_excludes != nullptr) m_allocator->Release(m_excludes);
+}
+
+void CMainFrame::InitWorkContext() {
+  for (auto& state : m_nButtonState) state = BUTTON_ABSENT;
+  std::strcpy(m_szCurrentFile, "--");
+  m_rcStatus = Rect{15, 5, 550, 155};
+
+  m_addresses = static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable)));
+  if (m_addresses == nullptr) {
+    ShowMessage("Unable to allocate memory!");
+    m_bInitFailed = true;
+    return;
+  }
+  ClearAddressTable();
+  m_excludes = static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable)));
+  if (m_excludes == nullptr) {
+    ShowMessage("Unable to allocate exclude list memory!");
+    m_bInitFailed = true;
+    return;
+  }
+  ClearExcludeTable();
+  m_chunk = static_cast<unsigned char*>(m_allocator->Allocate(kChunkSize));
+  if (m_chunk == nullptr) {
+    ShowMessage("Could not allocate 100K memory!");
+    m_bInitFailed = true;
+    return;
+  }
+
+  m_szNamedPath = JoinPath(m_szStartDir, "named");
+  m_szOptionsPath = JoinPath(m_szStartDir, "options.dat");
+  LoadOptions();
+  // A direct change, not ChangeFolder: its failure is what tells us the
+  // output folder is missing.
+  if (!m_fs.ChangeFolder(m_options.szOutputFolder)) m_fs.CreateFolder(m_options.szOutputFolder);
+  m_fs.ChangeFolder(m_szStartDir);
+
+  m_nFilesFound = 0;
+  m_nUnique = 0;
+  m_nSaveAsCount = 0;
+  m_nFilesProcessed = 0;
+  RequestState(STATE_PREPARE);
+}
+
+void CMainFrame::RequestState(int state) {
+  m_nState = state;
+  InvalidateStatus();
+}
+
+void CMainFrame::InvalidateStatus() { m_desktop.Invalidate(m_rcStatus, true); }
+
+void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
+
+Answer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, Icon icon,
+                               Buttons buttons) {
+  return m_desktop.MessageBox(text, caption, icon, buttons);
+}
+
+void CMainFrame::OnTimer(int timer_id) {
+  if (timer_id != kTimerId) return;
+  OnPaint();
+  Dispatch();
+}
+
+void CMainFrame::Dispatch() {
+  RefreshButtons();
+  if (m_bBusy == 1) return;
+  switch (m_nState) {
+    case STATE_PREPARE: PrepareScan(); break;
+    case STATE_OPEN_FILE: OpenInputFile(); break;
+    case STATE_READ_CHUNK: ReadChunk(); break;
+    case STATE_NEXT_FILE: NextFile(); break;
+    case STATE_SAVE_LIST: SaveNewList(); break;
+    case STATE_EXCLUDE: ExcludeAddresses(); break;
+    case STATE_SPLIT: SplitMailingLists(); break;
+    case STATE_MERGE: MergeLists(); break;
+    case STATE_DELETE: DeleteLists(); break;
+    case STATE_RENAME: RenameList(); break;
+    case STATE_QUIT: m_desktop.PostQuit(1); break;
+    default: break;  // end states only repaint
+  }
+}
+
+void CMainFrame::OnCommand(int command_id) {
+  switch (command_id) {
+    case ID_CREATE_LIST: OnCreateNewList(); break;
+    case ID_MERGE: OnMerge(); break;
+    case ID_DELETE:
+    case ID_DELETE_KEY: OnDelete(); break;
+    case ID_MAILING_LIST: OnCreateMailingList(); break;
+    case ID_RENAME: OnRenameList(); break;
+    case ID_SET_FOLDER: OnSetFolder(); break;
+    case ID_CANCEL: OnCancelScan(); break;
+    case ID_SET_OPTIONS: OnSetOptions(); break;
+    case ID_ABOUT: OnAbout(); break;
+    case ID_HELP:
+    case ID_HELP_KEY: OnHelp(); break;
+    case ID_EXIT: OnExit(); break;
+    default: break;
+  }
+}
+
+void CMainFrame::OnCreateNewList() {
+  if (m_nState == STATE_READY) {
+    RequestState(STATE_NEXT_FILE);
+    return;
+  }
+  m_nFilesFound = 0;
+  m_nUnique = 0;
+  m_nFilesProcessed = 0;
+  RequestState(STATE_PREPARE);
+}
+
+void CMainFrame::OnMerge() {
+  if (m_bBusy == 1) return;
+  RequestState(STATE_MERGE);
+}
+
+void CMainFrame::OnDelete() {
+  if (m_bBusy == 1) return;
+  if (m_nButtonState[BTN_DELETE] != BUTTON_ENABLED) return;
+  if (m_desktop.ListSelection(ID_LISTS_BOX).empty()) return;
+  RequestState(STATE_DELETE);
+}
+
+void CMainFrame::OnCreateMailingList() {
+  if (m_bBusy == 1) return;
+  RequestState(STATE_EXCLUDE);
+}
+
+void CMainFrame::OnRenameList() {
+  if (m_bBusy == 1) return;
+  RequestState(STATE_RENAME);
+}
+
+void CMainFrame::OnCancelScan() {
+  m_nFilesFound = 0;
+  m_nUnique = 0;
+  m_nFilesProcessed = 0;
+  m_bWalkDone = 0;
+  RequestState(STATE_PREPARE);
+  m_bBusy = 0;
+}
+
+void CMainFrame::OnClose() { OnExit(); }
+
+void CMainFrame::OnExit() {
+  if (m_bBusy == 1) return;
+  if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) return;
+  if (ShowMessage("Quit the Program?", "Exit", Icon::kQuestion, Buttons::kYesNo) != Answer::kYes) return;
+  m_desktop.StopTimer(kTimerId);
+  m_bClosing = 1;
+  DestroyListBoxes();
+  DestroyAllButtons();
+  m_desktop.PostQuit(1);
+}
+
+}  // namespace velnor

@@ -1,0 +1,262 @@
+#pragma once
+// CMainFrame: the one main window and the whole work context. It holds the
+// settings copy, both address tables, the chunk buffer, every counter, flag,
+// text and path, and runs the 30 ms work cycle. It reaches the screen only
+// through IDesktop and files only through IFileSystem. The steps of each
+// subsystem are members defined in that subsystem's folder.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/scan_state.h"
+#include "lists/address_table.h"
+#include "platform/desktop.h"
+#include "platform/file_system.h"
+#include "settings/options_record.h"
+
+namespace velnor {
+
+// Work states; no other value is ever requested.
+enum : int {
+  STATE_PREPARE = 0,
+  STATE_OPEN_FILE = 1,
+  STATE_READ_CHUNK = 2,
+  STATE_NEXT_FILE = 3,
+  STATE_SAVE_LIST = 4,
+  STATE_LIST_SAVED = 6,
+  STATE_EXCLUDE = 10,
+  STATE_SPLIT = 11,
+  STATE_LISTS_CREATED = 12,
+  STATE_MERGED = 14,
+  STATE_RENAMED = 15,
+  STATE_MERGE = 20,
+  STATE_DELETE = 21,
+  STATE_RENAME = 22,
+  STATE_SET_FOLDER = 23,
+  STATE_ERROR = 99,
+  STATE_READY = 100,
+  STATE_QUIT = 500,
+};
+
+// Button indexes and states.
+enum : int {
+  BTN_CREATE_LIST = 0,
+  BTN_MERGE = 1,
+  BTN_DELETE = 2,
+  BTN_MAILING_LIST = 3,
+  BTN_RENAME = 4,
+  BTN_SET_FOLDER = 5,
+  BTN_CANCEL = 6,
+  kButtonCount = 7,
+};
+enum : int { BUTTON_ABSENT = 0, BUTTON_ENABLED = 1, BUTTON_DISABLED = 2 };
+
+// Command and control ids.
+enum : int {
+  ID_CREATE_LIST = 500,
+  ID_LISTS_BOX = 501,
+  ID_EXCLUDE_BOX = 502,
+  ID_MERGE = 503,
+  ID_DELETE = 504,
+  ID_MAILING_LIST = 505,
+  ID_RENAME = 506,
+  ID_SET_FOLDER = 507,
+  ID_CANCEL = 508,
+  ID_EXIT = 101,
+  ID_ABOUT = 40016,
+  ID_DELETE_KEY = 40017,
+  ID_SET_OPTIONS = 40018,
+  ID_HELP = 57667,
+  ID_HELP_KEY = 57670,
+};
+
+constexpr int kTimerId = 1;
+constexpr int kTimerPeriodMs = 30;
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr int kChunkSize = 1000000;
+constexpr int kMaxCandidate = 99;
+constexpr int kStatusLines = 6;
+constexpr int kStatusLineSize = 300;
+constexpr Color kBackgroundColor{60, 60, 60};
+
+// The title, string resource 1.
+extern const char* const kTitleString;
+
+// The process-wide flags of the save and rename steps.
+extern bool g_bSaveAsShown;
+extern bool g_bRenameShown;
+
+// How to get the three large buffers; tests replace it to make one fail.
+struct CAllocator {
+  virtual ~CAllocator() = default;
+  virtual void* Allocate(std::size_t bytes);  // page-aligned; nullptr on failure
+  virtual void Release(void* block);
+};
+
+class CMainFrame : public IWindowClient {
+ public:
+  // Runs the whole start-up order: start folder, hand-off files, window,
+  // accelerators, work context, list boxes, listing of the output folder,
+  // timer.
+  CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator = nullptr);
+  ~CMainFrame() override;
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // IWindowClient
+  void OnTimer(int timer_id) override;
+  void OnCommand(int command_id) override;
+  void OnClose() override;
+  void PaintStatus(IDrawingSurface& surface) override;
+
+  void RequestState(int state);
+  void InvalidateStatus();
+  void OnPaint();
+
+  // Command handlers.
+  void OnCreateNewList();
+  void OnMerge();
+  void OnDelete();
+  void OnCreateMailingList();
+  void OnRenameList();
+  void OnSetFolder();
+  void OnCancelScan();
+  void OnSetOptions();
+  void OnAbout();
+  void OnHelp();
+  void OnExit();
+
+  // Buttons and list boxes.
+  void RefreshButtons();
+  void CreateButton(int index);
+  void CreateDisabledButton(int index);
+  void ShowButtonEnabled(int index);
+  void ShowButtonDisabled(int index);
+  void DestroyButton(int index);
+  void DestroyAllButtons();
+  void CreateListBoxes();
+  void DestroyListBoxes();
+  void AddListName(const std::string& name);
+
+  // Settings and folders.
+  void LoadOptions();
+  int ChangeFolder(const std::string& folder);
+  // Writes the whole of m_options to options.dat, atomically; false on failure.
+  bool WriteOptions();
+
+  // Address tables.
+  void ClearAddressTable();
+  void ClearExcludeTable();
+  void ClearSlot(int i);
+  bool IsInAddressTable(const char* text);
+  bool IsInExcludeTable(const char* text);
+  // Stores m_szLine unless it is there already; false when it was not stored
+  // because the table is full or the text does not fit a slot (both counted
+  // in m_nNotStored).
+  bool AddUnique();
+  void SwapSlots(int a, int b);
+  void SortSlots(int n, bool ascending);
+  // Copies text (cut to 79 characters) into slot i of a table, keeping the
+  // table's index right.
+  void WriteAddressSlot(int i, const char* text);
+  void WriteExcludeSlot(int i, const char* text);
+  // Shows the table-full message once for the operation that just ended, when
+  // anything was not stored, and resets the count.
+  void ReportNotStored();
+
+  // Folder walk, chunk reader and scanner, cleaning (the engine).
+  void PrepareScan();
+  void NextFile();
+  void OpenInputFile();
+  void ReadChunk();
+  void ScanChunk();
+  int ExtendBackward(int p);
+  int CopyCandidate(int s);
+  void ClearLine();
+  void CleanCandidate();
+
+  // Lists: saving, the name hand-off, mailing lists, merge, delete, rename.
+  void SaveNewList();
+  void ListExistingLists();
+  void OnSaveAs();
+  void OnRename();
+  void ExcludeAddresses();
+  int LoadExcludeLists();
+  void LogCaught(const char* entry);
+  void SplitMailingLists();
+  void MergeLists();
+  void DeleteLists();
+  void RenameList();
+
+  // Shows a message box owned by the main window.
+  Answer ShowMessage(const std::string& text, const std::string& caption = "Error",
+                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
+
+  IDesktop& desktop() { return m_desktop; }
+  IFileSystem& fs() { return m_fs; }
+
+  // ---- the work context (members named as the system knows them) ----
+  COptionsRecord m_options{};
+  Color m_brBackground = kBackgroundColor;
+  bool m_pListsBox = false;    // the Lists box exists
+  bool m_pExcludeBox = false;  // the Exclude Lists box exists
+  Rect m_rcStatus{};
+  std::unique_ptr<IFile> m_pInputFile;
+  char m_szStatus[kStatusLines][kStatusLineSize]{};
+  std::string m_szMessage;
+  char m_szCurrentFile[350]{};
+  std::string m_szOptionsPath;
+  std::string m_szNamedPath;
+  char m_szListName[250]{};
+  char m_szLine[100]{};
+  std::string m_szStartDir;
+  std::string m_szItemText;
+  unsigned char* m_chunk = nullptr;
+  CAddressTable* m_addresses = nullptr;
+  CAddressTable* m_excludes = nullptr;
+  std::int32_t m_bWalkDone = 0;
+  std::int32_t m_bClosing = 0;
+  std::int32_t m_bBusy = 0;
+  std::int32_t m_nButtonState[kButtonCount]{};
+  std::int32_t m_bFileOpen = 0;
+  std::int32_t m_nAddressCount = 0;
+  std::int32_t m_nExcludeCount = 0;
+  std::int32_t m_nChunkBytes = 0;
+  std::unique_ptr<IDirSearch> m_hFind;
+  std::int32_t m_nExcluded = 0;
+  std::int32_t m_nUnique = 0;
+  std::int32_t m_nListsCreated = 0;
+  std::int32_t m_nState = 0;
+  std::int32_t m_nFilesFound = 0;
+  std::int32_t m_nFilesProcessed = 0;
+  std::int32_t m_nSaveAsCount = 0;
+  std::int32_t m_nFileCounter = 0;
+  FindEntry m_findData;
+
+  // Beyond the original context: what the safe behaviour needs.
+  std::int32_t m_nNotStored = 0;  // addresses refused by a full table in this operation
+  bool m_bInitFailed = false;     // a buffer could not be allocated; the program ends
+  CScanState m_scan;              // the engine's state across chunks of one file
+  std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
+
+  // ---- engine: further state ----
+
+  // ---- lists: further state ----
+
+  // ---- desktop: further state ----
+
+ private:
+  void InitWorkContext();
+  void Dispatch();
+
+  IDesktop& m_desktop;
+  IFileSystem& m_fs;
+  CAllocator m_defaultAllocator;
+  CAllocator* m_allocator;
+  CSlotIndex m_addressIndex;
+  CSlotIndex m_excludeIndex;
+};
+
+}  // namespace velnor

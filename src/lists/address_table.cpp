@@ -1,0 +1,186 @@
+// The address tables. Results are those of trying the slots in order and of
+// the exchange sort; a hash index and a real sort make them fast.
+
+#include "lists/address_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "common/text.h"
+
+namespace velnor {
+namespace {
+
+constexpr std::size_t kBuckets = 1u << 18;  // > 2 x the slots; 1 MB
+
+std::uint32_t HashText(const char* text) {
+  std::uint32_t h = 2166136261u;
+  for (; *text; ++text) h = (h ^ static_cast<unsigned char>(*text)) * 16777619u;
+  return h;
+}
+
+const char* SlotText(const CAddressTable& table, int slot) { return table.slots[slot]; }
+
+}  // namespace
+
+CSlotIndex::CSlotIndex() : buckets_(kBuckets, -1) {}
+
+void CSlotIndex::Insert(const CAddressTable& table, int slot, std::uint32_t hash) {
+  std::size_t b = hash & (kBuckets - 1);
+  const char* text = SlotText(table, slot);
+  while (buckets_[b] >= 0) {
+    // Equal texts need one entry only: the question is whether any holds it.
+    if (std::strcmp(SlotText(table, buckets_[b]), text) == 0) return;
+    b = (b + 1) & (kBuckets - 1);
+  }
+  buckets_[b] = slot;
+}
+
+void CSlotIndex::Sync(const CAddressTable& table, int count) {
+  if (dirty_ || covered_ > count) {
+    std::fill(buckets_.begin(), buckets_.end(), -1);
+    covered_ = 0;
+    dirty_ = false;
+  }
+  for (; covered_ < count; ++covered_) Insert(table, covered_, HashText(SlotText(table, covered_)));
+}
+
+bool CSlotIndex::Contains(const CAddressTable& table, int count, const char* text) {
+  if (count <= 0) return false;
+  Sync(table, std::min(count, kTableSlots));
+  std::size_t b = HashText(text) & (kBuckets - 1);
+  while (buckets_[b] >= 0) {
+    if (std::strcmp(SlotText(table, buckets_[b]), text) == 0) return true;
+    b = (b + 1) & (kBuckets - 1);
+  }
+  return false;
+}
+
+void CSlotIndex::Appended(const CAddressTable& table, int slot) {
+  Written(slot);
+  if (dirty_ || covered_ != slot) return;  // the next query catches up
+  Insert(table, slot, HashText(SlotText(table, slot)));
+  covered_ = slot + 1;
+}
+
+void TrimListLine(char* line) {
+  int n = BoundedLength(line);
+  if (n <= 1) return;
+  if (line[n - 1] < 'A' || line[n - 1] > 'z') --n;
+  std::memset(line + n, 0, static_cast<std::size_t>(kSlotSize - n));
+}
+
+void NormaliseListLine(char* line) {
+  TrimListLine(line);
+  ToUpperInPlace(line);
+}
+
+void CMainFrame::ClearAddressTable() {
+  std::memset(m_addresses, 0, sizeof(CAddressTable));
+  m_addressIndex.Invalidate();
+  m_nAddressCount = 0;
+}
+
+void CMainFrame::ClearExcludeTable() {
+  std::memset(m_excludes, 0, sizeof(CAddressTable));
+  m_excludeIndex.Invalidate();
+  m_nExcludeCount = 0;
+}
+
+void CMainFrame::ClearSlot(int i) {
+  std::memset(m_addresses->slots[i], 0, kSlotSize);
+  m_addressIndex.Written(i);
+}
+
+bool CMainFrame::IsInAddressTable(const char* text) {
+  return m_addressIndex.Contains(*m_addresses, m_nUnique, text);
+}
+
+bool CMainFrame::IsInExcludeTable(const char* text) {
+  return m_excludeIndex.Contains(*m_excludes, m_nExcludeCount, text);
+}
+
+bool CMainFrame::AddUnique() {
+  if (IsInAddressTable(m_szLine)) return true;
+  // A slot holds 79 characters and the table 100,000 texts: nothing is cut
+  // and nothing is written past the last slot.
+  if (std::strlen(m_szLine) > kMaxSlotText) return false;
+  if (m_nUnique < 0 || m_nUnique >= kTableSlots) {
+    ++m_nNotStored;
+    return false;
+  }
+  char* slot = m_addresses->slots[m_nUnique];
+  std::memset(slot, 0, kSlotSize);
+  std::memcpy(slot, m_szLine, std::strlen(m_szLine));
+  m_addressIndex.Appended(*m_addresses, m_nUnique);
+  ++m_nUnique;
+  return true;
+}
+
+void CMainFrame::SwapSlots(int a, int b) {
+  char temp[kSlotSize];
+  std::memcpy(temp, m_addresses->slots[a], kSlotSize);
+  std::memcpy(m_addresses->slots[a], m_addresses->slots[b], kSlotSize);
+  std::memcpy(m_addresses->slots[b], temp, kSlotSize);
+  m_addressIndex.Invalidate();
+}
+
+void CMainFrame::SortSlots(int n, bool ascending) {
+  if (n <= 1) return;
+  n = std::min(n, kTableSlots);
+  // Equal entries are identical texts, so any sort gives the exchange sort's
+  // order. Sort slot numbers, then apply the permutation cycle by cycle.
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  const auto& slots = m_addresses->slots;
+  if (ascending)
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return std::strcmp(slots[a], slots[b]) < 0; });
+  else
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return std::strcmp(slots[a], slots[b]) > 0; });
+  std::vector<bool> placed(static_cast<std::size_t>(n), false);
+  char temp[kSlotSize];
+  for (int start = 0; start < n; ++start) {
+    if (placed[static_cast<std::size_t>(start)] || order[static_cast<std::size_t>(start)] == start) continue;
+    std::memcpy(temp, m_addresses->slots[start], kSlotSize);
+    int at = start;
+    while (true) {
+      const int from = order[static_cast<std::size_t>(at)];
+      placed[static_cast<std::size_t>(at)] = true;
+      if (from == start) {
+        std::memcpy(m_addresses->slots[at], temp, kSlotSize);
+        break;
+      }
+      std::memcpy(m_addresses->slots[at], m_addresses->slots[from], kSlotSize);
+      at = from;
+    }
+  }
+  m_addressIndex.Invalidate();
+}
+
+void CMainFrame::WriteAddressSlot(int i, const char* text) {
+  char* slot = m_addresses->slots[i];
+  std::memset(slot, 0, kSlotSize);
+  std::strncpy(slot, text, kMaxSlotText);
+  m_addressIndex.Written(i);
+}
+
+void CMainFrame::WriteExcludeSlot(int i, const char* text) {
+  char* slot = m_excludes->slots[i];
+  std::memset(slot, 0, kSlotSize);
+  std::strncpy(slot, text, kMaxSlotText);
+  m_excludeIndex.Written(i);
+}
+
+void CMainFrame::ReportNotStored() {
+  if (m_nNotStored <= 0) return;
+  m_szMessage = "The address table is full; " + std::to_string(m_nNotStored) + " addresses were not stored.";
+  m_nNotStored = 0;
+  const std::int32_t was_busy = m_bBusy;
+  m_bBusy = 1;
+  ShowMessage(m_szMessage);
+  m_bBusy = was_busy;
+}
+
+}  // namespace velnor

@@ -1,0 +1,131 @@
+#pragma once
+// The desktop as the work logic sees it: message boxes, the two list boxes,
+// push buttons, modal dialogs, the folder picker, the timer, painting, quit,
+// links and help. CMainFrame talks to the screen only through IDesktop; the
+// Qt layer and the headless layer implement it.
+
+#include <string>
+#include <vector>
+
+namespace velnor {
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct Color {
+  unsigned char red = 0;
+  unsigned char green = 0;
+  unsigned char blue = 0;
+  bool operator==(const Color&) const = default;
+};
+
+enum class Icon { kNone, kWarning, kQuestion };
+enum class Buttons { kOk, kYesNo };
+enum class Answer { kOk, kYes, kNo };
+
+// What painting may do: a surface clipped to the invalid part of the window.
+class IDrawingSurface {
+ public:
+  virtual ~IDrawingSurface() = default;
+  // Outline with the default pen (one pixel, black) and fill with the colour.
+  virtual void DrawRectangle(const Rect& rect, Color fill) = 0;
+  virtual void SetTransparentText() = 0;
+  virtual void SetTextColor(Color color) = 0;
+  virtual void DrawText(int x, int y, const char* text, int length) = 0;
+};
+
+// A shown dialog as its logic sees it. Control ids are the templates' own.
+class IDialogControls {
+ public:
+  virtual ~IDialogControls() = default;
+  virtual std::string GetText(int control_id) = 0;
+  virtual void SetText(int control_id, const std::string& text) = 0;
+  virtual bool IsChecked(int control_id) = 0;
+  virtual void SetChecked(int control_id, bool checked) = 0;
+  virtual void SetFocus(int control_id) = 0;
+  // A message box owned by the dialog.
+  virtual Answer MessageBox(const std::string& text, const std::string& caption, Icon icon,
+                            Buttons buttons) = 0;
+  virtual void EndDialog(int result) = 0;
+};
+
+// The behaviour of one modal dialog, independent of how it is drawn.
+class IDialogLogic {
+ public:
+  virtual ~IDialogLogic() = default;
+  // The template: "OPTIONS_DIALOG", "SAVE_AS", "RENAME" or "ABOUT".
+  virtual const char* TemplateName() const = 0;
+  virtual void OnInitDialog(IDialogControls& dialog) = 0;
+  // 1 is the default button and Enter; 2 is Cancel, Esc and the close box.
+  // A dialog stays open until its logic calls EndDialog.
+  virtual void OnCommand(int command_id, IDialogControls& dialog) = 0;
+};
+
+// The main window's side of the conversation: what the desktop delivers.
+class IWindowClient {
+ public:
+  virtual ~IWindowClient() = default;
+  virtual void OnTimer(int timer_id) = 0;
+  virtual void OnCommand(int command_id) = 0;
+  virtual void OnClose() = 0;
+  // Draws into the invalid part of the window.
+  virtual void PaintStatus(IDrawingSurface& surface) = 0;
+};
+
+class IDesktop {
+ public:
+  virtual ~IDesktop() = default;
+
+  // The main window: created once, with its title, outer rectangle and the
+  // menu "DialogMenu"; the client receives its timer, commands and paints.
+  virtual bool CreateMainWindow(IWindowClient& client, const std::string& title, const Rect& rect) = 0;
+  // The accelerators Delete, F1 and F5; false when they cannot be set up.
+  virtual bool LoadAccelerators() = 0;
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+
+  virtual Answer MessageBox(const std::string& text, const std::string& caption, Icon icon,
+                            Buttons buttons) = 0;
+
+  // Multiple-selection list boxes, addressed by control id.
+  virtual bool CreateListBox(int control_id, const Rect& rect) = 0;
+  virtual void DestroyListBox(int control_id) = 0;
+  virtual void ListAppend(int control_id, const std::string& text) = 0;
+  virtual void ListInsert(int control_id, int index, const std::string& text) = 0;
+  virtual void ListDelete(int control_id, int index) = 0;
+  virtual int ListCount(int control_id) = 0;
+  virtual std::string ListText(int control_id, int index) = 0;
+  // First item, from the top, whose text equals text byte for byte; -1 when
+  // there is none.
+  virtual int ListFindExact(int control_id, const std::string& text) = 0;
+  // Every selected index, ascending.
+  virtual std::vector<int> ListSelection(int control_id) = 0;
+
+  // Push buttons, addressed by command id.
+  virtual bool CreateButton(int command_id, const std::string& caption, const Rect& rect, bool enabled) = 0;
+  virtual void DestroyButton(int command_id) = 0;
+
+  // Runs a modal dialog; returns the result passed to EndDialog.
+  virtual int RunDialog(IDialogLogic& logic) = 0;
+  // Modal folder chooser: true and the full path of an existing folder, or
+  // false when nothing was chosen.
+  virtual bool BrowseForFolder(const std::string& title, std::string& path) = 0;
+
+  virtual void StartTimer(int timer_id, int period_ms) = 0;
+  virtual void StopTimer(int timer_id) = 0;
+  virtual void PostQuit(int exit_code) = 0;
+
+  // Marks a rectangle for repainting (with its background erased).
+  virtual void Invalidate(const Rect& rect, bool erase) = 0;
+  // Paints whatever is marked invalid now, then marks it valid.
+  virtual void PaintNow() = 0;
+
+  virtual void OpenAddress(const std::string& url) = 0;
+  virtual void ShowHelp() = 0;
+};
+
+}  // namespace velnor

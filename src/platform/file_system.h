@@ -1,0 +1,80 @@
+#pragma once
+// The file-system layer. Names are relative to the process's current folder
+// unless they are absolute, exactly as the work steps expect. The work logic
+// reaches files only through IFileSystem, so tests can make any operation fail.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace velnor {
+
+enum class OpenMode {
+  kReadBinary,      // existing file, bytes as they are
+  kWriteBinary,     // create or truncate, bytes as they are
+  kReadWriteText,   // existing file that must also be writable; CR LF -> LF
+  kWriteText,       // create or truncate; LF -> CR LF
+  kAppendText,      // create when missing, append; LF -> CR LF
+};
+
+class IFile {
+ public:
+  virtual ~IFile() = default;
+  // Binary read of up to n bytes; returns the count (0 at the end or on error).
+  virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+  // Writes all n bytes (text mode turns each LF into CR LF); false on failure.
+  virtual bool Write(const void* data, std::size_t n) = 0;
+  bool WriteText(const std::string& text) { return Write(text.data(), text.size()); }
+  // Text-mode line read: at most max_chars characters, up to and including a
+  // LF (a CR LF pair counts as one LF). buffer gets max_chars + 1 bytes at most
+  // and is zero-terminated. Returns false when nothing was left to read.
+  virtual bool ReadLine(char* buffer, int max_chars) = 0;
+  // Flushes and closes; false when any earlier write or the close failed.
+  // An atomic file is moved over its target only here, and only on success.
+  virtual bool Close() = 0;
+};
+
+struct FindEntry {
+  std::string name;
+  bool is_directory = false;
+};
+
+// A directory search of the current folder: every entry, "." and ".."
+// included, in the order the system lists them.
+class IDirSearch {
+ public:
+  virtual ~IDirSearch() = default;
+  // The next entry; false when none is left.
+  virtual bool Next(FindEntry& entry) = 0;
+};
+
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+  virtual std::string CurrentFolder() = 0;
+  virtual bool ChangeFolder(const std::string& folder) = 0;
+  // One level only: fails when the parent is missing.
+  virtual bool CreateFolder(const std::string& folder) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  // Anything at the path: file, folder, any access rights.
+  virtual bool Exists(const std::string& path) = 0;
+  // Opens a search of the current folder and reads its first entry into
+  // first; nullptr when the folder yields no entry at all.
+  virtual std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) = 0;
+  // nullptr when the file cannot be opened in that mode.
+  virtual std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) = 0;
+  // A new file written beside path (binary or text mode) that replaces path
+  // only when Close() succeeds; dropped without Close() or on failure, path is
+  // untouched. nullptr when the temporary file cannot be created.
+  virtual std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) = 0;
+};
+
+// The real file system of this machine (POSIX).
+IFileSystem& RealFileSystem();
+
+// Joins folder and name with the path separator, without looking at a
+// separator already at the end of folder.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace velnor

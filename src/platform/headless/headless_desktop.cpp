@@ -1,0 +1,186 @@
+#include "platform/headless/headless_desktop.h"
+
+#include <algorithm>
+
+namespace velnor {
+namespace {
+
+class RecordingSurface final : public IDrawingSurface {
+ public:
+  explicit RecordingSurface(std::vector<DrawnText>& out) : out_(out) {}
+  void DrawRectangle(const Rect&, Color) override {}
+  void SetTransparentText() override {}
+  void SetTextColor(Color color) override { color_ = color; }
+  void DrawText(int x, int y, const char* text, int length) override {
+    out_.push_back(DrawnText{x, y, color_, std::string(text, static_cast<std::size_t>(length))});
+  }
+
+ private:
+  std::vector<DrawnText>& out_;
+  Color color_;
+};
+
+}  // namespace
+
+Answer HeadlessDialog::MessageBox(const std::string& text, const std::string& caption, Icon icon,
+                                  Buttons kind) {
+  return desktop_.Decide(MessageRecord{text, caption, icon, kind, Answer::kOk, logic_.TemplateName()});
+}
+
+Answer HeadlessDesktop::Decide(MessageRecord record) {
+  Answer answer = record.buttons == Buttons::kOk ? Answer::kOk : default_yes_no;
+  bool decided = false;
+  if (on_message) decided = on_message(record, answer);
+  if (!decided && !answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  if (record.buttons == Buttons::kOk) answer = Answer::kOk;
+  record.answer = answer;
+  messages.push_back(record);
+  return answer;
+}
+
+Answer HeadlessDesktop::MessageBox(const std::string& text, const std::string& caption, Icon icon,
+                                   Buttons kind) {
+  return Decide(MessageRecord{text, caption, icon, kind, Answer::kOk, ""});
+}
+
+bool HeadlessDesktop::CreateMainWindow(IWindowClient& client, const std::string& window_title,
+                                       const Rect& rect) {
+  client_ = &client;
+  title = window_title;
+  window_rect = rect;
+  return true;
+}
+
+bool HeadlessDesktop::Tick() {
+  if (client_ == nullptr || !timer_running || quit_posted) return false;
+  client_->OnTimer(1);
+  return true;
+}
+
+bool HeadlessDesktop::RunUntil(const std::function<bool()>& pred, int max_ticks) {
+  for (int i = 0; i < max_ticks; ++i) {
+    if (pred()) return true;
+    if (!Tick()) return pred();
+  }
+  return pred();
+}
+
+void HeadlessDesktop::Command(int command_id) {
+  if (client_ != nullptr) client_->OnCommand(command_id);
+}
+
+void HeadlessDesktop::Close() {
+  if (client_ != nullptr) client_->OnClose();
+}
+
+void HeadlessDesktop::Select(int control_id, int index, bool selected) {
+  auto& box = list_boxes.at(control_id);
+  box.selected.at(static_cast<std::size_t>(index)) = selected;
+}
+
+std::vector<std::string> HeadlessDesktop::Items(int control_id) const {
+  const auto it = list_boxes.find(control_id);
+  return it == list_boxes.end() ? std::vector<std::string>{} : it->second.items;
+}
+
+bool HeadlessDesktop::CreateListBox(int control_id, const Rect& rect) {
+  if (fail_list_box_create) return false;
+  list_boxes[control_id] = HeadlessListBox{rect, {}, {}};
+  return true;
+}
+
+void HeadlessDesktop::ListAppend(int control_id, const std::string& text) {
+  auto it = list_boxes.find(control_id);
+  if (it == list_boxes.end()) return;
+  it->second.items.push_back(text);
+  it->second.selected.push_back(false);
+}
+
+void HeadlessDesktop::ListInsert(int control_id, int index, const std::string& text) {
+  auto it = list_boxes.find(control_id);
+  if (it == list_boxes.end()) return;
+  auto& box = it->second;
+  const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(box.items.size())));
+  box.items.insert(box.items.begin() + static_cast<std::ptrdiff_t>(at), text);
+  box.selected.insert(box.selected.begin() + static_cast<std::ptrdiff_t>(at), false);
+}
+
+void HeadlessDesktop::ListDelete(int control_id, int index) {
+  auto it = list_boxes.find(control_id);
+  if (it == list_boxes.end()) return;
+  auto& box = it->second;
+  if (index < 0 || index >= static_cast<int>(box.items.size())) return;
+  box.items.erase(box.items.begin() + index);
+  box.selected.erase(box.selected.begin() + index);
+}
+
+int HeadlessDesktop::ListCount(int control_id) {
+  auto it = list_boxes.find(control_id);
+  return it == list_boxes.end() ? 0 : static_cast<int>(it->second.items.size());
+}
+
+std::string HeadlessDesktop::ListText(int control_id, int index) {
+  auto it = list_boxes.find(control_id);
+  if (it == list_boxes.end() || index < 0 || index >= static_cast<int>(it->second.items.size())) return {};
+  return it->second.items[static_cast<std::size_t>(index)];
+}
+
+int HeadlessDesktop::ListFindExact(int control_id, const std::string& text) {
+  auto it = list_boxes.find(control_id);
+  if (it == list_boxes.end()) return -1;
+  const auto& items = it->second.items;
+  const auto found = std::find(items.begin(), items.end(), text);
+  return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+}
+
+std::vector<int> HeadlessDesktop::ListSelection(int control_id) {
+  std::vector<int> selection;
+  auto it = list_boxes.find(control_id);
+  if (it == list_boxes.end()) return selection;
+  for (std::size_t i = 0; i < it->second.selected.size(); ++i)
+    if (it->second.selected[i]) selection.push_back(static_cast<int>(i));
+  return selection;
+}
+
+bool HeadlessDesktop::CreateButton(int command_id, const std::string& caption, const Rect& rect, bool enabled) {
+  if (fail_button_create) return false;
+  buttons[command_id] = HeadlessButton{caption, rect, enabled};
+  return true;
+}
+
+int HeadlessDesktop::RunDialog(IDialogLogic& logic) {
+  dialogs_shown.push_back(logic.TemplateName());
+  HeadlessDialog dialog(*this, logic);
+  logic.OnInitDialog(dialog);
+  if (!dialog_scripts.empty()) {
+    DialogScript script = std::move(dialog_scripts.front());
+    dialog_scripts.pop_front();
+    script(dialog);
+  } else {
+    dialog.Press(1);
+  }
+  if (!dialog.ended()) abandoned_dialogs.push_back(logic.TemplateName());
+  return dialog.result();
+}
+
+bool HeadlessDesktop::BrowseForFolder(const std::string& picker_title, std::string& path) {
+  folder_picker_titles.push_back(picker_title);
+  if (folders.empty()) return false;
+  path = folders.front();
+  folders.pop_front();
+  return !path.empty();
+}
+
+void HeadlessDesktop::PaintNow() {
+  if (!invalid_ || client_ == nullptr) return;
+  drawn.clear();
+  RecordingSurface surface(drawn);
+  client_->PaintStatus(surface);
+  ++paints;
+  invalid_ = false;
+}
+
+}  // namespace velnor

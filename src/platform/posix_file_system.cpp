@@ -1,0 +1,264 @@
+// The real file system: POSIX calls, with the CR LF rules of text mode done
+// here so that the files on disk are byte for byte the ones a text-mode
+// program of the original platform writes.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace velnor {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+class PosixFile final : public IFile {
+ public:
+  PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {})
+      : fd_(fd), text_(text), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+
+  ~PosixFile() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+    }
+  }
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    // Bytes already buffered by an earlier ReadLine come first.
+    while (done < n && in_pos_ < in_len_) out[done++] = in_[in_pos_++];
+    while (done < n) {
+      const ssize_t got = ::read(fd_, out + done, n - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  bool Write(const void* data, std::size_t n) override {
+    const auto* p = static_cast<const char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (text_ && p[i] == '\n') Put('\r');
+      Put(p[i]);
+    }
+    return !failed_;
+  }
+
+  bool ReadLine(char* buffer, int max_chars) override {
+    int k = 0;
+    while (k < max_chars) {
+      int c = Get();
+      if (c < 0) break;
+      if (text_ && c == '\r') {
+        const int next = Get();
+        if (next == '\n') {
+          c = '\n';
+        } else if (next >= 0) {
+          --in_pos_;  // a lone CR stays a CR
+        }
+      }
+      buffer[k++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    buffer[k] = 0;
+    return k > 0;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return false;
+    Flush();
+    bool ok = !failed_;
+    if (!temp_path_.empty() && ok && ::fsync(fd_) != 0) ok = false;
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    if (!temp_path_.empty()) {
+      if (ok && ::rename(temp_path_.c_str(), target_.c_str()) != 0) ok = false;
+      if (!ok) ::unlink(temp_path_.c_str());
+    }
+    return ok;
+  }
+
+ private:
+  int Get() {
+    if (in_pos_ == in_len_) {
+      if (in_.empty()) in_.resize(kBufferSize);
+      ssize_t got;
+      do {
+        got = ::read(fd_, in_.data(), in_.size());
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return -1;
+      in_pos_ = 0;
+      in_len_ = static_cast<std::size_t>(got);
+    }
+    return static_cast<unsigned char>(in_[in_pos_++]);
+  }
+
+  void Put(char c) {
+    if (out_.size() == kBufferSize) Flush();
+    out_.push_back(c);
+  }
+
+  void Flush() {
+    std::size_t done = 0;
+    while (done < out_.size() && !failed_) {
+      const ssize_t put = ::write(fd_, out_.data() + done, out_.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) failed_ = true;
+      else done += static_cast<std::size_t>(put);
+    }
+    out_.clear();
+  }
+
+  int fd_;
+  bool text_;
+  bool failed_ = false;
+  std::string temp_path_;
+  std::string target_;
+  std::vector<char> in_;
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  std::vector<char> out_;
+};
+
+class PosixDirSearch final : public IDirSearch {
+ public:
+  explicit PosixDirSearch(DIR* dir) : dir_(dir) {}
+  ~PosixDirSearch() override { ::closedir(dir_); }
+
+  bool Next(FindEntry& entry) override {
+    errno = 0;
+    const dirent* d = ::readdir(dir_);
+    if (d == nullptr) return false;
+    entry.name = d->d_name;
+    if (d->d_type == DT_DIR) {
+      entry.is_directory = true;
+    } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      struct stat st {};
+      entry.is_directory = ::fstatat(::dirfd(dir_), d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    } else {
+      entry.is_directory = false;
+    }
+    return true;
+  }
+
+ private:
+  DIR* dir_;
+};
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+class PosixFileSystem final : public IFileSystem {
+ public:
+  std::string CurrentFolder() override {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+  }
+
+  bool ChangeFolder(const std::string& folder) override {
+    return !folder.empty() && ::chdir(folder.c_str()) == 0;
+  }
+
+  bool CreateFolder(const std::string& folder) override {
+    return !folder.empty() && ::mkdir(folder.c_str(), 0777) == 0;
+  }
+
+  bool DeleteFile(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0;
+  }
+
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    // Never replace an existing file: a rename must not lose a list.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (Exists(to)) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool Exists(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  }
+
+  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override {
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return nullptr;
+    auto search = std::make_unique<PosixDirSearch>(dir);
+    if (!search->Next(first)) return nullptr;
+    return search;
+  }
+
+  std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override {
+    int flags = O_CLOEXEC;
+    bool text = false;
+    switch (mode) {
+      case OpenMode::kReadBinary: flags |= O_RDONLY; break;
+      case OpenMode::kWriteBinary: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+      case OpenMode::kReadWriteText: flags |= O_RDWR; text = true; break;
+      case OpenMode::kWriteText: flags |= O_WRONLY | O_CREAT | O_TRUNC; text = true; break;
+      case OpenMode::kAppendText: flags |= O_WRONLY | O_CREAT | O_APPEND; text = true; break;
+    }
+    if (path.empty()) return nullptr;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd, text);
+  }
+
+  std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
+    if (path.empty()) return nullptr;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // The '%' keeps a temporary file that a crash left behind out of every
+    // listing of lists.
+    std::string temp = folder + ".velnor%XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(fd, mode);
+    return std::make_unique<PosixFile>(fd, text, temp, path);
+  }
+};
+
+}  // namespace
+
+IFileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  path += '/';
+  path += name;
+  return path;
+}
+
+}  // namespace velnor

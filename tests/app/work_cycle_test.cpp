@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "support/frame_fixture.h"
+
+namespace velnor {
+namespace {
+
+using test::FileExists;
+using test::WriteFile;
+
+using WorkCycleTest = test::FrameTest;
+
+TEST_F(WorkCycleTest, StartUpDeletesStaleHandOffFilesOfTheStartFolderOnly) {
+  WriteFile(start() / "named", "old");
+  WriteFile(start() / "default.dat", "old");
+  test::MakeFolder(start() / "other");
+  WriteFile(start() / "other/named", "keep");
+  Start();
+  EXPECT_FALSE(FileExists(start() / "named"));
+  EXPECT_FALSE(FileExists(start() / "default.dat"));
+  EXPECT_TRUE(FileExists(start() / "other/named"));
+}
+
+TEST_F(WorkCycleTest, StartUpLeavesTheContextReadyForItsFirstTick) {
+  Start();
+  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().m_szStartDir, start().path());
+  EXPECT_EQ(frame().m_szOptionsPath, start() / "options.dat");
+  EXPECT_EQ(frame().m_szNamedPath, start() / "named");
+  EXPECT_STREQ(frame().m_szCurrentFile, "--");
+  EXPECT_TRUE(desktop().timer_running);
+  EXPECT_EQ(desktop().timer_period, 30);
+  EXPECT_EQ(desktop().title, "Velnor E-Mail Extractor v0.8b");
+  // Centred on the 1024 x 768 screen of the headless desktop.
+  EXPECT_EQ(desktop().window_rect.left, 192);
+  EXPECT_EQ(desktop().window_rect.top, 144);
+  EXPECT_EQ(desktop().window_rect.right - desktop().window_rect.left, 640);
+  EXPECT_EQ(desktop().window_rect.bottom - desktop().window_rect.top, 480);
+  EXPECT_EQ(desktop().list_boxes.size(), 2u);
+  EXPECT_TRUE(desktop().buttons.empty());  // the first tick makes them
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
+TEST_F(WorkCycleTest, AnOutputFolderWhoseParentIsMissingIsNotAnError) {
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szOutputFolder, (start() / "no/such/Lists").c_str());
+  WriteFile(start() / "options.dat", std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)));
+  Start();
+  EXPECT_FALSE(FileExists(start() / "no"));
+  EXPECT_TRUE(desktop().messages.empty());
+  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+}
+
+TEST_F(WorkCycleTest, AMissingAcceleratorTableIsReportedAndStartUpGoesOn) {
+  desktop().fail_accelerators = true;
+  Start();
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text, "Cannot Load Accelerators");
+  EXPECT_EQ(desktop().messages[0].caption, "Error");
+  EXPECT_EQ(desktop().messages[0].icon, Icon::kWarning);
+  EXPECT_TRUE(desktop().timer_running);
+}
+
+// Fails the n-th allocation (0: address table, 1: exclude table, 2: chunk).
+struct FailingAllocator : CAllocator {
+  explicit FailingAllocator(int fail_at) : fail_at_(fail_at) {}
+  void* Allocate(std::size_t bytes) override { return count_++ == fail_at_ ? nullptr : CAllocator::Allocate(bytes); }
+  int fail_at_;
+  int count_ = 0;
+};
+
+TEST_F(WorkCycleTest, AFailedAllocationIsReportedAndTheProgramEndsWithStatusOne) {
+  const char* messages[] = {"Unable to allocate memory!", "Unable to allocate exclude list memory!",
+                            "Could not allocate 100K memory!"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    HeadlessDesktop desktop;
+    FailingAllocator allocator(i);
+    CMainFrame frame(desktop, RealFileSystem(), kTitleString, &allocator);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, messages[i]);
+    EXPECT_TRUE(frame.m_bInitFailed);
+    EXPECT_EQ(frame.m_nState, STATE_QUIT);
+    EXPECT_FALSE(desktop.timer_running);  // no tick ever runs on a missing buffer
+  }
+}
+
+TEST_F(WorkCycleTest, TheTickRepaintsRefreshesButtonsAndRunsNoStepWhileBusy) {
+  Start();
+  frame().m_bBusy = 1;
+  frame().m_nState = STATE_QUIT;
+  frame().OnTimer(1);
+  EXPECT_FALSE(desktop().quit_posted);
+  EXPECT_GT(desktop().paints, 0);
+  EXPECT_FALSE(desktop().buttons.empty());
+  frame().OnTimer(2);  // not our timer
+  EXPECT_FALSE(desktop().quit_posted);
+  frame().m_bBusy = 0;
+  frame().OnTimer(1);
+  EXPECT_TRUE(desktop().quit_posted);
+  EXPECT_EQ(desktop().exit_code, 1);
+  EXPECT_TRUE(desktop().timer_running);  // STATE_QUIT asks nothing and stops nothing
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
+TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
+  Start();
+  struct Case {
+    int command;
+    int expected;
+  } cases[] = {{ID_MERGE, STATE_MERGE}, {ID_MAILING_LIST, STATE_EXCLUDE}, {ID_RENAME, STATE_RENAME}};
+  for (const auto& c : cases) {
+    frame().m_nState = STATE_READY;
+    frame().m_bBusy = 1;
+    desktop().Command(c.command);
+    EXPECT_EQ(frame().m_nState, STATE_READY) << c.command;
+    frame().m_bBusy = 0;
+    desktop().Command(c.command);
+    EXPECT_EQ(frame().m_nState, c.expected) << c.command;
+  }
+}
+
+TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
+  Start();
+  frame().m_nState = STATE_READY;
+  desktop().Command(ID_CREATE_LIST);
+  EXPECT_EQ(frame().m_nState, STATE_NEXT_FILE);
+  for (int state : {STATE_LIST_SAVED, STATE_LISTS_CREATED, STATE_MERGED, STATE_RENAMED, STATE_ERROR}) {
+    frame().m_nState = state;
+    frame().m_nFilesFound = 5;
+    frame().m_nUnique = 6;
+    frame().m_nFilesProcessed = 7;
+    desktop().Command(ID_CREATE_LIST);
+    EXPECT_EQ(frame().m_nState, STATE_PREPARE) << state;
+    EXPECT_EQ(frame().m_nFilesFound + frame().m_nUnique + frame().m_nFilesProcessed, 0) << state;
+  }
+}
+
+TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
+  Start();
+  frame().m_nState = STATE_READ_CHUNK;
+  frame().m_nFilesFound = 3;
+  frame().m_nUnique = 4;
+  frame().m_nFilesProcessed = 2;
+  frame().m_bWalkDone = 1;
+  frame().m_bBusy = 1;
+  desktop().Command(ID_CANCEL);
+  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().m_nFilesFound + frame().m_nUnique + frame().m_nFilesProcessed + frame().m_bWalkDone, 0);
+  EXPECT_EQ(frame().m_bBusy, 0);
+}
+
+TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
+  Start();
+  for (const char* name : {"a", "b"}) frame().AddListName(name);
+  frame().m_nState = STATE_READY;
+  frame().RefreshButtons();
+  for (int command : {ID_DELETE, ID_DELETE_KEY}) {
+    desktop().Command(command);  // nothing selected
+    EXPECT_EQ(frame().m_nState, STATE_READY);
+  }
+  desktop().Select(ID_LISTS_BOX, 0);
+  desktop().Select(ID_LISTS_BOX, 1);
+  desktop().Command(ID_DELETE_KEY);  // selected, but the button is still disabled
+  EXPECT_EQ(frame().m_nState, STATE_READY);
+  frame().RefreshButtons();
+  ASSERT_EQ(frame().m_nButtonState[BTN_DELETE], BUTTON_ENABLED);
+  frame().m_bBusy = 1;
+  desktop().Command(ID_DELETE_KEY);
+  EXPECT_EQ(frame().m_nState, STATE_READY);
+  frame().m_bBusy = 0;
+  desktop().Command(ID_DELETE_KEY);
+  EXPECT_EQ(frame().m_nState, STATE_DELETE);
+}
+
+TEST_F(WorkCycleTest, ExitIsRefusedWhileBusyOrScanning) {
+  Start();
+  for (int state : {STATE_OPEN_FILE, STATE_READ_CHUNK, STATE_NEXT_FILE}) {
+    frame().m_nState = state;
+    desktop().Command(ID_EXIT);
+    desktop().Close();
+  }
+  frame().m_nState = STATE_READY;
+  frame().m_bBusy = 1;
+  desktop().Command(ID_EXIT);
+  EXPECT_TRUE(desktop().messages.empty());
+  EXPECT_FALSE(desktop().quit_posted);
+}
+
+TEST_F(WorkCycleTest, NoToTheQuitQuestionChangesNothing) {
+  Start();
+  frame().m_nState = STATE_SAVE_LIST;
+  frame().RefreshButtons();
+  const auto buttons = desktop().buttons.size();
+  desktop().answers.push_back(Answer::kNo);
+  desktop().Close();
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text, "Quit the Program?");
+  EXPECT_EQ(desktop().messages[0].caption, "Exit");
+  EXPECT_EQ(desktop().messages[0].icon, Icon::kQuestion);
+  EXPECT_EQ(desktop().messages[0].buttons, Buttons::kYesNo);
+  EXPECT_FALSE(desktop().quit_posted);
+  EXPECT_TRUE(desktop().timer_running);
+  EXPECT_EQ(desktop().buttons.size(), buttons);
+  EXPECT_EQ(desktop().list_boxes.size(), 2u);
+  EXPECT_EQ(frame().m_nState, STATE_SAVE_LIST);
+}
+
+TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
+  Start();
+  frame().m_nState = STATE_READY;
+  frame().RefreshButtons();
+  desktop().answers.push_back(Answer::kYes);
+  desktop().Command(ID_EXIT);
+  EXPECT_TRUE(desktop().quit_posted);
+  EXPECT_EQ(desktop().exit_code, 1);
+  EXPECT_FALSE(desktop().timer_running);
+  EXPECT_TRUE(desktop().buttons.empty());
+  EXPECT_TRUE(desktop().list_boxes.empty());
+  EXPECT_EQ(frame().m_bClosing, 1);
+  frame().RefreshButtons();  // no button is made once closing
+  EXPECT_TRUE(desktop().buttons.empty());
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file_system.h"
+#include "support/temp_folder.h"
+
+namespace velnor {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+TEST(TextMode, WritesCrLfAndReadsItBackAsLf) {
+  TempFolder dir;
+  auto& fs = RealFileSystem();
+  auto out = fs.Open("t.txt", OpenMode::kWriteText);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->WriteText("x\nlast"));
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(ReadFile("t.txt"), "x\r\nlast");
+
+  auto in = fs.Open("t.txt", OpenMode::kReadWriteText);
+  ASSERT_TRUE(in);
+  char line[80];
+  ASSERT_TRUE(in->ReadLine(line, 79));
+  EXPECT_STREQ(line, "x\n");
+  ASSERT_TRUE(in->ReadLine(line, 79));
+  EXPECT_STREQ(line, "last");
+  EXPECT_FALSE(in->ReadLine(line, 79));
+}
+
+TEST(TextMode, LineReadStopsAtItsLimitAndKeepsLoneCarriageReturns) {
+  TempFolder dir;
+  WriteFile("t.txt", std::string(79, 'a') + "\r\nb\rc\r\n");
+  auto in = RealFileSystem().Open("t.txt", OpenMode::kReadWriteText);
+  ASSERT_TRUE(in);
+  char line[80];
+  ASSERT_TRUE(in->ReadLine(line, 79));
+  EXPECT_EQ(std::string(line), std::string(79, 'a'));
+  ASSERT_TRUE(in->ReadLine(line, 79));
+  EXPECT_STREQ(line, "\n");  // the rest of the long line comes as a piece of its own
+  ASSERT_TRUE(in->ReadLine(line, 79));
+  EXPECT_STREQ(line, "b\rc\n");
+}
+
+TEST(TextMode, AppendAddsToTheEnd) {
+  TempFolder dir;
+  auto& fs = RealFileSystem();
+  for (const char* text : {"A,\n", "B,\n"}) {
+    auto f = fs.Open("r.txt", OpenMode::kAppendText);
+    ASSERT_TRUE(f);
+    f->WriteText(text);
+    ASSERT_TRUE(f->Close());
+  }
+  EXPECT_EQ(ReadFile("r.txt"), "A,\r\nB,\r\n");
+}
+
+TEST(AtomicFile, ReplacesOnlyWhenClosedAndLeavesNoTemporaryBehind) {
+  TempFolder dir;
+  auto& fs = RealFileSystem();
+  WriteFile("list", "old");
+  {
+    auto f = fs.OpenAtomic(dir / "list", true);
+    ASSERT_TRUE(f);
+    f->WriteText("new\n");
+    EXPECT_EQ(ReadFile("list"), "old");  // not yet
+  }  // dropped without Close: the old file stays
+  EXPECT_EQ(ReadFile("list"), "old");
+  EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"list"});
+
+  auto f = fs.OpenAtomic(dir / "list", true);
+  ASSERT_TRUE(f);
+  f->WriteText("new\n");
+  ASSERT_TRUE(f->Close());
+  EXPECT_EQ(ReadFile("list"), "new\r\n");
+  EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"list"});
+}
+
+TEST(AtomicFile, FailsWhenTheFolderIsMissing) {
+  TempFolder dir;
+  EXPECT_FALSE(RealFileSystem().OpenAtomic(dir / "missing/list", true));
+}
+
+TEST(DirectorySearch, YieldsEveryEntryWithDotsAndFolderFlags) {
+  TempFolder dir;
+  WriteFile("a.txt", "");
+  test::MakeFolder("sub");
+  FindEntry e;
+  auto search = RealFileSystem().FindFirst(e);
+  ASSERT_TRUE(search);
+  std::vector<std::pair<std::string, bool>> seen;
+  do seen.emplace_back(e.name, e.is_directory);
+  while (search->Next(e));
+  std::sort(seen.begin(), seen.end());
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {".", true}, {"..", true}, {"a.txt", false}, {"sub", true}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(FileOperations, RenameNeverReplacesAndFoldersAreOneLevel) {
+  TempFolder dir;
+  auto& fs = RealFileSystem();
+  WriteFile("a", "1");
+  WriteFile("b", "2");
+  EXPECT_FALSE(fs.RenameFile("a", "b"));
+  EXPECT_EQ(ReadFile("b"), "2");
+  EXPECT_TRUE(fs.RenameFile("a", "c"));
+  EXPECT_EQ(ReadFile("c"), "1");
+  EXPECT_FALSE(fs.CreateFolder("x/y"));
+  EXPECT_TRUE(fs.CreateFolder("x"));
+  EXPECT_TRUE(fs.Exists("x"));
+  EXPECT_FALSE(fs.DeleteFile("x"));  // folders are not files
+  EXPECT_TRUE(fs.DeleteFile("c"));
+  EXPECT_FALSE(fs.Exists("c"));
+  EXPECT_FALSE(fs.Open("x", OpenMode::kReadBinary));  // a folder is no file
+}
+
+}  // namespace
+}  // namespace velnor

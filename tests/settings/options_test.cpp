@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "support/frame_fixture.h"
+
+namespace velnor {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+std::string Field(const std::string& file, std::size_t offset) {
+  return std::string(file.c_str() + offset);  // up to the terminator
+}
+
+std::int32_t IntAt(const std::string& file, std::size_t offset) {
+  std::int32_t v;
+  std::memcpy(&v, file.data() + offset, 4);
+  return v;
+}
+
+std::string RecordBytes(const COptionsRecord& rec) {
+  return std::string(reinterpret_cast<const char*>(&rec), sizeof(rec));
+}
+
+COptionsRecord HandMadeRecord(const std::string& scan, const std::string& output) {
+  COptionsRecord rec{};
+  SetField(rec.szScanFolder, scan.c_str());
+  SetField(rec.szOutputFolder, output.c_str());
+  SetField(rec.szReserved1, "r1");
+  SetField(rec.szReserved2, "r2");
+  SetField(rec.szReserved3, "r3");
+  SetField(rec.szMailingListName, "Club");
+  rec.chSeparator = ';';
+  rec.nMaxPerList = 50;
+  rec.nMaxLength = 40;
+  rec.bCapitals = 2;
+  return rec;
+}
+
+using OptionsTest = test::FrameTest;
+
+TEST_F(OptionsTest, FirstStartCreatesTheRecordWithTheDefaultsAtTheirOffsets) {
+  Start();
+  const std::string file = ReadFile(start() / "options.dat");
+  ASSERT_EQ(file.size(), 1216u);
+  EXPECT_EQ(Field(file, 0), start().path());
+  EXPECT_EQ(Field(file, 200), start().path() + "/Lists");
+  EXPECT_EQ(Field(file, 400), "--none--");
+  EXPECT_EQ(Field(file, 600), "--none--");
+  EXPECT_EQ(Field(file, 800), "C:\\");
+  EXPECT_EQ(Field(file, 1000), "Email-Me");
+  EXPECT_EQ(file[1200], ',');
+  EXPECT_EQ(IntAt(file, 1204), 300);
+  EXPECT_EQ(IntAt(file, 1208), 30);
+  EXPECT_EQ(IntAt(file, 1212), 0);
+  EXPECT_TRUE(test::FileExists(start() / "Lists"));  // the output folder was made
+}
+
+TEST_F(OptionsTest, AnExistingRecordIsUsedAsItIsAndNotRewritten) {
+  const COptionsRecord rec = HandMadeRecord(start() / "in", start() / "out");
+  WriteFile(start() / "options.dat", RecordBytes(rec));
+  Start();
+  EXPECT_EQ(ReadFile(start() / "options.dat"), RecordBytes(rec));
+  EXPECT_EQ(std::memcmp(&frame().m_options, &rec, sizeof(rec)), 0);
+  EXPECT_TRUE(test::FileExists(start() / "out"));
+}
+
+TEST_F(OptionsTest, AShortFileFillsWhatItHasAndFieldsAlwaysEndInside) {
+  // 300 bytes: a scan folder with no terminator in its 200 bytes and the
+  // start of the output folder.
+  std::string bytes(300, 'x');
+  bytes.replace(200, 5, "/tmp");
+  bytes[204] = 0;
+  WriteFile(start() / "options.dat", bytes);
+  Start();
+  EXPECT_EQ(std::strlen(frame().m_options.szScanFolder), 199u);
+  EXPECT_STREQ(frame().m_options.szOutputFolder, "/tmp");
+  EXPECT_EQ(ReadFile(start() / "options.dat"), bytes);  // never rewritten by loading
+}
+
+TEST_F(OptionsTest, RewritesKeepTheReservedFields) {
+  COptionsRecord rec = HandMadeRecord(start() / "in", start() / "out");
+  WriteFile(start() / "options.dat", RecordBytes(rec));
+  Start();
+  SetField(frame().m_options.szScanFolder, "/elsewhere");
+  ASSERT_TRUE(frame().WriteOptions());
+  SetField(rec.szScanFolder, "/elsewhere");
+  EXPECT_EQ(ReadFile(start() / "options.dat"), RecordBytes(rec));
+  // Written through a temporary file: nothing else is left beside it.
+  EXPECT_EQ(test::ListFolder(start().path()), (std::vector<std::string>{"options.dat", "out"}));
+}
+
+TEST_F(OptionsTest, ADeletedFileComesBackWithTheDefaultsAtTheNextLoad) {
+  Start();
+  SetField(frame().m_options.szMailingListName, "Changed");
+  ASSERT_TRUE(frame().WriteOptions());
+  std::remove((start() / "options.dat").c_str());
+  frame().LoadOptions();
+  EXPECT_STREQ(frame().m_options.szMailingListName, "Email-Me");
+  EXPECT_EQ(ReadFile(start() / "options.dat").size(), 1216u);
+}
+
+}  // namespace
+}  // namespace velnor

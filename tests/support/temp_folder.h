@@ -1,0 +1,34 @@
+#pragma once
+// A fresh folder per test, made the current folder and the home folder, so
+// the program's defaults and hand-off files all land inside it.
+
+#include <string>
+#include <vector>
+
+namespace velnor::test {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string old_cwd_;
+  std::string old_home_;
+};
+
+// Whole-file helpers for fixtures and checks.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+void MakeFolder(const std::string& path);
+// Names in a folder, sorted, without "." and "..".
+std::vector<std::string> ListFolder(const std::string& path);
+
+}  // namespace velnor::test
