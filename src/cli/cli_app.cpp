@@ -1,0 +1,57 @@
+#include "cli/cli_app.h"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+#include "app/main_frame.h"
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+
+namespace velnor::cli {
+
+std::vector<std::unique_ptr<CCommand>> MakeCommands() {
+  std::vector<std::unique_ptr<CCommand>> commands;
+  commands.push_back(std::make_unique<CScanCommand>());
+  commands.push_back(std::make_unique<CMailingCommand>());
+  commands.push_back(std::make_unique<CMergeCommand>());
+  commands.push_back(std::make_unique<CDeleteCommand>());
+  commands.push_back(std::make_unique<CRenameCommand>());
+  commands.push_back(std::make_unique<CListsCommand>());
+  commands.push_back(std::make_unique<COptionsCommand>());
+  return commands;
+}
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal) {
+  CLI::App app(std::string(kTitleString) +
+                   ", command line. Works in the current folder (options.dat, named and default.dat live "
+                   "there), exactly as the desktop program does.",
+               "velnor-cli");
+  app.set_version_flag("--version", kTitleString);
+  bool quiet = false;
+  app.add_flag("-q,--quiet", quiet, "No progress line on the terminal");
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.footer("Exit status: 0 success, 1 when an error message was shown, 2 for a usage error.");
+
+  std::vector<std::unique_ptr<CCommand>> commands = MakeCommands();
+  CCommand* chosen = nullptr;
+  for (auto& command : commands) {
+    CLI::App* sub = app.add_subcommand(command->Name(), command->Description());
+    command->AddOptions(*sub);
+    sub->callback([&chosen, raw = command.get()] { chosen = raw; });
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e, out, err);
+    return status == 0 ? kExitOk : kExitUsage;
+  }
+  if (chosen == nullptr) return kExitUsage;
+  CCliSession session(out, err, terminal, quiet);
+  const int status = chosen->Execute(session);
+  out.flush();
+  return status;
+}
+
+}  // namespace velnor::cli

@@ -1,0 +1,147 @@
+#include "cli/cli_session.h"
+
+#include <ostream>
+
+namespace velnor::cli {
+namespace {
+
+// Keeps what painting draws at the status lines' left edge; the two list-box
+// labels stand further right.
+class CStatusRecorder final : public IDrawingSurface {
+ public:
+  static constexpr int kStatusX = 20;
+  void DrawRectangle(const Rect&, Color) override {}
+  void SetTransparentText() override {}
+  void SetTextColor(Color) override {}
+  void DrawText(int x, int, const char* text, int length) override {
+    if (x == kStatusX && length > 0) lines.emplace_back(text, static_cast<std::size_t>(length));
+  }
+  std::vector<std::string> lines;
+};
+
+// Ticks without any visible change before the work counts as stuck: far more
+// than any step needs, since every step moves a counter, the walk, the state
+// or shows something within a tick or two.
+constexpr int kStallTicks = 10000;
+
+// Everything a tick can change that shows the work is moving.
+struct Movement {
+  int state = 0;
+  int processed = 0;
+  std::int64_t bytes = 0;
+  std::size_t messages = 0;
+  std::size_t dialogs = 0;
+  std::string entry;
+  bool operator==(const Movement&) const = default;
+};
+
+Movement Observe(const CMainFrame& frame, const HeadlessDesktop& desktop) {
+  return Movement{frame.m_nState,         frame.m_nFilesProcessed,  frame.m_nBytesRead,
+                  desktop.messages.size(), desktop.dialogs_shown.size(), frame.m_findData.name};
+}
+
+}  // namespace
+
+CCliSession::CCliSession(std::ostream& out, std::ostream& err, CTerminal& terminal, bool quiet)
+    : out_(out), err_(err), terminal_(terminal), progress_(err, terminal.progress() && !quiet) {
+  desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
+    return OnMessage(record, answer);
+  };
+}
+
+CCliSession::~CCliSession() = default;
+
+IFileSystem& CCliSession::fs() { return RealFileSystem(); }
+
+bool CCliSession::Construct() {
+  // One run of the program per process, as on the desktop.
+  g_bSaveAsShown = false;
+  g_bRenameShown = false;
+  frame_ = std::make_unique<CMainFrame>(desktop_, RealFileSystem(), kTitleString);
+  return !frame_->m_bInitFailed;
+}
+
+bool CCliSession::RunToReady() { return RunUntilState(STATE_READY); }
+
+void CCliSession::Fail(const std::string& text) {
+  progress_.Finish();
+  err_ << "Error: " << text << '\n';
+  failed_ = true;
+}
+
+bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
+  progress_.Finish();
+  const std::string line = record.caption + ": " + record.text;
+  if (record.buttons == Buttons::kOk) {
+    err_ << line << '\n';
+    if (record.caption == "Error") failed_ = true;
+    answer = Answer::kOk;
+    return true;
+  }
+  std::optional<bool> yes = policy_ ? policy_(record) : std::nullopt;
+  if (!yes && terminal_.interactive()) {
+    yes = terminal_.AskYesNo(line);
+  } else {
+    if (!yes) yes = false;
+    // A transcript of the answer given on the user's behalf.
+    err_ << line << (*yes ? " yes" : " no") << '\n';
+  }
+  answer = *yes ? Answer::kYes : Answer::kNo;
+  return true;
+}
+
+bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress) {
+  const std::size_t abandoned = desktop_.abandoned_dialogs.size();
+  Movement last = Observe(*frame_, desktop_);
+  int still = 0;
+  while (!done()) {
+    if (!desktop_.Tick()) {
+      progress_.Finish();
+      // The program ended itself; its reason was shown already.
+      if (!failed_) Fail("The program ended before the work was done.");
+      return false;
+    }
+    if (desktop_.abandoned_dialogs.size() != abandoned) {
+      Fail("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
+      return false;
+    }
+    if (show_progress) progress_.Update(*frame_);
+    Movement now = Observe(*frame_, desktop_);
+    if (now == last) {
+      if (++still == kStallTicks) {
+        progress_.Finish();
+        Fail("The work stopped in state " + std::to_string(frame_->m_nState) + ".");
+        return false;
+      }
+    } else {
+      still = 0;
+      last = std::move(now);
+    }
+  }
+  progress_.Finish();
+  return true;
+}
+
+bool CCliSession::RunUntilState(int state, bool show_progress) {
+  return RunUntil([this, state] { return frame_->m_nState == state; }, show_progress);
+}
+
+int CCliSession::FindList(int box, const std::string& name) {
+  const int index = desktop_.ListFindExact(box, name);
+  if (index < 0) Fail("There is no list \"" + name + "\" in " + OutputFolder());
+  return index;
+}
+
+std::vector<std::string> CCliSession::StatusLines() {
+  CStatusRecorder recorder;
+  frame_->PaintStatus(recorder);
+  return recorder.lines;
+}
+
+void CCliSession::PrintStatus() {
+  for (const std::string& line : StatusLines()) out_ << line << '\n';
+}
+
+std::string CCliSession::OutputFolder() const { return frame_->m_options.szOutputFolder; }
+
+}  // namespace velnor::cli

@@ -1,0 +1,82 @@
+#pragma once
+// One run of the program behind the command line: the headless desktop and
+// the CMainFrame in the current folder (the start folder), the ticks driven
+// back to back, every message box shown as a line on stderr, questions
+// answered by the command's policy or by the person at the terminal.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "cli/progress.h"
+#include "cli/terminal.h"
+#include "platform/headless/headless_desktop.h"
+
+namespace velnor::cli {
+
+class CCliSession {
+ public:
+  CCliSession(std::ostream& out, std::ostream& err, CTerminal& terminal, bool quiet);
+  ~CCliSession();
+  CCliSession(const CCliSession&) = delete;
+  CCliSession& operator=(const CCliSession&) = delete;
+
+  // Starts the program exactly as the desktop does, up to its first tick;
+  // false when start-up failed (its message is shown).
+  bool Construct();
+  // Runs the ticks until preparation is done (STATE_READY).
+  bool RunToReady();
+
+  CMainFrame& frame() { return *frame_; }
+  HeadlessDesktop& desktop() { return desktop_; }
+  IFileSystem& fs();
+  std::ostream& out() { return out_; }
+  std::ostream& err() { return err_; }
+  CTerminal& terminal() { return terminal_; }
+
+  // A failure the command line finds itself, shown like the program's own
+  // error boxes: "Error: text" on stderr.
+  void Fail(const std::string& text);
+  // An error message was shown (by the program or by Fail).
+  bool failed() const { return failed_; }
+  int ExitStatus() const { return failed_ ? 1 : 0; }
+
+  // Answers the Yes/No questions of the current command: true Yes, false No,
+  // nullopt to ask the person at the terminal (No when there is none).
+  using QuestionPolicy = std::function<std::optional<bool>(const MessageRecord&)>;
+  void SetQuestionPolicy(QuestionPolicy policy) { policy_ = std::move(policy); }
+
+  // Ticks until done() holds; false when the program quit, the work stopped
+  // moving or a dialog was left open (each reported as an error).
+  bool RunUntil(const std::function<bool()>& done, bool show_progress = false);
+  bool RunUntilState(int state, bool show_progress = false);
+
+  // The index of name in a list box; -1 and an error when it is not there.
+  int FindList(int box, const std::string& name);
+
+  // The status lines as the status area shows them now; PrintStatus writes
+  // the non-empty ones to stdout, one per line.
+  std::vector<std::string> StatusLines();
+  void PrintStatus();
+
+  // The output folder as the settings give it now.
+  std::string OutputFolder() const;
+
+ private:
+  bool OnMessage(const MessageRecord& record, Answer& answer);
+
+  std::ostream& out_;
+  std::ostream& err_;
+  CTerminal& terminal_;
+  HeadlessDesktop desktop_;
+  std::unique_ptr<CMainFrame> frame_;
+  CProgress progress_;
+  QuestionPolicy policy_;
+  bool failed_ = false;
+};
+
+}  // namespace velnor::cli

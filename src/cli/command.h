@@ -1,0 +1,30 @@
+#pragma once
+// One subcommand of velnor-cli: its name, what it does, its options, and the
+// work, which drives the program's own steps through a CCliSession.
+
+namespace CLI {
+class App;
+}
+
+namespace velnor::cli {
+
+class CCliSession;
+
+// Exit statuses: 0 success, 1 when any error message was shown, 2 for a usage
+// error (CLI11 reports those before a command runs).
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+class CCommand {
+ public:
+  virtual ~CCommand() = default;
+  virtual const char* Name() const = 0;
+  virtual const char* Description() const = 0;
+  // Declares the command's arguments on its CLI11 subcommand.
+  virtual void AddOptions(CLI::App& command) = 0;
+  // Runs the command; returns its exit status.
+  virtual int Execute(CCliSession& session) = 0;
+};
+
+}  // namespace velnor::cli

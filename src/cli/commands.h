@@ -1,0 +1,115 @@
+#pragma once
+// The subcommands of velnor-cli, one small class each.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace velnor::cli {
+
+// Every subcommand, in the order --help lists them.
+std::vector<std::unique_ptr<CCommand>> MakeCommands();
+
+class CScanCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "scan"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  std::string folder_;
+  std::optional<std::string> name_;
+};
+
+class CMailingCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "mailing"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  // Refuses the build when a mailing-list file it would write exists and no
+  // one said what to do with it; restores caught.txt, so nothing is written.
+  bool RefuseExistingFiles(CCliSession& session);
+
+  std::string list_;
+  std::vector<std::string> excludes_;
+  bool overwrite_ = false;
+  bool renumber_ = false;
+};
+
+class CMergeCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "merge"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  std::string name_;
+  std::vector<std::string> lists_;
+};
+
+class CDeleteCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "delete"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  std::vector<std::string> lists_;
+  bool yes_ = false;
+};
+
+class CRenameCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "rename"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  std::string old_name_;
+  std::string new_name_;
+};
+
+class CListsCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "lists"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+};
+
+class COptionsCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "options"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  bool Edits() const;
+  void Print(CCliSession& session) const;
+  // Runs the Options dialog with the given values typed in; false when it
+  // refused them (the reason is shown).
+  bool SaveThroughDialog(CCliSession& session);
+
+  std::optional<std::string> scan_folder_;
+  std::optional<std::string> output_folder_;
+  std::optional<std::string> mailing_list_name_;
+  std::optional<std::string> max_per_list_;
+  std::optional<std::string> separator_;
+  std::optional<std::string> max_length_;
+  bool capitals_ = false;
+  bool no_capitals_ = false;
+  bool create_folder_ = false;
+};
+
+}  // namespace velnor::cli

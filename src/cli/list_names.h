@@ -1,0 +1,17 @@
+#pragma once
+// The names the Save-As and Rename dialogs take, checked before any work so
+// that a command never stops at a dialog that stays open.
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace velnor::cli {
+
+// Why the dialogs would refuse name for a new list in output_folder; empty
+// when they take it. They refuse an empty name, a name that exists in the
+// output folder, one containing "/", "." and "..", and cut a longer name to
+// 248 characters, which the command line refuses rather than cut.
+std::string RefusalOfListName(IFileSystem& fs, const std::string& output_folder, const std::string& name);
+
+}  // namespace velnor::cli

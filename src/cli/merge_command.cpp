@@ -1,0 +1,46 @@
+#include <CLI/CLI.hpp>
+#include <set>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "cli/dialog_ids.h"
+#include "cli/list_names.h"
+
+namespace velnor::cli {
+
+const char* CMergeCommand::Description() const {
+  return "Merge two or more lists into a new list, each address once";
+}
+
+void CMergeCommand::AddOptions(CLI::App& command) {
+  command.add_option("--name", name_, "Name of the new list")->required();
+  command.add_option("LIST", lists_, "The lists to merge (two or more)")->required()->expected(2, -1);
+}
+
+int CMergeCommand::Execute(CCliSession& session) {
+  if (!session.Construct() || !session.RunToReady()) return kExitError;
+  std::set<int> chosen;
+  for (const std::string& name : lists_) chosen.insert(session.FindList(ID_LISTS_BOX, name));
+  if (session.failed()) return kExitError;
+  if (chosen.size() < 2) {
+    session.Fail("A merge needs two or more different lists.");
+    return kExitError;
+  }
+  const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), name_);
+  if (!refusal.empty()) {
+    session.Fail(refusal);
+    return kExitError;
+  }
+  for (int index : chosen) session.desktop().Select(ID_LISTS_BOX, index);
+  const std::string name = name_;
+  session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
+    dialog.Type(kNameBox, name);
+    dialog.Press(kOkButton);
+  });
+  session.frame().OnMerge();
+  if (!session.RunUntilState(STATE_MERGED)) return kExitError;
+  session.PrintStatus();
+  return session.ExitStatus();
+}
+
+}  // namespace velnor::cli

@@ -1,0 +1,140 @@
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <ostream>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "cli/dialog_ids.h"
+#include "cli/options_stand_in.h"
+#include "cli/scan_folder.h"
+
+namespace velnor::cli {
+namespace {
+
+// A whole number as typed: optional sign, then digits.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+      std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+      if (i == text.size()) return "must be a whole number";
+      for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return "must be a whole number";
+      return {};
+    },
+    "INT");
+
+const CLI::Validator kOneCharacter(
+    [](std::string& text) -> std::string {
+      return text.size() <= 1 ? std::string() : "must be one character (or empty for none)";
+    },
+    "CHAR");
+
+std::string Quoted(char c) { return c == 0 ? "\"\"" : std::string("\"") + c + "\""; }
+
+}  // namespace
+
+const char* COptionsCommand::Description() const {
+  return "Print the settings, or change them with the Options dialog's own checks";
+}
+
+void COptionsCommand::AddOptions(CLI::App& command) {
+  const auto text = [&command](const char* flag, std::optional<std::string>& target, const char* help) {
+    return command.add_option_function<std::string>(
+        flag, [&target](const std::string& value) { target = value; }, help);
+  };
+  text("--scan-folder", scan_folder_, "Folder to scan (as Set Folder to Scan)");
+  text("--output-folder", output_folder_, "Save Files to Folder");
+  text("--mailing-list-name", mailing_list_name_, "Name for Mailing Lists");
+  text("--max-per-list", max_per_list_, "Max E-mail addresses in each Mailing List (at least 1)")
+      ->check(kWholeNumber);
+  text("--separator", separator_, "Character after each address (empty: a blank)")->check(kOneCharacter);
+  text("--max-length", max_length_, "Max E-mail address length in characters (at most 80)")->check(kWholeNumber);
+  auto* capitals = command.add_flag("--capitals", capitals_, "Write addresses in CAPITAL LETTERS");
+  auto* no_capitals = command.add_flag("--no-capitals", no_capitals_, "Write addresses in lower case");
+  capitals->excludes(no_capitals);
+  command.add_flag("--create-folder", create_folder_, "Create the output folder when it does not exist");
+}
+
+bool COptionsCommand::Edits() const {
+  return scan_folder_ || output_folder_ || mailing_list_name_ || max_per_list_ || separator_ || max_length_ ||
+         capitals_ || no_capitals_;
+}
+
+void COptionsCommand::Print(CCliSession& session) const {
+  const COptionsRecord& o = session.frame().m_options;
+  std::ostream& out = session.out();
+  out << "scan-folder: " << o.szScanFolder << '\n'
+      << "output-folder: " << o.szOutputFolder << '\n'
+      << "mailing-list-name: " << o.szMailingListName << '\n'
+      << "max-per-list: " << o.nMaxPerList << '\n'
+      << "separator: " << Quoted(o.chSeparator) << '\n'
+      << "max-length: " << o.nMaxLength << '\n'
+      << "capitals: " << (o.bCapitals != 0 ? "yes" : "no") << '\n';
+}
+
+bool COptionsCommand::SaveThroughDialog(CCliSession& session) {
+  if (max_per_list_ && std::strtoll(max_per_list_->c_str(), nullptr, 10) < 1) {
+    session.Fail("Max E-mail addresses in each Mailing List must be at least 1!");
+    return false;
+  }
+  HeadlessDesktop& desktop = session.desktop();
+  CMainFrame& frame = session.frame();
+  bool refused = false;
+  std::string folder;
+  desktop.dialog_scripts.push_back([this, &refused, &folder](HeadlessDialog& dialog) {
+    if (output_folder_) dialog.Type(kOutputFolderBox, *output_folder_);
+    if (mailing_list_name_) dialog.Type(kNameBox, *mailing_list_name_);
+    if (max_per_list_) dialog.Type(kMaxPerListBox, *max_per_list_);
+    if (separator_) dialog.Type(kSeparatorBox, *separator_);
+    if (max_length_) dialog.Type(kMaxLengthBox, *max_length_);
+    if (capitals_ || no_capitals_) dialog.SetChecked(kCapitalsCheck, capitals_);
+    folder = dialog.GetText(kOutputFolderBox);
+    dialog.Press(kOkButton);
+    if (dialog.ended()) return;
+    refused = true;
+    dialog.Press(kCancelButton);
+  });
+  const bool create = create_folder_;
+  session.SetQuestionPolicy([create](const MessageRecord& record) -> std::optional<bool> {
+    if (record.caption.rfind("Folder '", 0) == 0) return create;
+    return std::nullopt;
+  });
+
+  const std::size_t shown = desktop.dialogs_shown.size();
+  frame.OnSetOptions();
+  if (desktop.dialogs_shown.size() == shown) {
+    // The program has no Options dialog yet: the stand-in does its work.
+    frame.ChangeFolder(frame.m_szStartDir);
+    COptionsStandIn dialog(session.fs(), frame.m_szOptionsPath);
+    desktop.RunDialog(dialog);
+    frame.m_nFilesFound = frame.m_nFilesProcessed = frame.m_nUnique = 0;
+    frame.RequestState(STATE_PREPARE);
+  }
+  if (refused && !session.failed())
+    session.Fail("The folder " + folder + " does not exist: pass --create-folder to create it.");
+  return !session.failed();
+}
+
+int COptionsCommand::Execute(CCliSession& session) {
+  if (!session.Construct()) return kExitError;
+  if (!Edits()) {
+    Print(session);
+    return session.ExitStatus();
+  }
+  std::string folder;
+  if (scan_folder_) {
+    folder = CheckScanFolder(session, *scan_folder_);
+    if (folder.empty()) return kExitError;
+  }
+  if (output_folder_ || mailing_list_name_ || max_per_list_ || separator_ || max_length_ || capitals_ ||
+      no_capitals_) {
+    if (!SaveThroughDialog(session)) return kExitError;
+    // The dialog wrote only the file; Set Folder writes the record in memory.
+    session.frame().LoadOptions();
+  }
+  if (!folder.empty()) ChooseScanFolder(session, folder);
+  session.frame().LoadOptions();
+  Print(session);
+  return session.ExitStatus();
+}
+
+}  // namespace velnor::cli

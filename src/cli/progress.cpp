@@ -1,0 +1,47 @@
+#include "cli/progress.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "app/main_frame.h"
+
+namespace velnor::cli {
+
+std::string FormatProgress(const ProgressFigures& f) {
+  const double megabytes = static_cast<double>(f.bytes_read) / 1e6;
+  const double rate = f.seconds > 0 ? megabytes / f.seconds : 0;
+  char line[160];
+  std::snprintf(line, sizeof(line), "%d of %d files  %.1f MB  %d unique  %.1f MB/s", f.files_processed,
+                f.files_found, megabytes, f.unique, rate);
+  return line;
+}
+
+CProgress::CProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {
+  start_ = Clock::now();
+  last_ = start_;
+}
+
+void CProgress::Update(const CMainFrame& frame) {
+  if (!enabled_) return;
+  const auto now = Clock::now();
+  if (now - last_ < std::chrono::milliseconds(100)) return;
+  last_ = now;
+  ProgressFigures figures;
+  figures.files_processed = frame.m_nFilesProcessed;
+  figures.files_found = frame.m_nFilesFound;
+  figures.bytes_read = frame.m_nBytesRead;
+  figures.unique = frame.m_nUnique;
+  figures.seconds = std::chrono::duration<double>(now - start_).count();
+  // Carriage return and erase to the end of the line: the line is redrawn
+  // where it stands.
+  err_ << '\r' << FormatProgress(figures) << "\033[K" << std::flush;
+  drawn_ = true;
+}
+
+void CProgress::Finish() {
+  if (!drawn_) return;
+  err_ << "\r\033[K" << std::flush;
+  drawn_ = false;
+}
+
+}  // namespace velnor::cli

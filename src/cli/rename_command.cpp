@@ -1,0 +1,44 @@
+#include <CLI/CLI.hpp>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "cli/dialog_ids.h"
+#include "cli/list_names.h"
+
+namespace velnor::cli {
+
+const char* CRenameCommand::Description() const { return "Give the list OLD the name NEW"; }
+
+void CRenameCommand::AddOptions(CLI::App& command) {
+  command.add_option("OLD", old_name_, "The list to rename")->required();
+  command.add_option("NEW", new_name_, "Its new name")->required();
+}
+
+int CRenameCommand::Execute(CCliSession& session) {
+  if (!session.Construct() || !session.RunToReady()) return kExitError;
+  const int index = session.FindList(ID_LISTS_BOX, old_name_);
+  if (index < 0) return kExitError;
+  const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), new_name_);
+  if (!refusal.empty()) {
+    session.Fail(refusal);
+    return kExitError;
+  }
+  session.desktop().Select(ID_LISTS_BOX, index);
+  const std::string name = new_name_;
+  session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
+    dialog.Type(kNameBox, name);
+    dialog.Press(kOkButton);
+  });
+  CMainFrame& frame = session.frame();
+  frame.OnRenameList();
+  if (!session.RunUntil([&frame] { return frame.m_nState == STATE_RENAMED || frame.m_nState == STATE_READY; }))
+    return kExitError;
+  if (frame.m_nState != STATE_RENAMED) {
+    session.Fail("The list was not renamed.");
+    return kExitError;
+  }
+  session.PrintStatus();
+  return session.ExitStatus();
+}
+
+}  // namespace velnor::cli

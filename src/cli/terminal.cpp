@@ -1,0 +1,24 @@
+#include "cli/terminal.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace velnor::cli {
+
+CTerminal CTerminal::FromProcess() {
+  const bool err_tty = ::isatty(STDERR_FILENO) == 1;
+  return CTerminal(std::cin, std::cerr, err_tty && ::isatty(STDIN_FILENO) == 1, err_tty);
+}
+
+bool CTerminal::AskYesNo(const std::string& prompt) {
+  err_ << prompt << " [y/n] " << std::flush;
+  std::string answer;
+  if (!std::getline(in_, answer)) {
+    err_ << '\n';
+    return false;
+  }
+  return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+}  // namespace velnor::cli
