@@ -15,7 +15,7 @@ void CDeleteCommand::AddOptions(CLI::App& command) {
 }
 
 int CDeleteCommand::Execute(CCliSession& session) {
-  if (!session.Construct() || !session.RunToReady()) return kExitError;
+  if (!session.Construct()) return kExitError;
   std::vector<int> chosen;
   for (const std::string& name : lists_) chosen.push_back(session.FindList(ID_LISTS_BOX, name));
   if (session.failed()) return kExitError;
@@ -23,6 +23,7 @@ int CDeleteCommand::Execute(CCliSession& session) {
     session.Fail("Deleting asks to confirm each list, and there is no terminal to ask: pass --yes to delete.");
     return kExitError;
   }
+  if (!session.RunToReady()) return kExitError;
   for (int index : chosen) session.desktop().Select(ID_LISTS_BOX, index);
   const bool yes = yes_;
   session.SetQuestionPolicy([yes](const MessageRecord&) -> std::optional<bool> {

@@ -70,14 +70,14 @@ bool CMailingCommand::RefuseExistingFiles(CCliSession& session) {
 }
 
 int CMailingCommand::Execute(CCliSession& session) {
-  if (!session.Construct() || !session.RunToReady()) return kExitError;
+  // Start-up fills the list boxes: the names are checked before any step runs.
+  if (!session.Construct()) return kExitError;
   CMainFrame& frame = session.frame();
   HeadlessDesktop& desktop = session.desktop();
-
   const int chosen = session.FindList(ID_LISTS_BOX, list_);
   std::vector<int> excluded;
   for (const std::string& name : excludes_) excluded.push_back(session.FindList(ID_EXCLUDE_BOX, name));
-  if (session.failed()) return kExitError;
+  if (session.failed() || !session.RunToReady()) return kExitError;
   desktop.Select(ID_LISTS_BOX, chosen);
   for (int index : excluded) desktop.Select(ID_EXCLUDE_BOX, index);
 

@@ -18,7 +18,7 @@ void CMergeCommand::AddOptions(CLI::App& command) {
 }
 
 int CMergeCommand::Execute(CCliSession& session) {
-  if (!session.Construct() || !session.RunToReady()) return kExitError;
+  if (!session.Construct()) return kExitError;
   std::set<int> chosen;
   for (const std::string& name : lists_) chosen.insert(session.FindList(ID_LISTS_BOX, name));
   if (session.failed()) return kExitError;
@@ -31,6 +31,7 @@ int CMergeCommand::Execute(CCliSession& session) {
     session.Fail(refusal);
     return kExitError;
   }
+  if (!session.RunToReady()) return kExitError;
   for (int index : chosen) session.desktop().Select(ID_LISTS_BOX, index);
   const std::string name = name_;
   session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {

@@ -15,7 +15,7 @@ void CRenameCommand::AddOptions(CLI::App& command) {
 }
 
 int CRenameCommand::Execute(CCliSession& session) {
-  if (!session.Construct() || !session.RunToReady()) return kExitError;
+  if (!session.Construct()) return kExitError;
   const int index = session.FindList(ID_LISTS_BOX, old_name_);
   if (index < 0) return kExitError;
   const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), new_name_);
@@ -23,6 +23,7 @@ int CRenameCommand::Execute(CCliSession& session) {
     session.Fail(refusal);
     return kExitError;
   }
+  if (!session.RunToReady()) return kExitError;
   session.desktop().Select(ID_LISTS_BOX, index);
   const std::string name = new_name_;
   session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
