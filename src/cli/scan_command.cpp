@@ -36,7 +36,9 @@ int CScanCommand::Execute(CCliSession& session) {
   }
   // Before the first tick, so that the folder counted is the new one.
   if (!folder.empty()) ChooseScanFolder(session, folder);
-  if (!session.RunToReady()) return kExitError;
+  // A folder to scan that cannot be listed is reported by the preparation;
+  // scanning on would only save an empty list.
+  if (!session.RunToReady() || session.failed()) return kExitError;
 
   std::optional<std::string> name = name_;
   session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
