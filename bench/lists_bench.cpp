@@ -44,7 +44,6 @@ class ListsBench {
     WriteList(folder_ + "/Lists/exclude", 100000, 50000);
     WriteList(folder_ + "/Lists/same", 100000, 0, /*capitals=*/true);
     frame_ = std::make_unique<CMainFrame>(desktop_, RealFileSystem(), kTitleString);
-    desktop_.default_yes_no = Answer::kYes;  // overwrite the files of the last round
   }
   ~ListsBench() {
     frame_.reset();
@@ -70,7 +69,10 @@ void BM_MailingListBuild(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     b.Choose(ID_LISTS_BOX, "chosen", ID_EXCLUDE_BOX, "exclude");
+    // A fresh build each round: the last round's files go, so no prompt.
     std::filesystem::remove(b.folder_ + "/Lists/caught.txt");
+    for (int k = 0; k < b.frame_->m_nListsCreated; ++k)
+      std::filesystem::remove(b.folder_ + "/Lists/Email-Me" + std::to_string(k) + ".txt");
     b.frame_->m_nState = STATE_EXCLUDE;
     state.ResumeTiming();
     b.desktop_.Tick();  // load, exclude, log
