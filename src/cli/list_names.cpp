@@ -1,17 +1,14 @@
 #include "cli/list_names.h"
 
+#include "lists/list_file.h"
+#include "settings/handoff.h"
+
 namespace velnor::cli {
-namespace {
-
-constexpr std::size_t kMaxListName = 248;
-
-}  // namespace
 
 std::string RefusalOfListName(IFileSystem& fs, const std::string& output_folder, const std::string& name) {
   if (name.empty()) return "A list name cannot be empty.";
-  if (name.find('/') != std::string::npos || name == "." || name == "..")
-    return "A list name cannot contain \"/\" or be \".\" or \"..\": " + name;
-  if (name.size() > kMaxListName)
+  if (!IsPlainListName(name)) return "A list name cannot contain \"/\" or be \".\" or \"..\": " + name;
+  if (name.size() > static_cast<std::size_t>(kMaxListName))
     return "A list name has at most " + std::to_string(kMaxListName) + " characters: " + name;
   if (fs.Exists(JoinPath(output_folder, name)))
     return "A list named \"" + name + "\" exists already in " + output_folder;

@@ -7,14 +7,14 @@
 namespace velnor::cli {
 
 std::string CheckScanFolder(CCliSession& session, const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::path path = std::filesystem::absolute(folder, ec).lexically_normal();
-  std::string full = path.string();
+  CMainFrame& frame = session.frame();
+  // Relative to the folder the command was started in: the steps move the
+  // current folder about from start-up on.
+  std::string full = (std::filesystem::path(frame.m_szStartDir) / folder).lexically_normal().string();
   while (full.size() > 1 && full.back() == '/') full.pop_back();
 
-  CMainFrame& frame = session.frame();
   // A folder exists when it can be made the current folder.
-  const bool enters = !ec && session.fs().ChangeFolder(full);
+  const bool enters = session.fs().ChangeFolder(full);
   session.fs().ChangeFolder(frame.m_szStartDir);
   if (!enters) {
     session.Fail("Could not open folder to scan " + full);
