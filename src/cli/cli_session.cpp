@@ -94,6 +94,7 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
   const std::size_t abandoned = desktop_.abandoned_dialogs.size();
   Movement last = Observe(*frame_, desktop_);
   int still = 0;
+  if (show_progress) progress_.Start();
   while (!done()) {
     if (!desktop_.Tick()) {
       progress_.Finish();

@@ -16,7 +16,9 @@ std::string FormatProgress(const ProgressFigures& f) {
   return line;
 }
 
-CProgress::CProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {
+CProgress::CProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) { Start(); }
+
+void CProgress::Start() {
   start_ = Clock::now();
   last_ = start_;
 }

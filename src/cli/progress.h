@@ -27,6 +27,8 @@ class CProgress {
  public:
   // Draws nothing at all unless enabled.
   CProgress(std::ostream& err, bool enabled);
+  // The rate is measured from here.
+  void Start();
   // Redraws the line at most ten times a second.
   void Update(const CMainFrame& frame);
   // Removes the line, leaving the cursor at the start of an empty line.
