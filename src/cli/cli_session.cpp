@@ -49,7 +49,11 @@ CCliSession::CCliSession(std::ostream& out, std::ostream& err, CTerminal& termin
   };
 }
 
-CCliSession::~CCliSession() = default;
+CCliSession::~CCliSession() {
+  // The steps leave the current folder wherever they worked last; the caller
+  // gets back the folder it started from.
+  if (frame_) fs().ChangeFolder(frame_->m_szStartDir);
+}
 
 IFileSystem& CCliSession::fs() { return RealFileSystem(); }
 
