@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -68,6 +69,41 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     files[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
   }
   return files;
+}
+
+namespace {
+
+void PutText(std::string& record, std::size_t offset, const std::string& text) {
+  // Bytes after the terminator are filled with '#' up to the field's last
+  // byte: no reader may look at them, and every writer must carry them over
+  // in the fields it does not edit.
+  std::memset(record.data() + offset, '#', 199);
+  std::memcpy(record.data() + offset, text.c_str(), text.size() + 1);
+}
+
+}  // namespace
+
+void PutInt(std::string& record, std::size_t offset, int value) {
+  for (int i = 0; i < 4; ++i)
+    record[offset + static_cast<std::size_t>(i)] = static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xff);
+}
+
+std::string OptionsBytes(const Settings& s) {
+  std::string record(1216, '\0');
+  PutText(record, 0, s.scan_folder);
+  PutText(record, 200, s.output_folder);
+  PutText(record, 400, "reserved one");
+  PutText(record, 600, "reserved two");
+  PutText(record, 800, "D:\\");
+  PutText(record, 1000, s.mailing_list_name);
+  record[1200] = s.separator;
+  record[1201] = 'x';
+  record[1202] = 'y';
+  record[1203] = 'z';
+  PutInt(record, 1204, s.max_per_list);
+  PutInt(record, 1208, s.max_length);
+  PutInt(record, 1212, s.capitals);
+  return record;
 }
 
 }  // namespace velnor::test

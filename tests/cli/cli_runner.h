@@ -21,4 +21,21 @@ CliResult RunVelnorCli(const std::vector<std::string>& args);
 // was written, created or removed.
 std::map<std::string, std::string> Snapshot(const std::string& folder);
 
+// The settings a test starts from, written byte by byte at the record's
+// offsets (not through the program's own record type). The reserved fields
+// hold "reserved one", "reserved two" and "D:\\", bytes 1201 to 1203 "xyz",
+// and every text field is filled with '#' after its terminator.
+struct Settings {
+  std::string scan_folder;
+  std::string output_folder;
+  std::string mailing_list_name = "Promo-";
+  char separator = ';';
+  int max_per_list = 2;
+  int max_length = 40;
+  int capitals = 0;
+};
+std::string OptionsBytes(const Settings& settings);
+// Stores value little-endian at offset.
+void PutInt(std::string& record, std::size_t offset, int value);
+
 }  // namespace velnor::test
