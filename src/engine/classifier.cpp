@@ -3,13 +3,24 @@
 
 #include <cstring>
 
-#include "common/text.h"
 #include "engine/engine.h"
+#include "engine/short_text.h"
 
 namespace velnor {
 namespace {
 
 constexpr int kMaxPart = 99;
+
+using engine_detail::Contains;
+using engine_detail::Pattern;
+constexpr Pattern kSubscribe("SUBSCRIBE");
+constexpr Pattern kMailAndNews("MAILANDNEWS");
+constexpr Pattern kNntp("NNTP");
+constexpr Pattern kDialIn("DIALIN");
+constexpr Pattern kReader3("READER3");
+constexpr Pattern kInvalid("INVALID");
+constexpr Pattern kNews("NEWS");
+constexpr Pattern kRemarq("REMARQ");
 
 struct PartCounts {
   int digits = 0;
@@ -17,12 +28,15 @@ struct PartCounts {
   int joins = 0;  // "-" and "_"
   int letters = 0;
   int length = 0;
+  std::uint64_t mask = 0;  // the characters it holds
 };
 
-PartCounts Count(const char* part) {
+PartCounts Count(const char* part, std::size_t n) {
   PartCounts c;
-  for (; part[c.length] != 0; ++c.length) {
-    const char ch = part[c.length];
+  c.length = static_cast<int>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char ch = part[i];
+    c.mask |= engine_detail::CharBit(static_cast<unsigned char>(ch));
     if (ch >= '0' && ch <= '9') ++c.digits;
     else if (ch == '.') ++c.dots;
     else if (ch == '-' || ch == '_') ++c.joins;
@@ -40,20 +54,21 @@ bool LetterShareBelow(const PartCounts& c, int percent) {
 }  // namespace
 
 int ClassifyCandidate(const char* text) {
-  // Split at the first at sign from the second character on; each half is
-  // a copy of at most 99 characters.
+  // Split at the first at sign from the second character on; each half
+  // counts as at most 99 characters.
   const std::size_t length = strnlen(text, 2 * kMaxPart + 1);
   const char* at = length > 1 ? static_cast<const char*>(std::memchr(text + 1, '@', length - 1)) : nullptr;
   const std::size_t k = at != nullptr ? static_cast<std::size_t>(at - text) : length;
-  char local[kMaxPart + 1]{};
-  char host[kMaxPart + 1]{};
-  std::memcpy(local, text, k < kMaxPart ? k : kMaxPart);
-  if (at != nullptr) {
-    const std::size_t rest = length - k - 1;
-    std::memcpy(host, at + 1, rest < kMaxPart ? rest : kMaxPart);
-  }
+  const char* const local = text;
+  const std::size_t local_length = k < kMaxPart ? k : kMaxPart;
+  const char* const host = at != nullptr ? at + 1 : text + length;
+  std::size_t host_length = at != nullptr ? length - k - 1 : 0;
+  if (host_length > kMaxPart) host_length = kMaxPart;
+  const auto has = [](const char* part, const PartCounts& c, const Pattern& word) {
+    return Contains(part, static_cast<std::size_t>(c.length), c.mask, word);
+  };
 
-  const PartCounts l = Count(local);
+  const PartCounts l = Count(local, local_length);
   int v = kVerdictAccept;
   if (l.dots >= 1 && l.digits >= 1) {
     if (LetterShareBelow(l, 45)) v = kVerdictReject;
@@ -63,9 +78,9 @@ int ClassifyCandidate(const char* text) {
     if (l.length == 17 && local[8] == '.') v = kVerdictDrop;
   }
   if (l.joins == 0 && l.length > 30 && v != kVerdictDrop) v = kVerdictReject;
-  if (ContainsText(local, "SUBSCRIBE") == 1 && v != kVerdictDrop) v = kVerdictReject;
+  if (has(local, l, kSubscribe) && v != kVerdictDrop) v = kVerdictReject;
 
-  const PartCounts h = Count(host);
+  const PartCounts h = Count(host, host_length);
   if (h.dots >= 1 && h.digits >= 1) {
     if (LetterShareBelow(h, 40) && v != kVerdictDrop) v = kVerdictReject;
     if (h.dots == 2 && LetterShareBelow(h, 50) && v != kVerdictDrop) v = kVerdictReject;
@@ -74,17 +89,17 @@ int ClassifyCandidate(const char* text) {
   if (h.letters == 0) v = kVerdictDrop;
   if (h.dots == 0) v = kVerdictDrop;
   if (h.dots > 3 && v != kVerdictDrop) v = kVerdictReject;
-  if (ContainsText(host, "MAILANDNEWS") == 1) v = kVerdictDrop;
-  if (ContainsText(host, "NNTP") == 1) v = kVerdictDrop;
-  if (ContainsText(host, "DIALIN") == 1 && v != kVerdictDrop) v = kVerdictReject;
-  if (ContainsText(host, "READER3") == 1 && v != kVerdictDrop) v = kVerdictReject;
-  if (ContainsText(host, "INVALID") == 1 && v != kVerdictDrop) v = kVerdictReject;
+  if (has(host, h, kMailAndNews)) v = kVerdictDrop;
+  if (has(host, h, kNntp)) v = kVerdictDrop;
+  if (has(host, h, kDialIn) && v != kVerdictDrop) v = kVerdictReject;
+  if (has(host, h, kReader3) && v != kVerdictDrop) v = kVerdictReject;
+  if (has(host, h, kInvalid) && v != kVerdictDrop) v = kVerdictReject;
   if (h.dots > 1) {
-    if (ContainsText(host, "NEWS") == 1 && v != kVerdictDrop) v = kVerdictReject;
-    if (ContainsText(host, "REMARQ") == 1) v = kVerdictDrop;
+    if (has(host, h, kNews) && v != kVerdictDrop) v = kVerdictReject;
+    if (has(host, h, kRemarq)) v = kVerdictDrop;
     if (h.joins > 1 && v != kVerdictDrop) v = kVerdictReject;
   }
-  if (host[0] == '_') v = kVerdictDrop;
+  if (host_length > 0 && host[0] == '_') v = kVerdictDrop;
   return v;
 }
 

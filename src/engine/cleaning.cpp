@@ -2,11 +2,14 @@
 // upper-cased, stripped of anti-spam disguises, judged, and then stored,
 // appended to a reject file or dropped.
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "app/main_frame.h"
 #include "common/text.h"
 #include "engine/engine.h"
+#include "engine/short_text.h"
 
 namespace velnor {
 namespace {
@@ -21,19 +24,42 @@ constexpr int kMaxAfterNoSpam = 90;
 // never holds more than this in memory per file.
 constexpr std::size_t kRejectFlushBytes = 1 << 20;
 
-bool StartsWith(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
+template <std::size_t N>
+bool StartsWith(const char* text, std::size_t n, const char (&word)[N]) {
+  return n >= N - 1 && std::memcmp(text, word, N - 1) == 0;
+}
 
-// Removes the first `count` characters, keeping at most `keep` of the rest.
-void DropPrefix(char* text, std::size_t count, std::size_t keep) {
+// Removes the first `count` characters, keeping at most `keep` of the rest;
+// returns the new length.
+std::size_t DropPrefix(char* text, std::size_t count, std::size_t keep) {
   std::size_t rest = std::strlen(text + count);
   if (rest > keep) rest = keep;
   std::memmove(text, text + count, rest);
   text[rest] = 0;
+  return rest;
 }
 
-char LastChar(const char* text, std::size_t n) { return n >= 1 ? text[n - 1] : 0; }
+// What may neither begin nor end an address.
+bool IsEdgeChar(char c) { return c == '@' || c == '-' || c == '.'; }
 
-bool IsOneOf(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
+using engine_detail::Pattern;
+constexpr Pattern kAbuse("ABUSE");
+constexpr auto kDropHosts = [] {
+  std::array<Pattern, std::size(kDropHostNames)> hosts{};
+  for (std::size_t i = 0; i < hosts.size(); ++i) hosts[i] = Pattern(kDropHostNames[i]);
+  return hosts;
+}();
+constexpr Pattern kDotCom(".COM");
+constexpr Pattern kDotNet(".NET");
+constexpr Pattern kDotOrg(".ORG");
+constexpr Pattern kNoSpam("NOSPAM");
+constexpr Pattern kInvalid("INVALID");
+constexpr Pattern kNo("NO");
+constexpr Pattern kSpam("SPAM");
+constexpr Pattern kAtDot("@.");
+constexpr Pattern kDotDot("..");
+constexpr Pattern kHotmail("HOTMAIL");
+constexpr Pattern kYahoo("YAHOO");
 
 }  // namespace
 
@@ -56,6 +82,7 @@ void CutAfter(char* text, const char* pattern) {
 }
 
 void CMainFrame::CleanCandidate() {
+  using engine_detail::Contains;
   char* const t = m_szLine;
   t[sizeof(m_szLine) - 1] = 0;
   std::size_t n = std::strlen(t);
@@ -63,35 +90,42 @@ void CMainFrame::CleanCandidate() {
   // Early rejects, on the text as cut.
   if (n == 0) return;
   if (t[n - 1] == '@') return;
-  if (IsOneOf(t[0], "@-.")) return;
+  if (IsEdgeChar(t[0])) return;
   if (t[1] == '@') return;
 
   ToUpperInPlace(t);
-  if (ContainsText(t, "ABUSE") == 1) return;
-  for (const char* host : kDropHostNames)
-    if (ContainsText(t, host) == 1) return;
+  // Cleaning only ever removes characters, so this mask of the text as cut
+  // stays good for every test below.
+  const std::uint64_t mask = engine_detail::TextMask(t, n);
+  if (Contains(t, n, mask, kAbuse)) return;
+  for (const auto& host : kDropHosts)
+    if (Contains(t, n, mask, host)) return;
 
   // Whatever follows the first of these endings goes, country suffix and all.
-  CutAfter(t, ".COM");
-  CutAfter(t, ".NET");
-  CutAfter(t, ".ORG");
-
-  RemovePattern(t, "NOSPAM", 0, 0);
-  RemovePattern(t, "INVALID", 0, 0);
-  if (ContainsText(t, "NO") == 1 && ContainsText(t, "SPAM") == 1) {
-    RemovePattern(t, "NO", 0, 0);
-    RemovePattern(t, "SPAM", 0, 0);
+  for (const auto* ending : {&kDotCom, &kDotNet, &kDotOrg}) {
+    if (Contains(t, n, mask, *ending)) {
+      CutAfter(t, ending->text);
+      n = std::strlen(t);
+    }
   }
 
-  RemovePattern(t, "@.", 1, 2);
+  const auto remove_once = [&](const engine_detail::Pattern& pattern, int keep, int skip) {
+    if (!Contains(t, n, mask, pattern)) return false;
+    RemovePattern(t, pattern.text, keep, skip);
+    const std::size_t before = n;
+    n = std::strlen(t);
+    return n < before;
+  };
+  remove_once(kNoSpam, 0, 0);
+  remove_once(kInvalid, 0, 0);
+  if (Contains(t, n, mask, kNo) && Contains(t, n, mask, kSpam)) {
+    remove_once(kNo, 0, 0);
+    remove_once(kSpam, 0, 0);
+  }
+  remove_once(kAtDot, 1, 2);
   // Each pass removes one dot of the first pair; a pass that changes
   // nothing (a pair only at the very start) would never end the loop.
-  n = std::strlen(t);
-  while (ContainsText(t, "..") == 1) {
-    RemovePattern(t, "..", 1, 2);
-    const std::size_t shorter = std::strlen(t);
-    if (shorter == n) break;
-    n = shorter;
+  while (remove_once(kDotDot, 1, 2)) {
   }
 
   const int verdict = ClassifyCandidate(t);
@@ -102,31 +136,30 @@ void CMainFrame::CleanCandidate() {
   }
 
   // Leading words, each tested on what the one before left.
-  if (StartsWith(t, "FROM")) DropPrefix(t, 4, sizeof(m_szLine));
-  if (StartsWith(t, "NOSPAM")) DropPrefix(t, 6, kMaxAfterNoSpam);
-  if (StartsWith(t, "EMAIL")) DropPrefix(t, 5, sizeof(m_szLine));
-  if (StartsWith(t, "ADDRESS")) DropPrefix(t, 7, sizeof(m_szLine));
-
   n = std::strlen(t);
-  if (LastChar(t, n) == '.') t[--n] = 0;
+  if (StartsWith(t, n, "FROM")) n = DropPrefix(t, 4, sizeof(m_szLine));
+  if (StartsWith(t, n, "NOSPAM")) n = DropPrefix(t, 6, kMaxAfterNoSpam);
+  if (StartsWith(t, n, "EMAIL")) n = DropPrefix(t, 5, sizeof(m_szLine));
+  if (StartsWith(t, n, "ADDRESS")) n = DropPrefix(t, 7, sizeof(m_szLine));
+
+  if (n >= 1 && t[n - 1] == '.') t[--n] = 0;
 
   // Late rejects.
   if (n == 0) return;
-  if (IsOneOf(t[n - 1], "@.-")) return;
-  if (IsOneOf(t[0], "@.-")) return;
+  if (IsEdgeChar(t[n - 1])) return;
+  if (IsEdgeChar(t[0])) return;
   if (t[1] == '@') return;
   // Fewer than six characters after the at sign.
-  const std::size_t tail = n < 6 ? n : 6;
-  if (std::memchr(t + n - tail, '@', tail) != nullptr) return;
-  if (n >= 2 && IsOneOf(t[n - 2], ".-")) return;
+  const std::size_t last_six = n < 6 ? n : 6;
+  if (std::memchr(t + n - last_six, '@', last_six) != nullptr) return;
+  if (n >= 2 && (t[n - 2] == '.' || t[n - 2] == '-')) return;
 
   const int length = BoundedLength(t);
   if (length < kMinAddressLength) {
     AppendReject(kTooShortFile);
     return;
   }
-  const bool fits = length <= m_options.nMaxLength ||
-                    ContainsText(t, "HOTMAIL") == 1 || ContainsText(t, "YAHOO") == 1;
+  const bool fits = length <= m_options.nMaxLength || Contains(t, n, mask, kHotmail) || Contains(t, n, mask, kYahoo);
   // A slot holds 79 characters: a longer text is never cut into one.
   if (!fits || length > kMaxSlotText) {
     AppendReject(kTooLongFile);

@@ -26,8 +26,10 @@ inline unsigned char ByteAt(const CMainFrame& f, int q) {
 // position q; returns the position that ended it (m_nChunkBytes when the
 // chunk's data did).
 int CopyFrom(const CMainFrame& f, char* line, int q, int& k, bool& seen_at) {
+  // Only address characters lie in the tail: they are copied without a test.
+  for (; q < 0; ++q) line[k++] = f.m_scan.tail[f.m_scan.tail_length + q];
   while (q < f.m_nChunkBytes) {
-    const unsigned char c = ByteAt(f, q);
+    const unsigned char c = f.m_chunk[q];
     if (IsAddressChar(c) == 1 || (IsAtSign(c) == 1 && !seen_at)) {
       line[k++] = static_cast<char>(c);
       if (c == '@') seen_at = true;
@@ -56,7 +58,8 @@ int CMainFrame::ExtendBackward(int p) {
 }
 
 int CMainFrame::CopyCandidate(int s) {
-  ClearLine();
+  // Only the bytes up to the terminating zero are ever read, so the line is
+  // not cleared first.
   int k = 0;
   bool seen_at = false;
   return CopyFrom(*this, m_szLine, s, k, seen_at);
