@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/main_frame.h"
@@ -28,6 +29,10 @@ CMainFrame& Frame() {
     static char folder[] = "/tmp/velnor-fuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
     setenv("HOME", folder, 1);
+    atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
     return new CMainFrame(desktop, velnor::RealFileSystem(), velnor::kTitleString);
   }();
   return *frame;

@@ -9,6 +9,9 @@
 namespace velnor {
 
 void CMainFrame::PrepareScan() {
+  // Lines gathered outside a step still belong to the folder they were
+  // routed under.
+  FlushRejects();
   m_nFileCounter = 0;
   m_nBytesRead = 0;
   m_nNotStored = 0;
@@ -21,7 +24,6 @@ void CMainFrame::PrepareScan() {
   if (m_pInputFile) m_pInputFile->Close();
   m_pInputFile.reset();
   m_bFileOpen = 0;
-  FlushRejects();
   m_scan.ResetCarry();
 
   // A folder that cannot be entered is never stood in for by the one that

@@ -45,6 +45,7 @@ struct Pattern {
 // every character of the text; a mask of a longer text it was cut from
 // will do.
 inline bool Contains(const char* text, std::size_t n, std::uint64_t mask, const Pattern& pattern) {
+  if (pattern.length == 0) return true;
   if ((pattern.mask & ~mask) != 0 || pattern.length > n) return false;
   const char first = pattern.text[0];
   const char* const last = text + (n - pattern.length);
