@@ -253,6 +253,17 @@ class CMainFrame : public IWindowClient {
   void FlushRejects();
 
   // ---- lists: further state ----
+  bool m_bHandOffDialogRan = false;  // the last OnSaveAs/OnRename showed its dialog
+  std::string m_szCaughtLines;       // caught.txt lines of this build, appended in one write
+  // Appends the lines LogCaught gathered to caught.txt; tells the user once
+  // per build when it cannot be opened.
+  void FlushCaught();
+  // A save or rename step whose dialog gave no name ends instead of waiting.
+  void EndHandOffWithoutName(bool& shown_flag, int next_state);
+  // Status line i = text, cut to its 300 bytes; ClearStatusLines empties
+  // lines from..5.
+  void SetStatusLine(int i, const std::string& text);
+  void ClearStatusLines(int from);
 
   // ---- desktop: further state ----
 

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/frame_fixture.h"
+
+namespace velnor {
+namespace {
+
+class AddressTableTest : public test::FrameTest {
+ protected:
+  void SetUp() override { Start(); }
+  bool Add(const std::string& text) {
+    std::memset(frame().m_szLine, 0, sizeof(frame().m_szLine));
+    std::strncpy(frame().m_szLine, text.c_str(), sizeof(frame().m_szLine) - 1);
+    return frame().AddUnique();
+  }
+  std::string Slot(int i) { return frame().m_addresses->slots[i]; }
+  std::vector<std::string> Slots(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(Slot(i));
+    return out;
+  }
+  // What trying the slots in order answers.
+  bool LinearContains(int count, const char* text) {
+    for (int i = 0; i < count; ++i)
+      if (std::strcmp(frame().m_addresses->slots[i], text) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(AddressTableTest, AddUniqueStoresEachExactTextOnce) {
+  EXPECT_TRUE(Add("JOHN@EXAMPLE.ORG"));
+  EXPECT_TRUE(Add("JOHN@EXAMPLE.ORG"));
+  EXPECT_TRUE(Add("john@EXAMPLE.ORG"));  // another text, byte for byte
+  EXPECT_EQ(frame().m_nUnique, 2);
+  EXPECT_EQ(Slots(3), (std::vector<std::string>{"JOHN@EXAMPLE.ORG", "john@EXAMPLE.ORG", ""}));
+}
+
+TEST_F(AddressTableTest, ClearingKeepsTheCountAndOnlyTheEmptyTextIsFound) {
+  Add("A@B.CD");
+  frame().ClearAddressTable();
+  EXPECT_EQ(frame().m_nUnique, 1);
+  EXPECT_EQ(frame().m_nAddressCount, 0);
+  EXPECT_FALSE(frame().IsInAddressTable("A@B.CD"));
+  EXPECT_TRUE(frame().IsInAddressTable(""));
+}
+
+TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
+  // Random adds, clears, swaps, sorts and count changes; every answer must
+  // equal the linear search over the first m_nUnique slots.
+  std::mt19937 rng(7);
+  auto word = [&] { return std::string(1, static_cast<char>('A' + rng() % 6)) + "@X" + std::to_string(rng() % 40); };
+  for (int step = 0; step < 4000; ++step) {
+    switch (rng() % 9) {
+      case 0: frame().ClearSlot(static_cast<int>(rng() % 60)); break;
+      case 1: frame().SwapSlots(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)); break;
+      case 2: frame().SortSlots(static_cast<int>(rng() % 60), rng() % 2 == 0); break;
+      case 3: frame().m_nUnique = static_cast<int>(rng() % 50); break;
+      case 4: frame().WriteAddressSlot(static_cast<int>(rng() % 60), word().c_str()); break;
+      case 5:
+        if (rng() % 20 == 0) frame().ClearAddressTable();
+        break;
+      default: Add(word()); break;
+    }
+    const std::string probe = rng() % 10 == 0 ? "" : word();
+    ASSERT_EQ(frame().IsInAddressTable(probe.c_str()), LinearContains(frame().m_nUnique, probe.c_str()))
+        << "step " << step << " probe " << probe;
+  }
+}
+
+TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
+  frame().WriteExcludeSlot(0, "A@B.CD");
+  EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));  // not counted yet
+  frame().m_nExcludeCount = 1;
+  EXPECT_TRUE(frame().IsInExcludeTable("A@B.CD"));
+  frame().m_nExcludeCount = 0;
+  frame().WriteExcludeSlot(0, "E@F.GH");
+  frame().m_nExcludeCount = 1;
+  EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));
+  EXPECT_TRUE(frame().IsInExcludeTable("E@F.GH"));
+}
+
+TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
+  const std::vector<std::string> texts = {"B@X", "A_@X", "AZ@X", "", "A@X", "\xe9@X", "A@X2", "B@X"};
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) frame().WriteAddressSlot(i, texts[static_cast<std::size_t>(i)].c_str());
+  const int n = static_cast<int>(texts.size());
+  frame().SortSlots(n, true);
+  EXPECT_EQ(Slots(n), (std::vector<std::string>{"", "A@X", "A@X2", "AZ@X", "A_@X", "B@X", "B@X", "\xe9@X"}));
+  frame().SortSlots(n, false);  // descending: empty texts last
+  EXPECT_EQ(Slots(n), (std::vector<std::string>{"\xe9@X", "B@X", "B@X", "A_@X", "AZ@X", "A@X2", "A@X", ""}));
+  frame().SortSlots(1, true);  // nothing to do
+  EXPECT_EQ(Slot(0), "\xe9@X");
+}
+
+TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
+  for (int i = 0; i < kTableSlots; ++i) frame().WriteAddressSlot(i, ("A" + std::to_string(i)).c_str());
+  frame().m_nUnique = kTableSlots;
+  EXPECT_FALSE(Add("NEW@X.ORG"));
+  EXPECT_FALSE(Add("NEW2@X.ORG"));
+  EXPECT_TRUE(Add("A5"));  // already there: nothing to refuse
+  EXPECT_EQ(frame().m_nUnique, kTableSlots);
+  EXPECT_EQ(frame().m_nNotStored, 2);
+  frame().ReportNotStored();
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text, "The address table is full; 2 addresses were not stored.");
+  EXPECT_EQ(frame().m_nNotStored, 0);
+  frame().ReportNotStored();
+  EXPECT_EQ(desktop().messages.size(), 1u);
+}
+
+TEST_F(AddressTableTest, ATextLongerThanASlotIsRefusedNotCut) {
+  EXPECT_FALSE(Add(std::string(80, 'A')));
+  EXPECT_TRUE(Add(std::string(79, 'A')));
+  EXPECT_EQ(frame().m_nUnique, 1);
+  EXPECT_EQ(Slot(0), std::string(79, 'A'));
+}
+
+TEST(TrimListLine, CutsALineReadBackToItsEntry) {
+  struct Case {
+    const char* line;
+    const char* expected;
+  } cases[] = {
+      {"john@example.org,\n", "john@example.org"},
+      {"john@example.org \n", "john@example.org"},
+      {"john@example.org", "john@example.org"},   // the last entry, no line end
+      {"john@example.de1", "john@example.de"},    // a final digit goes
+      {"john@example.orgx\n", "john@example.orgx"},  // a letter separator stays
+      {"john@example.org_\n", "john@example.org_"},  // so does '_'
+      {"john@example.org[\n", "john@example.org["},
+      {"a\n", "a\n"},                             // one character keeps its line end
+      {"\n", "\n"},
+      {"john\t@example.org\n", "john"},           // a tab cuts the line
+      {"ab1\t@example.org\n", "ab"},              // then a last digit goes too
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char line[80] = {};
+    std::strncpy(line, c.line, 79);
+    TrimListLine(line);
+    EXPECT_STREQ(line, c.expected) << c.line;
+  }
+  char line[80] = "mixed@Case.org;\n";
+  NormaliseListLine(line);
+  EXPECT_STREQ(line, "MIXED@CASE.ORG");
+}
+
+}  // namespace
+}  // namespace velnor
