@@ -20,13 +20,17 @@ class EngineTest : public FrameTest {
 
   // Writes options.dat with the test folders, then starts the program.
   CMainFrame& StartWith(int max_length = 30, const std::string& scan = "") {
+    WriteSettings(max_length, scan);
+    return Start();
+  }
+
+  void WriteSettings(int max_length = 30, const std::string& scan = "") {
     COptionsRecord rec{};
     ApplyDefaults(rec, DefaultsKind::kCreation);
     SetField(rec.szScanFolder, (scan.empty() ? scan_folder() : scan).c_str());
     SetField(rec.szOutputFolder, output_folder().c_str());
     rec.nMaxLength = max_length;
     WriteFile(start() / "options.dat", std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)));
-    return Start();
   }
 
   // The stored texts, in slot order.

@@ -132,8 +132,7 @@ TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   MakeScanFolder();
   WriteFile(scan_folder() + "/c.txt", "ann@example.de");
   FailOpenFileSystem fs("b.htm");
-  StartWith();  // writes the settings; the frame that scans is the one below
-  frame_.reset();
+  WriteSettings();
   frame_ = std::make_unique<CMainFrame>(desktop_, fs, kTitleString);
   CMainFrame& f = frame();
   RecordBusyFlags();
