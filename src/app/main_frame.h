@@ -242,6 +242,15 @@ class CMainFrame : public IWindowClient {
   std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
 
   // ---- engine: further state ----
+  // The end of the input file: a candidate the last chunk left open is
+  // finished and cleaned, and the carry is forgotten.
+  void FinishInput();
+  // Appends m_szLine and ",\n" to one of the reject files (kRejectedFile,
+  // kTooShortFile, kTooLongFile), at once or, while m_scan.batching is set,
+  // at the next FlushRejects.
+  void AppendReject(int file);
+  // Writes the gathered reject lines: one open, write and close per file.
+  void FlushRejects();
 
   // ---- lists: further state ----
   bool m_bHandOffDialogRan = false;  // the last OnSaveAs/OnRename showed its dialog

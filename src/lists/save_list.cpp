@@ -4,35 +4,11 @@
 #include <cstring>
 
 #include "app/main_frame.h"
-#include "common/text.h"
+#include "engine/engine.h"
 #include "lists/list_file.h"
 #include "settings/handoff.h"
 
 namespace velnor {
-namespace {
-
-// The scan's file-name test, used unchanged for listing the output folder:
-// no '=', '&' or '%', and the first dot after the first character not
-// followed by an excluded three-letter extension.
-int IsListableFile(const char* name) {
-  static const char* const kExcluded[] = {"COM", "DLL", "BIN", "EXE", "REG", "SWP", "SYS",
-                                          "BMP", "GIF", "JPG", "JPE", "MID", "MP3", "WAV"};
-  const int n = BoundedLength(name);
-  int verdict = 1;
-  if (ContainsText(name, "=") || ContainsText(name, "&") || ContainsText(name, "%")) verdict = 0;
-  for (int dot = 1; dot < n; ++dot) {
-    if (name[dot] != '.') continue;
-    char ext[4]{};
-    for (int k = 0; k < 3 && name[dot + 1 + k] != 0; ++k) ext[k] = name[dot + 1 + k];
-    ToUpperInPlace(ext);
-    for (const char* excluded : kExcluded)
-      if (std::strcmp(ext, excluded) == 0) return 0;
-    break;
-  }
-  return verdict;
-}
-
-}  // namespace
 
 void CMainFrame::SetStatusLine(int i, const std::string& text) {
   std::memset(m_szStatus[i], 0, kStatusLineSize);
@@ -106,7 +82,7 @@ void CMainFrame::ListExistingLists() {
   auto search = m_fs.FindFirst(entry);
   if (!search) return;
   do {
-    if (!entry.is_directory && IsListableFile(entry.name.c_str()) == 1) AddListName(entry.name);
+    if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) AddListName(entry.name);
   } while (search->Next(entry));
 }
 
