@@ -3,6 +3,7 @@
 // start folder, ticks by hand, and a way to act on the next modal window.
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
@@ -74,6 +75,11 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
     poll->stop();
     poll->deleteLater();
     act(modal);
+    // A failed check inside act returns early: leave no modal window open,
+    // or the test would wait for ever.
+    if (QTest::currentTestFailed()) {
+      while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(0);
+    }
   });
   poll->start();
 }

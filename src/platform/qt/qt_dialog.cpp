@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -68,16 +69,31 @@ QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette
 }
 
 void QtDialog::ScaleToFont() {
+  // Dialog units follow the font in use, measured as the templates' own
+  // system measures them: the average width of the letters and the height.
   const QFontMetrics metrics(font());
   const int extent = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  const double base_x = (extent / 26 + 1) / 2;
-  const double sx = base_x / kTemplateBaseX;
-  const double sy = metrics.height() / kTemplateBaseY;
+  double sx = ((extent / 26 + 1) / 2) / kTemplateBaseX;
+  double sy = metrics.height() / kTemplateBaseY;
+  // Another font's letters differ in shape, not only in size: grow the
+  // whole layout evenly until every text fits where the template puts it.
+  const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    const QRect r = child->geometry();
+    if (r.width() <= 0 || r.height() <= 0) continue;
+    int need_width = 0;
+    if (auto* label = qobject_cast<QLabel*>(child)) need_width = label->sizeHint().width();
+    else if (qobject_cast<QCheckBox*>(child) != nullptr) need_width = child->sizeHint().width();
+    else if (auto* button = qobject_cast<QPushButton*>(child))
+      need_width = button->fontMetrics().horizontalAdvance(button->text()) + metrics.averageCharWidth() * 2;
+    else if (qobject_cast<QLineEdit*>(child) != nullptr)
+      sy = std::max(sy, static_cast<double>(child->minimumSizeHint().height()) / r.height());
+    sx = std::max(sx, static_cast<double>(need_width) / r.width());
+  }
   const auto scale = [sx, sy](const QRect& r) {
     return QRect(qRound(r.x() * sx), qRound(r.y() * sy), qRound(r.width() * sx), qRound(r.height() * sy));
   };
-  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    child->setGeometry(scale(child->geometry()));
+  for (QWidget* child : children) child->setGeometry(scale(child->geometry()));
   const QRect size = scale(QRect(QPoint(0, 0), this->size()));
   setFixedSize(size.width(), size.height());
 }
