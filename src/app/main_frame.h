@@ -242,8 +242,28 @@ class CMainFrame : public IWindowClient {
   std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
 
   // ---- engine: further state ----
+  // The end of the input file: a candidate the last chunk left open is
+  // finished and cleaned, and the carry is forgotten.
+  void FinishInput();
+  // Appends m_szLine and ",\n" to one of the reject files (kRejectedFile,
+  // kTooShortFile, kTooLongFile), at once or, while m_scan.batching is set,
+  // at the next FlushRejects.
+  void AppendReject(int file);
+  // Writes the gathered reject lines: one open, write and close per file.
+  void FlushRejects();
 
   // ---- lists: further state ----
+  bool m_bHandOffDialogRan = false;  // the last OnSaveAs/OnRename showed its dialog
+  std::string m_szCaughtLines;       // caught.txt lines of this build, appended in one write
+  // Appends the lines LogCaught gathered to caught.txt; tells the user once
+  // per build when it cannot be opened.
+  void FlushCaught();
+  // A save or rename step whose dialog gave no name ends instead of waiting.
+  void EndHandOffWithoutName(bool& shown_flag, int next_state);
+  // Status line i = text, cut to its 300 bytes; ClearStatusLines empties
+  // lines from..5.
+  void SetStatusLine(int i, const std::string& text);
+  void ClearStatusLines(int from);
 
   // ---- desktop: further state ----
 

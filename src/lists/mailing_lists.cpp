@@ -1,13 +1,180 @@
-// Building mailing lists. Awaits the lists work; until then these steps do
-// nothing.
+// Building mailing lists: one list minus the exclude lists, sorted and cut
+// into numbered files of at most nMaxPerList addresses; every removed address
+// is logged to caught.txt.
+
+#include <cstring>
 
 #include "app/main_frame.h"
+#include "common/text.h"
+#include "lists/list_file.h"
 
 namespace velnor {
+namespace {
 
-void CMainFrame::ExcludeAddresses() {}  // awaits the lists work
-int CMainFrame::LoadExcludeLists() { return 0; }
-void CMainFrame::LogCaught(const char*) {}
-void CMainFrame::SplitMailingLists() {}
+constexpr const char* kMaxTooSmall = "Max E-mail addresses in each Mailing List must be at least 1!";
+
+}  // namespace
+
+void CMainFrame::ExcludeAddresses() {
+  m_nExcluded = 0;
+  const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
+  if (selection.empty()) {
+    m_szMessage = "You need to select a list from the first column.";
+    RequestState(STATE_ERROR);
+    ShowMessage(m_szMessage);
+    return;
+  }
+  // Nothing is read, logged or written for a build that could not be cut.
+  if (m_options.nMaxPerList < 1) {
+    RequestState(STATE_ERROR);
+    ShowMessage(kMaxTooSmall);
+    return;
+  }
+  const std::string list_name = m_desktop.ListText(ID_LISTS_BOX, selection[0]);
+  m_bBusy = 1;
+  ClearAddressTable();
+  ClearExcludeTable();
+  m_nNotStored = 0;
+  m_szCaughtLines.clear();
+
+  const std::string path = JoinPath(m_options.szOutputFolder, list_name);
+  auto file = OpenListFile(m_fs, path);
+  if (!file) {
+    m_szMessage = "Unable to open " + path;
+    RequestState(STATE_ERROR);
+    m_bBusy = 0;
+    ShowMessage(m_szMessage);
+    return;
+  }
+  // Every line takes a slot, duplicates and junk included; lines beyond the
+  // last slot are counted, not stored.
+  char line[100];
+  int lines = 0;
+  while (ReadListLine(*file, line, sizeof(line))) {
+    if (lines < kTableSlots) WriteAddressSlot(lines++, line);
+    else ++m_nNotStored;
+  }
+  file->Close();
+  m_nAddressCount = lines;
+
+  if (LoadExcludeLists() == 1) {
+    m_bBusy = 1;
+    for (int i = 0; i < m_nAddressCount; ++i) {
+      if (!IsInExcludeTable(m_addresses->slots[i])) continue;
+      LogCaught(m_addresses->slots[i]);
+      ClearSlot(i);
+    }
+    FlushCaught();
+  }
+  ReportNotStored();
+  RequestState(STATE_SPLIT);
+  m_bBusy = 0;
+}
+
+int CMainFrame::LoadExcludeLists() {
+  ChangeFolder(m_options.szOutputFolder);
+  m_nExcludeCount = 0;
+  const std::vector<int> selection = m_desktop.ListSelection(ID_EXCLUDE_BOX);
+  if (selection.empty()) return 0;
+  m_bBusy = 1;
+  char line[100];
+  for (int index : selection) {
+    const std::string path = JoinPath(m_options.szOutputFolder, m_desktop.ListText(ID_EXCLUDE_BOX, index));
+    auto file = OpenListFile(m_fs, path);
+    if (!file) {
+      ShowMessage("Unable to open " + path);
+      continue;
+    }
+    // The count grows after the whole file, so only earlier files' entries
+    // are searched: repeats inside one file are all stored.
+    int c = 0;
+    while (ReadListLine(*file, line, sizeof(line))) {
+      if (IsInExcludeTable(line)) continue;
+      if (m_nExcludeCount + c < kTableSlots) WriteExcludeSlot(m_nExcludeCount + c++, line);
+      else ++m_nNotStored;
+    }
+    m_nExcludeCount += c;
+    file->Close();
+  }
+  m_bBusy = 0;
+  return 1;
+}
+
+void CMainFrame::LogCaught(const char* entry) {
+  // Gathered here and appended in one write by FlushCaught: the file ends up
+  // as appending line by line leaves it.
+  m_szCaughtLines += entry;
+  m_szCaughtLines += WrittenSeparator(m_options.chSeparator);
+  m_szCaughtLines += '\n';
+  m_nExcluded += 1;
+}
+
+void CMainFrame::FlushCaught() {
+  if (m_szCaughtLines.empty()) return;
+  const std::string path = JoinPath(m_options.szOutputFolder, "caught.txt");
+  auto file = m_fs.Open(path, OpenMode::kAppendText);
+  bool ok = file != nullptr && file->Write(m_szCaughtLines.data(), m_szCaughtLines.size());
+  if (file) ok = file->Close() && ok;
+  m_szCaughtLines.clear();
+  if (ok) return;
+  // The addresses are removed all the same; the log is what failed.
+  const std::int32_t was_busy = m_bBusy;
+  m_bBusy = 1;
+  ShowMessage("Unable to open " + path);
+  m_bBusy = was_busy;
+}
+
+void CMainFrame::SplitMailingLists() {
+  LoadOptions();
+  if (m_options.nMaxPerList < 1) {
+    RequestState(STATE_ERROR);
+    ShowMessage(kMaxTooSmall);
+    return;
+  }
+  // Emptied slots go to the end; what is left is cut into files in order.
+  SortSlots(m_nAddressCount, /*ascending=*/false);
+  int count = 0;
+  for (int i = 0; i < m_nAddressCount; ++i)
+    if (BoundedLength(m_addresses->slots[i]) > 2) ++count;
+  SortSlots(count, /*ascending=*/true);
+
+  const std::int64_t max = m_options.nMaxPerList;
+  const std::int64_t files = count / max + (count % max != 0 ? 1 : 0);
+  m_nListsCreated = static_cast<std::int32_t>(files);
+
+  const std::string folder = m_options.szOutputFolder;
+  const std::string base = m_options.szMailingListName;
+  const auto shown_name = [&base](std::int64_t number) { return base + std::to_string(number) + ".txt"; };
+  const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
+
+  for (std::int64_t k = 0; k < files; ++k) {
+    std::string shown = shown_name(k);
+    std::string path = JoinPath(folder, shown);
+    if (m_fs.Exists(path)) {
+      m_bBusy = 1;
+      m_szMessage = "Is it OK to overwrite file " + shown + "?";
+      const Answer answer = ShowMessage(m_szMessage, "File Already Exists!", Icon::kQuestion, Buttons::kYesNo);
+      m_bBusy = 0;
+      if (answer != Answer::kYes) {
+        for (std::int64_t m = k + 1;; ++m) {
+          shown = shown_name(m);
+          path = JoinPath(folder, shown);
+          if (!m_fs.Exists(path)) break;
+        }
+      }
+    }
+    const int first = static_cast<int>(k * max);
+    const int end = static_cast<int>(std::min<std::int64_t>((k + 1) * max, count));
+    if (!WriteTextFileAtomically(m_fs, path, FormatListEntries(*m_addresses, first, end, format))) {
+      m_bBusy = 1;
+      m_szMessage = "Unable to create file " + path;
+      ShowMessage(m_szMessage);
+      m_bBusy = 0;
+      continue;
+    }
+    AddListName(shown);
+  }
+  RequestState(STATE_LISTS_CREATED);
+}
 
 }  // namespace velnor

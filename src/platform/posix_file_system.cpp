@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 class PosixFile final : public IFile {
  public:
-  PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {})
-      : fd_(fd), text_(text), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+  PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {}, bool replaces = false)
+      : fd_(fd), text_(text), replaces_(replaces), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
 
   ~PosixFile() override {
     if (fd_ >= 0) {
@@ -58,15 +59,27 @@ class PosixFile final : public IFile {
   bool ReadLine(char* buffer, int max_chars) override {
     int k = 0;
     while (k < max_chars) {
+      if (in_pos_ == in_len_ && !Fill()) break;
+      // Copy the run up to the next line end (or CR) in one go.
+      const std::size_t room = static_cast<std::size_t>(max_chars - k);
+      const std::size_t avail = std::min(room, in_len_ - in_pos_);
+      const char* start = in_.data() + in_pos_;
+      std::size_t run = avail;
+      for (std::size_t i = 0; i < avail; ++i) {
+        if (start[i] == '\n' || (text_ && start[i] == '\r')) {
+          run = i;
+          break;
+        }
+      }
+      std::memcpy(buffer + k, start, run);
+      k += static_cast<int>(run);
+      in_pos_ += run;
+      if (run == avail) continue;  // the run filled the room or the buffer
       int c = Get();
-      if (c < 0) break;
       if (text_ && c == '\r') {
         const int next = Get();
-        if (next == '\n') {
-          c = '\n';
-        } else if (next >= 0) {
-          --in_pos_;  // a lone CR stays a CR
-        }
+        if (next == '\n') c = '\n';
+        else if (next >= 0) --in_pos_;  // a lone CR stays a CR
       }
       buffer[k++] = static_cast<char>(c);
       if (c == '\n') break;
@@ -79,7 +92,9 @@ class PosixFile final : public IFile {
     if (fd_ < 0) return false;
     Flush();
     bool ok = !failed_;
-    if (!temp_path_.empty() && ok && ::fsync(fd_) != 0) ok = false;
+    // Before a rename replaces a good file, the new bytes must be on disk:
+    // a crash may then leave the old file or the new one, never an empty one.
+    if (replaces_ && ok && ::fsync(fd_) != 0) ok = false;
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
     if (!temp_path_.empty()) {
@@ -90,17 +105,20 @@ class PosixFile final : public IFile {
   }
 
  private:
+  bool Fill() {
+    if (in_.empty()) in_.resize(kBufferSize);
+    ssize_t got;
+    do {
+      got = ::read(fd_, in_.data(), in_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    in_pos_ = 0;
+    in_len_ = static_cast<std::size_t>(got);
+    return true;
+  }
+
   int Get() {
-    if (in_pos_ == in_len_) {
-      if (in_.empty()) in_.resize(kBufferSize);
-      ssize_t got;
-      do {
-        got = ::read(fd_, in_.data(), in_.size());
-      } while (got < 0 && errno == EINTR);
-      if (got <= 0) return -1;
-      in_pos_ = 0;
-      in_len_ = static_cast<std::size_t>(got);
-    }
+    if (in_pos_ == in_len_ && !Fill()) return -1;
     return static_cast<unsigned char>(in_[in_pos_++]);
   }
 
@@ -122,6 +140,7 @@ class PosixFile final : public IFile {
 
   int fd_;
   bool text_;
+  bool replaces_;
   bool failed_ = false;
   std::string temp_path_;
   std::string target_;
@@ -239,9 +258,9 @@ class PosixFileSystem final : public IFileSystem {
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd, mode);
-    return std::make_unique<PosixFile>(fd, text, temp, path);
+    const bool replaces = ::stat(path.c_str(), &st) == 0;
+    ::fchmod(fd, replaces ? (st.st_mode & 07777) : (0666 & ~CurrentUmask()));
+    return std::make_unique<PosixFile>(fd, text, temp, path, replaces);
   }
 };
 

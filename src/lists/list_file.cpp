@@ -1,0 +1,53 @@
+#include "lists/list_file.h"
+
+#include <cstring>
+
+#include "common/text.h"
+
+namespace velnor {
+
+char WrittenSeparator(char separator) { return separator == ' ' || separator == 0 ? ' ' : separator; }
+
+std::string FormatListEntries(const CAddressTable& table, int first, int end, const CListFormat& format) {
+  std::string out;
+  if (end <= first) return out;
+  out.reserve(static_cast<std::size_t>(end - first) * 24);
+  const char separator = WrittenSeparator(format.separator);
+  for (int i = first; i < end; ++i) {
+    const char* entry = table.slots[i];
+    if (BoundedLength(entry) <= format.longer_than) continue;
+    const std::size_t start = out.size();
+    out.append(entry, std::strlen(entry));
+    if (i < end - 1) {
+      out += separator;
+      out += '\n';
+    }
+    if (!format.capitals) ToLowerInPlace(out.data() + start);
+  }
+  return out;
+}
+
+bool WriteTextFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content) {
+  auto file = fs.OpenAtomic(path, /*text=*/true);
+  if (!file) return false;
+  // Without Close the temporary file is dropped and path stays as it was.
+  if (!file->Write(content.data(), content.size())) return false;
+  return file->Close();
+}
+
+std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path) {
+  return fs.Open(path, OpenMode::kReadWriteText);
+}
+
+bool ReadListLine(IFile& file, char* line, std::size_t size) {
+  std::memset(line, 0, size);
+  if (!file.ReadLine(line, kMaxSlotText)) return false;
+  NormaliseListLine(line);
+  return true;
+}
+
+bool IsPlainListName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace velnor

@@ -1,0 +1,53 @@
+#pragma once
+// The list-file format, writer and reader side by side. A list file holds one
+// entry per line: the entry, the separator and a line end (CR LF on disk),
+// except after the entry of the range's last slot, which ends the file bare.
+// Entries are written in lower case unless capitals are on. Every reader opens
+// the file read-write in text mode, reads at most 79 characters per line and
+// normalises each line, so a written file reads back as its entries in upper
+// case.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "lists/address_table.h"
+#include "platform/file_system.h"
+
+namespace velnor {
+
+// How entries are written.
+struct CListFormat {
+  char separator = ',';   // chSeparator; a blank or NUL is written as a blank
+  bool capitals = false;  // bCapitals: write the table's upper case as it is
+  int longer_than = 7;    // only entries whose BoundedLength exceeds this
+};
+
+// The character written after an entry: the separator, or a blank in place of
+// a blank or NUL separator.
+char WrittenSeparator(char separator);
+
+// The text of slots [first, end) of table in the list-file format, with "\n"
+// for each line end (text mode turns it into CR LF). The last-slot rule looks
+// at slot end - 1 whether or not its entry is long enough to be written.
+std::string FormatListEntries(const CAddressTable& table, int first, int end, const CListFormat& format);
+
+// Writes content as a text file through a temporary file that replaces path
+// only when every write and the close succeeded. False on any failure; path
+// is then untouched.
+bool WriteTextFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content);
+
+// Opens a list by the reading rule; nullptr when it cannot be opened (also a
+// file that exists but cannot be opened for writing).
+std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path);
+
+// Reads the next line (at most 79 characters up to and including the line
+// feed) into line, which holds size >= 80 bytes and is cleared first, and
+// normalises it. False when nothing was left.
+bool ReadListLine(IFile& file, char* line, std::size_t size);
+
+// A list name names a file directly in the output folder: not empty, no
+// path separator, not "." or "..".
+bool IsPlainListName(const std::string& name);
+
+}  // namespace velnor

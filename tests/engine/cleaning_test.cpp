@@ -1,0 +1,130 @@
+// Cleaning and routing: each candidate as the scanner cuts it, and where it
+// ends up.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/engine_fixture.h"
+
+namespace velnor {
+namespace {
+
+struct Route {
+  std::string candidate;
+  std::string where;  // "stored", "dropped" or the reject file's name
+  std::string text;   // what is stored or written
+};
+
+class CleanCandidateTest : public test::EngineTest {
+ protected:
+  void RunRoutes(CMainFrame& f, const std::vector<Route>& routes);
+};
+
+void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& routes) {
+  const char* files[] = {"rejected.txt", "too_shrt.txt", "too_long.txt"};
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.candidate);
+    f.ClearAddressTable();
+    f.m_nUnique = 0;
+    for (const char* name : files) std::remove((output_folder() + "/" + name).c_str());
+    ASSERT_LT(r.candidate.size(), sizeof(f.m_szLine));
+    f.ClearLine();
+    std::memcpy(f.m_szLine, r.candidate.data(), r.candidate.size());
+    f.CleanCandidate();
+
+    std::string where = "dropped";
+    std::string text;
+    if (f.m_nUnique == 1) {
+      where = "stored";
+      text = f.m_addresses->slots[0];
+    }
+    for (const char* name : files) {
+      const std::string lines = output_folder() + "/" + name;
+      if (!test::FileExists(lines)) continue;
+      EXPECT_EQ(where, "dropped") << "routed twice";
+      where = name;
+      text = test::ReadFile(lines);
+      // One line: the text, a comma, CR LF.
+      ASSERT_GE(text.size(), 3u);
+      EXPECT_EQ(text.substr(text.size() - 3), ",\r\n");
+      text.resize(text.size() - 3);
+    }
+    EXPECT_EQ(where, r.where);
+    EXPECT_EQ(text, r.text);
+  }
+}
+
+TEST_F(CleanCandidateTest, EachCandidateEndsWhereItsRulesSendIt) {
+  CMainFrame& f = StartWith(30);
+  const std::string x64(64, 'X');
+  RunRoutes(f,
+            {
+                {"JOHNNOSPAM@EXAMPLE.ORG", "stored", "JOHN@EXAMPLE.ORG"},
+                {"JOHNSMITH12NOSPAM@EXAMPLE.ORG", "stored", "JOHNSMITH12@EXAMPLE.ORG"},
+                {"JOHN@EXAMPLE.INVALID", "stored", "JOHN@EXAMPLE"},  // INVALID goes before the classifier sees it
+                {"NOSPAMJOHN@EXAMPLE.ORG", "stored", "NOJOHN@EXAMPLE.ORG"},  // a leading NOSPAM stays; SPAM goes
+                {"SPAMJOHN@NOWHERE.ORG", "stored", "SPAMJOHN@WHERE.ORG"},
+                {"ABUSE@EXAMPLE.ORG", "dropped", ""},
+                {"john@spamcop.net", "dropped", ""},
+                {"JOHN@MAILINATOR.COM", "dropped", ""},
+                {"LIST-SUBSCRIBE@EXAMPLE.ORG", "rejected.txt", "LIST-SUBSCRIBE@EXAMPLE.ORG"},
+                {"FROM1.2345678@EXAMPLE.ORG", "rejected.txt", "FROM1.2345678@EXAMPLE.ORG"},  // leading word still on
+                {"JOHN.SMITH@EXAMPLE.COM.AU", "stored", "JOHN.SMITH@EXAMPLE.COM"},
+                {"JOHN@EXAMPLE.NETWORK.ORG", "stored", "JOHN@EXAMPLE.NET"},
+                {"JOHN.COMPTON@EXAMPLE.DE", "dropped", ""},
+                {"JOHN@.EXAMPLE..ORG", "stored", "JOHN@EXAMPLE.ORG"},
+                {"JOHN@@", "dropped", ""},
+                {"john.smith@example.org", "stored", "JOHN.SMITH@EXAMPLE.ORG"},
+                {"AB@C.DE", "dropped", ""},  // four characters after the at sign
+                {"ABC@EXAMPLE.DE", "stored", "ABC@EXAMPLE.DE"},
+                {"AB@XYZ.DE", "too_shrt.txt", "AB@XYZ.DE"},
+                {"FROMJOHN@EXAMPLE.ORG", "stored", "JOHN@EXAMPLE.ORG"},
+                {"EMAILJOHN@EXAMPLE.ORG", "stored", "JOHN@EXAMPLE.ORG"},
+                {"ADDRESSJOHN@EXAMPLE.ORG", "stored", "JOHN@EXAMPLE.ORG"},
+                {"FROMEMAILJOHN@EXAMPLE.ORG", "stored", "JOHN@EXAMPLE.ORG"},
+                {"EMAIL@EXAMPLE.ORG", "dropped", ""},  // strips to a leading at sign
+                {"JOE@EXAMPLE.DE.", "stored", "JOE@EXAMPLE.DE"},
+                {"JOE@EXAMPLE.DE..", "stored", "JOE@EXAMPLE.DE"},  // the pair collapses, then the dot goes
+                {"@EXAMPLE.ORG", "dropped", ""},
+                {"-JOHN@EXAMPLE.ORG", "dropped", ""},
+                {".JOHN@EXAMPLE.ORG", "dropped", ""},
+                {"J@EXAMPLE.ORG", "dropped", ""},
+                {"JOHN@", "dropped", ""},
+                {"JOHN@EXAMPLE.DE-", "dropped", ""},
+                {"JOHN@EXAMPLE.D-E", "dropped", ""},
+                {"JOHN@EXAMPLE.D.E", "dropped", ""},
+                {"@", "dropped", ""},
+                {"", "dropped", ""},
+                {"ABCDEFGHIJ_KLMNOPQRS@EXAMPLE.DE", "too_long.txt", "ABCDEFGHIJ_KLMNOPQRS@EXAMPLE.DE"},  // 31
+                {"ABCDEFGHI_KLMNOPQRS@EXAMPLE.DE", "stored", "ABCDEFGHI_KLMNOPQRS@EXAMPLE.DE"},     // 30
+                {"JOHN.SMITH.JUNIOR.XY@HOTMAIL.DE", "stored", "JOHN.SMITH.JUNIOR.XY@HOTMAIL.DE"},
+                {"JOHN_" + x64 + "@YAHOO.DE", "stored", "JOHN_" + x64 + "@YAHOO.DE"},  // 78
+                {"JOHN_" + x64 + "X@YAHOO.DE", "stored", "JOHN_" + x64 + "X@YAHOO.DE"},  // 79 fits a slot
+                // Longer than a slot: never cut into one.
+                {"JOHN_" + x64 + "XX@YAHOO.DE", "too_long.txt", "JOHN_" + x64 + "XX@YAHOO.DE"},
+            });
+}
+
+TEST_F(CleanCandidateTest, ALongMaximumStillNeverCutsATextIntoASlot) {
+  CMainFrame& f = StartWith(80);
+  const std::string x63(63, 'X');
+  RunRoutes(f,
+            {
+                {"JOHN_" + x63 + "@EXAMPLE.DE", "stored", "JOHN_" + x63 + "@EXAMPLE.DE"},          // 79
+                {"JOHN_" + x63 + "X@EXAMPLE.DE", "too_long.txt", "JOHN_" + x63 + "X@EXAMPLE.DE"},  // 80
+            });
+}
+
+TEST_F(CleanCandidateTest, TheSameAddressIsStoredOnceAndRejectFilesGrowAcrossCalls) {
+  CMainFrame& f = StartWith();
+  for (const char* text : {"JOHN@EXAMPLE.ORG", "john@example.org", "AB@XYZ.DE", "AB@XYZ.DE"}) {
+    std::strcpy(f.m_szLine, text);
+    f.CleanCandidate();
+  }
+  EXPECT_EQ(Stored(), std::vector<std::string>{"JOHN@EXAMPLE.ORG"});
+  EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\nAB@XYZ.DE,\r\n");
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,95 @@
+// The list-file format: what the writer puts on disk and what every reader
+// gets back, side by side.
+
+#include "lists/list_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace velnor {
+namespace {
+
+struct FormatCase {
+  const char* name;
+  std::vector<std::string> slots;
+  CListFormat format;
+  std::string on_disk;
+  std::vector<std::string> read_back;
+};
+
+const std::string k78(78, 'Q');
+const std::string k79(79, 'R');
+
+const FormatCase kCases[] = {
+    {"comma_lower_case_skips_seven", {"AB@CD.EF", "A@B.COM", "ZED@EXAMPLE.ORG"}, {',', false, 7},
+     "ab@cd.ef,\r\nzed@example.org", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}},
+    {"semicolon_capitals", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}, {';', true, 7},
+     "AB@CD.EF;\r\nZED@EXAMPLE.ORG", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}},
+    {"blank", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}, {' ', false, 7}, "ab@cd.ef \r\nzed@example.org",
+     {"AB@CD.EF", "ZED@EXAMPLE.ORG"}},
+    {"nul_is_written_as_blank", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}, {'\0', false, 7},
+     "ab@cd.ef \r\nzed@example.org", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}},
+    {"letter_is_lowered_and_stays_attached", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}, {'X', false, 7},
+     "ab@cd.efx\r\nzed@example.org", {"AB@CD.EFX", "ZED@EXAMPLE.ORG"}},
+    {"letter_with_capitals", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}, {'X', true, 7},
+     "AB@CD.EFX\r\nZED@EXAMPLE.ORG", {"AB@CD.EFX", "ZED@EXAMPLE.ORG"}},
+    {"one_entry_has_no_line_end", {"AB@CD.EF"}, {',', false, 7}, "ab@cd.ef", {"AB@CD.EF"}},
+    {"eight_written_seven_not", {"ABCDEFGH", "ABCDEFG"}, {',', false, 7}, "abcdefgh,\r\n", {"ABCDEFGH"}},
+    {"short_last_slot_leaves_the_line_end", {"AB@CD.EF", "ZED@EXAMPLE.ORG", "A@B.CO"}, {',', false, 7},
+     "ab@cd.ef,\r\nzed@example.org,\r\n", {"AB@CD.EF", "ZED@EXAMPLE.ORG"}},
+    {"last_entry_ending_in_a_digit_loses_it", {"AB@CD.EF", "X@HOST.NET1"}, {',', false, 7},
+     "ab@cd.ef,\r\nx@host.net1", {"AB@CD.EF", "X@HOST.NET"}},
+    {"mailing_filter_keeps_two", {"AB", "C", "DE"}, {',', false, 1}, "ab,\r\nde", {"AB", "DE"}},
+    {"entry_of_78_leaves_its_line_end", {k78, "AB@CD.EF"}, {',', true, 7}, k78 + ",\r\nAB@CD.EF",
+     {k78, "\n", "AB@CD.EF"}},
+    {"entry_of_79_leaves_separator_and_line_end", {k79, "AB@CD.EF"}, {',', true, 7}, k79 + ",\r\nAB@CD.EF",
+     {k79, ",\n", "AB@CD.EF"}},
+};
+
+class ListFileFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ListFileFormat, WritesTheFormatAndReadsItBack) {
+  const FormatCase& c = GetParam();
+  test::TempFolder folder;
+  auto table = std::make_unique<CAddressTable>();
+  for (std::size_t i = 0; i < c.slots.size(); ++i) std::strcpy(table->slots[i], c.slots[i].c_str());
+
+  const std::string path = folder / "list";
+  ASSERT_TRUE(WriteTextFileAtomically(RealFileSystem(), path,
+                                      FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format)));
+  EXPECT_EQ(test::ReadFile(path), c.on_disk);
+  EXPECT_EQ(test::ListFolder(folder.path()), std::vector<std::string>{"list"});  // no temporary left
+
+  auto file = OpenListFile(RealFileSystem(), path);
+  ASSERT_TRUE(file);
+  std::vector<std::string> pieces;
+  char line[100];
+  while (ReadListLine(*file, line, sizeof(line))) pieces.push_back(line);
+  EXPECT_EQ(pieces, c.read_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListFileFormat, ::testing::ValuesIn(kCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ListFileTest, ARangeUsesItsOwnLastSlot) {
+  auto table = std::make_unique<CAddressTable>();
+  for (int i = 0; i < 4; ++i) std::strcpy(table->slots[i], ("ENTRY" + std::to_string(i) + "@A.B").c_str());
+  EXPECT_EQ(FormatListEntries(*table, 2, 4, {',', false, 1}), "entry2@a.b,\nentry3@a.b");
+  EXPECT_EQ(FormatListEntries(*table, 2, 2, {',', false, 1}), "");
+}
+
+TEST(ListFileTest, TheReadingRuleRefusesWhatCannotBeWritten) {
+  test::TempFolder folder;
+  test::MakeFolder(folder / "a folder");
+  EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "a folder"));
+  EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "missing"));
+}
+
+}  // namespace
+}  // namespace velnor

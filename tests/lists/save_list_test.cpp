@@ -1,0 +1,201 @@
+// Saving a new list after a scan, and listing the lists at start-up.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "lists/lists_fixture.h"
+
+namespace velnor {
+namespace {
+
+using test::FileExists;
+using test::ListFolder;
+using test::ReadFile;
+using test::WriteFile;
+
+class SaveListTest : public test::ListsTest {
+ protected:
+  void SetUp() override { StartLists(); }
+  // Runs a whole save step: the dialog's tick and the tick that writes.
+  void Save() {
+    RunState(STATE_SAVE_LIST);
+    Tick();
+  }
+  std::vector<std::string> Proposals() { return proposals_; }
+  void RecordProposal() {
+    desktop().dialog_scripts.push_back([this](HeadlessDialog& d) {
+      proposals_.push_back(d.GetText(1023));
+      d.Press(1);
+    });
+  }
+  std::vector<std::string> proposals_;
+};
+
+TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
+  Fill({"ZED@EXAMPLE.ORG", "AB@CD.EF", "A@B.CO"});
+  RunState(STATE_SAVE_LIST);
+  // The dialog has answered; the name waits in `named` for the next tick.
+  EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
+  EXPECT_TRUE(FileExists(start() / "named"));
+  EXPECT_EQ(frame().m_nState, STATE_SAVE_LIST);
+  EXPECT_EQ(frame().m_bBusy, 0);
+
+  Tick();
+  EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nzed@example.org");
+  EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"List No. 0"});
+  EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), std::vector<std::string>{"List No. 0"});
+  EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+  EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
+  EXPECT_STREQ(frame().m_szListName, "List No. 0");
+  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_FALSE(g_bSaveAsShown);
+  EXPECT_FALSE(FileExists(start() / "named"));
+  EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
+TEST_F(SaveListTest, ProposalsSkipTakenNumbersAndTheCounterMovesOn) {
+  WriteFile(OutFile("List No. 0"), "");
+  WriteFile(OutFile("List No. 1"), "");
+  RecordProposal();
+  Save();
+  RecordProposal();
+  Save();  // starts at 1: 1, 2 are taken now
+  EXPECT_EQ(Proposals(), (std::vector<std::string>{"List No. 2", "List No. 3"}));
+  EXPECT_EQ(frame().m_nSaveAsCount, 2);
+  EXPECT_EQ(ReadFile(start() / "default.dat"), std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(SaveListTest, AnEmptyScanStillGivesAnEmptyListAndOneEntryHasNoLineEnd) {
+  Save();
+  EXPECT_EQ(ReadFile(OutFile("List No. 0")), "");
+  Fill({"ONLY@EXAMPLE.ORG"});
+  Save();
+  EXPECT_EQ(ReadFile(OutFile("List No. 1")), "only@example.org");
+  EXPECT_EQ(desktop().Items(ID_LISTS_BOX), (std::vector<std::string>{"List No. 0", "List No. 1"}));
+}
+
+TEST_F(SaveListTest, SeparatorAndCapitalsComeFromOptionsDat) {
+  SetOptions([](COptionsRecord& r) {
+    r.chSeparator = ';';
+    r.bCapitals = 1;
+  });
+  Fill({"B@EXAMPLE.ORG", "A@EXAMPLE.ORG"});
+  Save();
+  EXPECT_EQ(ReadFile(OutFile("List No. 0")), "A@EXAMPLE.ORG;\r\nB@EXAMPLE.ORG");
+}
+
+TEST_F(SaveListTest, EscAndCloseDoNothingTheDialogEndsOnlyWithSaveList) {
+  Fill({"AB@CD.EF"});
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Press(2);
+    EXPECT_FALSE(d.ended());
+    d.Type(1023, "Mine");
+    d.Press(1);
+    EXPECT_TRUE(d.ended());
+  });
+  Save();
+  EXPECT_TRUE(desktop().abandoned_dialogs.empty());
+  EXPECT_EQ(ReadFile(OutFile("Mine")), "ab@cd.ef");
+}
+
+TEST_F(SaveListTest, ASaveThatGetsNoNameEndsAndTheNextSaveAsksAgain) {
+  // Only a dialog the headless desktop abandons can close without a name.
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) { d.Press(2); });
+  RunState(STATE_SAVE_LIST);
+  EXPECT_EQ(frame().m_nState, STATE_ERROR);
+  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_FALSE(g_bSaveAsShown);
+  EXPECT_TRUE(desktop().messages.empty());  // the dialog was up: nothing to add
+
+  Save();
+  EXPECT_EQ(desktop().dialogs_shown, (std::vector<std::string>{"SAVE_AS", "SAVE_AS"}));
+  EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+}
+
+TEST_F(SaveListTest, NoDefaultDatMeansNoDialogAndTheStepEndsWithAMessage) {
+  test::MakeFolder(start() / "default.dat");  // cannot be replaced by a file
+  RunState(STATE_SAVE_LIST);
+  EXPECT_TRUE(desktop().dialogs_shown.empty());
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Could not write file!"});
+  EXPECT_EQ(frame().m_nState, STATE_ERROR);
+  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().m_nSaveAsCount, 0);
+}
+
+// Each way the list file can fail: nothing half-written, the name not shown,
+// and the step still ends.
+TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
+  const auto fail_write = [this] {
+    fs_.fail = [](const std::string& op, const std::string& path) {
+      return op == "AtomicWrite" && path.ends_with("/Mine");
+    };
+    AnswerSaveAs("Mine");
+  };
+  const auto fail_temporary = [this] {
+    fs_.fail = [](const std::string& op, const std::string& path) {
+      return op == "OpenAtomic" && path.ends_with("/Mine");
+    };
+    AnswerSaveAs("Mine");
+  };
+  const auto folder_at_target = [this] {
+    const std::string target = OutFile("Mine");
+    desktop().dialog_scripts.push_back([target](HeadlessDialog& d) {
+      d.Type(1023, "Mine");
+      d.Press(1);
+      test::MakeFolder(target);
+    });
+  };
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"disk full while writing", fail_write},
+      {"no temporary file", fail_temporary},
+      {"a folder appears where the file goes", folder_at_target},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.fail = nullptr;
+    desktop().messages.clear();
+    std::filesystem::remove_all(Out());
+    test::MakeFolder(Out());
+    Fill({"AB@CD.EF", "ZED@EXAMPLE.ORG"});
+    c.arrange();
+    RunState(STATE_SAVE_LIST);
+    Tick();
+    ASSERT_EQ(desktop().messages.size(), 1u);
+    EXPECT_EQ(desktop().messages[0].text, "Unable to create sorted file!");
+    EXPECT_EQ(desktop().messages[0].caption, "Error");
+    EXPECT_EQ(desktop().messages[0].icon, Icon::kWarning);
+    const auto left = ListFolder(Out());
+    EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"Mine"}) << left.size();
+    EXPECT_FALSE(std::filesystem::is_regular_file(OutFile("Mine")));
+    EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
+    EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+    EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
+    EXPECT_FALSE(g_bSaveAsShown);
+    EXPECT_EQ(frame().m_bBusy, 0);
+  }
+}
+
+TEST(ListExistingListsTest, EveryEligibleFileOfTheOutputFolderIsListedOnce) {
+  test::TempFolder start;
+  const std::string out = start / "Lists";
+  test::MakeFolder(out);
+  for (const char* name : {"a.txt", "List", "list", "caught.txt", "b.exe", "c=d", "photo.jpeg", "x.tar.gz"})
+    WriteFile(out + "/" + name, "");
+  test::MakeFolder(out + "/sub.txt");
+  HeadlessDesktop desktop;
+  CMainFrame frame(desktop, RealFileSystem(), kTitleString);
+  auto items = desktop.Items(ID_LISTS_BOX);
+  EXPECT_EQ(items, desktop.Items(ID_EXCLUDE_BOX));
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(items, (std::vector<std::string>{"List", "a.txt", "caught.txt", "list", "x.tar.gz"}));
+}
+
+}  // namespace
+}  // namespace velnor
