@@ -1,13 +1,55 @@
-// Set Options, Set Folder to Scan, About and Help. Awaits the desktop work;
-// until then these commands do nothing.
+// Set Options, Set Folder to Scan, About and Help.
 
+#include <cstring>
+
+#include "app/about_dialog.h"
 #include "app/main_frame.h"
+#include "settings/folder_picker.h"
+#include "settings/options_dialog.h"
 
 namespace velnor {
 
-void CMainFrame::OnSetOptions() {}  // awaits the desktop work
-void CMainFrame::OnSetFolder() {}   // awaits the desktop work
-void CMainFrame::OnAbout() {}       // awaits the desktop work
-void CMainFrame::OnHelp() {}        // awaits the desktop work
+void CMainFrame::OnSetOptions() {
+  if (m_bBusy == 1) return;
+  if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) return;
+  // The dialog opens options.dat by its bare name.
+  ChangeFolder(m_szStartDir);
+  // Shown without m_bBusy: the cycle is in an end state, whose ticks only
+  // repaint.
+  COptionsDlg dialog(m_fs);
+  m_desktop.RunDialog(dialog);
+  m_nFilesFound = 0;
+  m_nFilesProcessed = 0;
+  m_nUnique = 0;
+  RequestState(STATE_PREPARE);
+}
+
+void CMainFrame::OnSetFolder() {
+  if (m_bBusy == 1) return;
+  m_bBusy = 1;
+  RequestState(STATE_SET_FOLDER);
+  CFolderPicker picker(m_desktop);
+  if (picker.Browse() == 1) {
+    if (picker.m_strPath.size() >= sizeof(m_options.szScanFolder)) {
+      // It would not fit the field; a cut path would name another folder.
+      ShowMessage("Folder path is too long!");
+    } else {
+      SetField(m_options.szScanFolder, picker.m_strPath.c_str());
+      ChangeFolder(m_szStartDir);
+      if (!WriteOptions()) ShowMessage("Could not write file!");
+    }
+  }
+  RequestState(STATE_PREPARE);
+  m_bBusy = 0;
+}
+
+void CMainFrame::OnAbout() {
+  m_bBusy = 1;
+  CAboutDlg dialog(m_desktop);
+  m_desktop.RunDialog(dialog);
+  m_bBusy = 0;
+}
+
+void CMainFrame::OnHelp() { m_desktop.ShowHelp(); }
 
 }  // namespace velnor

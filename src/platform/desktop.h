@@ -83,6 +83,10 @@ class IDesktop {
   // The main window: created once, with its title, outer rectangle and the
   // menu "DialogMenu"; the client receives its timer, commands and paints.
   virtual bool CreateMainWindow(IWindowClient& client, const std::string& title, const Rect& rect) = 0;
+  // Shows the main window and paints it at once.
+  virtual void ShowMainWindow() {}
+  // The colours of every dialog and message box the program shows.
+  virtual void SetDialogColors(Color /*background*/, Color /*text*/) {}
   // The accelerators Delete, F1 and F5; false when they cannot be set up.
   virtual bool LoadAccelerators() = 0;
   virtual int ScreenWidth() = 0;

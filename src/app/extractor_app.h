@@ -1,0 +1,31 @@
+#pragma once
+// The application object: loads the title, makes the one main window and
+// shows it.
+
+#include <memory>
+
+#include "app/main_frame.h"
+
+namespace velnor {
+
+constexpr Color kDialogBackground{192, 192, 192};
+constexpr Color kDialogText{0, 0, 0};
+
+class CExtractorApp {
+ public:
+  CExtractorApp(IDesktop& desktop, IFileSystem& fs) : m_desktop(desktop), m_fs(fs) {}
+
+  // The start-up of the program; true to go on and run the message loop.
+  // False when the main window could not be made ready (a buffer could not be
+  // allocated); the program then ends with status 1.
+  bool InitInstance();
+
+  CMainFrame* m_pMainFrame = nullptr;
+
+ private:
+  IDesktop& m_desktop;
+  IFileSystem& m_fs;
+  std::unique_ptr<CMainFrame> m_frame;
+};
+
+}  // namespace velnor

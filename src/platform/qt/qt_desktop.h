@@ -1,0 +1,101 @@
+#pragma once
+// The desktop on Qt Widgets: the fixed main window with its menu, shortcuts,
+// timer and painted client area, the push buttons and list boxes, modal
+// dialogs from the .ui templates, message boxes, the folder chooser, links
+// and the help page.
+
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QRegion>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/desktop.h"
+
+class QListWidget;
+class QTimer;
+class QWidget;
+
+namespace velnor {
+
+class QtMainWindow;
+class QtClientArea;
+
+class QtDesktop final : public QObject, public IDesktop {
+ public:
+  QtDesktop();
+  ~QtDesktop() override;
+
+  // Runs the message loop until PostQuit; its exit code. A quit posted before
+  // the loop runs ends it at once.
+  int Exec();
+
+  // What the tests look at.
+  QWidget* window() const;
+  QWidget* clientArea() const;
+  QPushButton* button(int command_id) const;
+  QListWidget* listBox(int control_id) const;
+  QTextBrowser* helpViewer() const { return help_; }
+  bool quitPosted() const { return quit_posted_; }
+  int exitCode() const { return exit_code_; }
+
+  // IDesktop
+  bool CreateMainWindow(IWindowClient& client, const std::string& title, const Rect& rect) override;
+  void ShowMainWindow() override;
+  void SetDialogColors(Color background, Color text) override;
+  bool LoadAccelerators() override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
+  bool CreateListBox(int control_id, const Rect& rect) override;
+  void DestroyListBox(int control_id) override;
+  void ListAppend(int control_id, const std::string& text) override;
+  void ListInsert(int control_id, int index, const std::string& text) override;
+  void ListDelete(int control_id, int index) override;
+  int ListCount(int control_id) override;
+  std::string ListText(int control_id, int index) override;
+  int ListFindExact(int control_id, const std::string& text) override;
+  std::vector<int> ListSelection(int control_id) override;
+  bool CreateButton(int command_id, const std::string& caption, const Rect& rect, bool enabled) override;
+  void DestroyButton(int command_id) override;
+  int RunDialog(IDialogLogic& logic) override;
+  bool BrowseForFolder(const std::string& title, std::string& path) override;
+  void StartTimer(int timer_id, int period_ms) override;
+  void StopTimer(int timer_id) override;
+  void PostQuit(int exit_code) override;
+  void Invalidate(const Rect& rect, bool erase) override;
+  void PaintNow() override;
+  void OpenAddress(const std::string& url) override;
+  void ShowHelp() override;
+
+ private:
+  Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, Icon icon,
+                        Buttons buttons);
+  void Command(int command_id);
+  void Tick();
+  // Buttons taken away are deleted only when no handler of theirs can still
+  // be running: at a tick outside every command and modal loop.
+  void DeleteRetiredButtons();
+  QListWidget* List(int control_id) const;
+
+  IWindowClient* client_ = nullptr;
+  std::unique_ptr<QtMainWindow> window_;
+  QtClientArea* client_area_ = nullptr;
+  QTimer* timer_ = nullptr;
+  std::map<int, QPushButton*> buttons_;
+  std::vector<QPointer<QPushButton>> retired_;
+  std::map<int, QListWidget*> lists_;
+  QRegion invalid_;
+  QPalette dialog_palette_;
+  QPointer<QTextBrowser> help_;
+  int nesting_ = 0;  // commands and modal loops running now
+  bool loop_running_ = false;
+  bool quit_posted_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace velnor

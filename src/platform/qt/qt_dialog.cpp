@@ -1,0 +1,179 @@
+#include "platform/qt/qt_dialog.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/qt/qt_text.h"
+#include "ui_ABOUT.h"
+#include "ui_OPTIONS_DIALOG.h"
+#include "ui_RENAME.h"
+#include "ui_SAVE_AS.h"
+
+namespace velnor {
+namespace {
+
+// The templates' font gives 6 x 13 pixels for 4 x 8 dialog units; the .ui
+// files are laid out at that size.
+constexpr double kTemplateBaseX = 6.0;
+constexpr double kTemplateBaseY = 13.0;
+
+template <class Form>
+void SetUp(QDialog* dialog) {
+  Form form;
+  form.setupUi(dialog);
+}
+
+bool SetUpTemplate(const char* name, QDialog* dialog) {
+  using SetUpFn = void (*)(QDialog*);
+  static const std::map<std::string, SetUpFn> kTemplates = {
+      {"OPTIONS_DIALOG", &SetUp<Ui::OPTIONS_DIALOG>},
+      {"SAVE_AS", &SetUp<Ui::SAVE_AS>},
+      {"RENAME", &SetUp<Ui::RENAME>},
+      {"ABOUT", &SetUp<Ui::ABOUT>},
+  };
+  const auto it = kTemplates.find(name);
+  if (it == kTemplates.end()) return false;
+  it->second(dialog);
+  return true;
+}
+
+QString ControlName(int control_id) { return QStringLiteral("id%1").arg(control_id); }
+
+}  // namespace
+
+QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette, MessageFn message)
+    : QDialog(parent), logic_(logic), message_(std::move(message)) {
+  // A modal frame with a title bar and no system menu or close box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setPalette(palette);
+  ok_ = SetUpTemplate(logic.TemplateName(), this);
+  if (!ok_) return;
+  setObjectName(logic.TemplateName());
+  ScaleToFont();
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    bool is_id = false;
+    const int id = button->objectName().mid(2).toInt(&is_id);
+    if (!button->objectName().startsWith(QLatin1String("id")) || !is_id) continue;
+    connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+  }
+}
+
+void QtDialog::ScaleToFont() {
+  // Dialog units follow the font in use, measured as the templates' own
+  // system measures them: the average width of the letters and the height.
+  const QFontMetrics metrics(font());
+  const int extent = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  double sx = ((extent / 26 + 1) / 2) / kTemplateBaseX;
+  double sy = metrics.height() / kTemplateBaseY;
+  // Another font's letters differ in shape, not only in size: grow the
+  // whole layout evenly until every text fits where the template puts it.
+  const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    const QRect r = child->geometry();
+    if (r.width() <= 0 || r.height() <= 0) continue;
+    int need_width = 0;
+    if (auto* label = qobject_cast<QLabel*>(child)) need_width = label->sizeHint().width();
+    else if (qobject_cast<QCheckBox*>(child) != nullptr) need_width = child->sizeHint().width();
+    else if (auto* button = qobject_cast<QPushButton*>(child))
+      need_width = button->fontMetrics().horizontalAdvance(button->text()) + metrics.averageCharWidth() * 2;
+    else if (qobject_cast<QLineEdit*>(child) != nullptr)
+      sy = std::max(sy, static_cast<double>(child->minimumSizeHint().height()) / r.height());
+    sx = std::max(sx, static_cast<double>(need_width) / r.width());
+  }
+  const auto scale = [sx, sy](const QRect& r) {
+    return QRect(qRound(r.x() * sx), qRound(r.y() * sy), qRound(r.width() * sx), qRound(r.height() * sy));
+  };
+  for (QWidget* child : children) child->setGeometry(scale(child->geometry()));
+  const QRect size = scale(QRect(QPoint(0, 0), this->size()));
+  setFixedSize(size.width(), size.height());
+}
+
+int QtDialog::Run() {
+  if (!ok_) return -1;
+  logic_.OnInitDialog(*this);
+  if (!ended_) exec();
+  return result_;
+}
+
+QWidget* QtDialog::Control(int control_id) const { return findChild<QWidget*>(ControlName(control_id)); }
+
+void QtDialog::Command(int command_id) {
+  if (!ended_) logic_.OnCommand(command_id, *this);
+}
+
+std::string QtDialog::GetText(int control_id) {
+  QWidget* control = Control(control_id);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return FromQt(edit->text());
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return FromQt(button->text());
+  if (auto* label = qobject_cast<QLabel*>(control)) return FromQt(label->text());
+  return {};
+}
+
+void QtDialog::SetText(int control_id, const std::string& text) {
+  QWidget* control = Control(control_id);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(ToQt(text));
+    edit->setCursorPosition(0);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(ToQt(text));
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(ToQt(text));
+  }
+}
+
+bool QtDialog::IsChecked(int control_id) {
+  auto* box = qobject_cast<QAbstractButton*>(Control(control_id));
+  return box != nullptr && box->isChecked();
+}
+
+void QtDialog::SetChecked(int control_id, bool checked) {
+  if (auto* box = qobject_cast<QAbstractButton*>(Control(control_id))) box->setChecked(checked);
+}
+
+void QtDialog::SetFocus(int control_id) {
+  focus_ = control_id;
+  if (isVisible()) {
+    if (QWidget* control = Control(control_id)) control->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void QtDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (focus_ != 0) {
+    if (QWidget* control = Control(focus_)) control->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+Answer QtDialog::MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+  return message_(this, text, caption, icon, buttons);
+}
+
+void QtDialog::EndDialog(int result) {
+  ended_ = true;
+  result_ = result;
+  done(result);
+}
+
+void QtDialog::reject() { Command(2); }
+
+void QtDialog::closeEvent(QCloseEvent* event) {
+  if (ended_) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  // The logic decides: a dialog without a way out stays open.
+  event->ignore();
+  Command(2);
+}
+
+}  // namespace velnor

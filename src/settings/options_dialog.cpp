@@ -1,0 +1,110 @@
+#include "settings/options_dialog.h"
+
+#include <cctype>
+#include <cstdio>
+#include <limits>
+
+#include "settings/options_io.h"
+#include "settings/options_record.h"
+
+namespace velnor {
+namespace {
+
+constexpr const char* kOptionsFile = "options.dat";
+constexpr std::size_t kMaxTextField = 198;  // what a box gives a 200-byte field
+constexpr std::size_t kMaxNumberText = 48;
+
+// The record on disk now, or the dialog's fallback when it cannot be read.
+COptionsRecord ReadRecord(IFileSystem& fs) {
+  COptionsRecord rec{};
+  if (!ReadOptionsFile(fs, kOptionsFile, rec)) ApplyDefaults(rec, DefaultsKind::kDialogFallback);
+  return rec;
+}
+
+void PutBoxText(char (&field)[200], const std::string& text) {
+  SetField(field, text.substr(0, kMaxTextField).c_str());
+}
+
+}  // namespace
+
+std::int32_t ParseDialogNumber(const std::string& full_text) {
+  const std::string text = full_text.substr(0, kMaxNumberText);
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Accumulate as a negative number, which reaches INT32_MIN without overflow,
+  // and stop growing once the value is beyond the range.
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(value >= kLimit ? kLimit - 1 : value);
+}
+
+void COptionsDlg::OnInitDialog(IDialogControls& dialog) {
+  const COptionsRecord rec = ReadRecord(m_fs);
+  dialog.SetText(IDC_OPTIONS_FOLDER, rec.szOutputFolder);
+  dialog.SetText(IDC_OPTIONS_LIST_NAME, rec.szMailingListName);
+  dialog.SetText(IDC_OPTIONS_MAX_PER_LIST, std::to_string(rec.nMaxPerList));
+  // "%c" of the NUL separator is an empty text.
+  dialog.SetText(IDC_OPTIONS_SEPARATOR, rec.chSeparator == 0 ? std::string() : std::string(1, rec.chSeparator));
+  dialog.SetText(IDC_OPTIONS_MAX_LENGTH, std::to_string(rec.nMaxLength));
+  dialog.SetChecked(IDC_OPTIONS_CAPITALS, rec.bCapitals == 1);
+  dialog.SetFocus(IDC_OPTIONS_LIST_NAME);
+}
+
+void COptionsDlg::OnCommand(int command_id, IDialogControls& dialog) {
+  if (command_id == 1) SaveChanges(dialog);
+  else if (command_id == 2) dialog.EndDialog(2);  // Cancel writes nothing
+}
+
+void COptionsDlg::SaveChanges(IDialogControls& dialog) {
+  // Fields the dialog does not edit are taken from the file as it is now.
+  COptionsRecord rec = ReadRecord(m_fs);
+
+  // The folder's letters are kept as typed: this file system tells upper and
+  // lower case apart, so capitals would name another folder.
+  PutBoxText(rec.szOutputFolder, dialog.GetText(IDC_OPTIONS_FOLDER));
+
+  const std::string remembered = m_fs.CurrentFolder();
+  bool folder_ok = m_fs.ChangeFolder(rec.szOutputFolder);
+  if (!folder_ok) {
+    const std::string caption = std::string("Folder '") + rec.szOutputFolder + "' doesn't exist!";
+    if (dialog.MessageBox("Create new folder?", caption, Icon::kWarning, Buttons::kYesNo) == Answer::kYes) {
+      m_fs.CreateFolder(rec.szOutputFolder);  // its outcome is not looked at
+      folder_ok = true;
+    }
+  }
+  m_fs.ChangeFolder(remembered);
+
+  PutBoxText(rec.szMailingListName, dialog.GetText(IDC_OPTIONS_LIST_NAME));
+  rec.nMaxPerList = ParseDialogNumber(dialog.GetText(IDC_OPTIONS_MAX_PER_LIST));
+  const std::string separator = dialog.GetText(IDC_OPTIONS_SEPARATOR);
+  rec.chSeparator = separator.empty() ? 0 : separator[0];
+  const std::string max_length_text = dialog.GetText(IDC_OPTIONS_MAX_LENGTH).substr(0, kMaxNumberText);
+  rec.nMaxLength = ParseDialogNumber(max_length_text);
+  rec.bCapitals = dialog.IsChecked(IDC_OPTIONS_CAPITALS) ? 1 : 0;
+
+  if (rec.nMaxLength > 80) {
+    // The text as typed, not the number: a typed 090 is quoted as 090.
+    dialog.MessageBox("E-Mail addresses are RARELY " + max_length_text + " characters long!", "Error",
+                      Icon::kWarning, Buttons::kOk);
+    return;
+  }
+  if (!folder_ok) return;  // asked already; the question comes again next time
+  if (rec.nMaxPerList < 1) {
+    // A mailing list of no addresses cannot be built; refuse it here.
+    dialog.MessageBox("Max E-mail addresses in each Mailing List must be at least 1!", "Error", Icon::kWarning,
+                      Buttons::kOk);
+    return;
+  }
+  if (!WriteOptionsFile(m_fs, kOptionsFile, rec))
+    dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
+  dialog.EndDialog(1);
+}
+
+}  // namespace velnor

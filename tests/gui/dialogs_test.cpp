@@ -1,0 +1,298 @@
+// The dialogs as the user drives them: Options with its refusals and its
+// save, the Save-As and Rename windows, About with its links, the folder
+// chooser.
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QUrl>
+#include <cstring>
+
+#include "gui_support.h"
+#include "settings/options_record.h"
+
+using namespace velnor;
+using velnor::test::AnswerNextMessage;
+using velnor::test::GuiProgram;
+using velnor::test::SeenMessage;
+using velnor::test::WhenModal;
+
+namespace {
+
+std::string Bytes(const COptionsRecord& rec) { return std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)); }
+
+COptionsRecord Parse(const std::string& bytes) {
+  COptionsRecord rec{};
+  std::memcpy(&rec, bytes.data(), std::min(bytes.size(), sizeof(rec)));
+  return rec;
+}
+
+QLineEdit* Edit(QWidget* dialog, int id) { return dialog->findChild<QLineEdit*>(QStringLiteral("id%1").arg(id)); }
+QPushButton* Button(QWidget* dialog, int id) {
+  return dialog->findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
+}
+
+// Replaces a box's text by typing, as the user does.
+void Retype(QWidget* dialog, int id, const QString& text) {
+  QLineEdit* edit = Edit(dialog, id);
+  QVERIFY(edit != nullptr);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
+// A dialog logic that only records: it ends on button 1 alone.
+class RecordingLogic final : public IDialogLogic {
+ public:
+  explicit RecordingLogic(const char* name) : name_(name) {}
+  const char* TemplateName() const override { return name_; }
+  void OnInitDialog(IDialogControls& dialog) override { dialog.SetText(1023, "proposal"); }
+  void OnCommand(int command_id, IDialogControls& dialog) override {
+    commands.push_back(command_id);
+    if (command_id == 1) {
+      typed = dialog.GetText(1023);
+      dialog.EndDialog(1);
+    }
+  }
+  std::vector<int> commands;
+  std::string typed;
+
+ private:
+  const char* name_;
+};
+
+}  // namespace
+
+// Takes the addresses the program opens instead of a web browser.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public Q_SLOTS:
+  void open(const QUrl& url) { urls << url; }
+};
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init() {
+    program_ = std::make_unique<GuiProgram>();
+    QVERIFY(program_->started());
+    QVERIFY(program_->active());
+    program_->frame().m_nState = STATE_READY;
+    COptionsRecord rec{};
+    std::memcpy(&rec, &program_->frame().m_options, sizeof(rec));
+    SetField(rec.szReserved1, "keep one");
+    SetField(rec.szReserved2, "keep two");
+    SetField(rec.szReserved3, "keep three");
+    test::WriteFile(Path("options.dat"), Bytes(rec));
+    before_ = test::ReadFile(Path("options.dat"));
+    program_->frame().LoadOptions();  // as the next preparation would
+  }
+  void cleanup() { program_.reset(); }
+
+  void optionsOpensFilledOnItsGreyBackground() {
+    bool seen = false;
+    WhenModal([&](QWidget* dialog) {
+      seen = true;
+      QCOMPARE(dialog->objectName(), QStringLiteral("OPTIONS_DIALOG"));
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Mailing List Options"));
+      QCOMPARE(dialog->palette().color(QPalette::Window), QColor(192, 192, 192));
+      QCOMPARE(dialog->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+      QCOMPARE(Edit(dialog, 205)->text(), QString::fromStdString(Path("Lists")));
+      QCOMPARE(Edit(dialog, 1023)->text(), QStringLiteral("Email-Me"));
+      QCOMPARE(Edit(dialog, 1029)->text(), QStringLiteral("300"));
+      QCOMPARE(Edit(dialog, 1031)->text(), QStringLiteral(","));
+      QCOMPARE(Edit(dialog, 1033)->text(), QStringLiteral("30"));
+      auto* capitals = dialog->findChild<QCheckBox*>(QStringLiteral("id1024"));
+      QVERIFY(!capitals->isChecked());
+      QCOMPARE(capitals->layoutDirection(), Qt::RightToLeft);  // its text left of the box
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(dialog, 1023)));
+      // Every label's text fits where the template puts it.
+      for (QLabel* label : dialog->findChildren<QLabel*>())
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width() &&
+                     label->geometry().right() < dialog->width(),
+                 qPrintable(label->text()));
+      // Tab goes through the boxes in the template's order, the folder last.
+      QStringList order{QApplication::focusWidget()->objectName()};
+      for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+      }
+      QCOMPARE(order, (QStringList{"id1023", "id1029", "id1031", "id1033", "id1024", "id1", "id2", "id205"}));
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(program_->lists(), Qt::Key_F5);  // wherever the focus is
+    QVERIFY(seen);
+    QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(test::ReadFile(Path("options.dat")), before_);
+  }
+
+  void optionsRefusals_data() {
+    QTest::addColumn<QString>("maxLength");
+    QTest::addColumn<QString>("maxPerList");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("length 81") << "81" << "300" << "E-Mail addresses are RARELY 81 characters long!";
+    QTest::newRow("length quoted as typed") << "081x" << "300" << "E-Mail addresses are RARELY 081x characters long!";
+    QTest::newRow("max per list 0") << "30" << "0"
+                                    << "Max E-mail addresses in each Mailing List must be at least 1!";
+  }
+
+  void optionsRefusals() {
+    QFETCH(QString, maxLength);
+    QFETCH(QString, maxPerList);
+    QFETCH(QString, message);
+    SeenMessage seen;
+    bool stayed_open = false;
+    WhenModal([&](QWidget* dialog) {
+      Retype(dialog, 1033, maxLength);
+      Retype(dialog, 1029, maxPerList);
+      AnswerNextMessage(QMessageBox::Ok, &seen);
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+      stayed_open = dialog->isVisible();
+      QTest::mouseClick(Button(dialog, 2), Qt::LeftButton);
+    });
+    QTest::keyClick(program_->desktop().window(), Qt::Key_F5);
+    QVERIFY(stayed_open);
+    QCOMPARE(seen.text, message);
+    QCOMPARE(seen.caption, QStringLiteral("Error"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.background, QColor(192, 192, 192));
+    QCOMPARE(test::ReadFile(Path("options.dat")), before_);
+  }
+
+  void optionsAsksForAMissingFolderAndSaveKeepsTheReservedFields() {
+    const QString missing = QString::fromStdString(Path("Brand New"));
+    SeenMessage first;
+    SeenMessage second;
+    bool open_after_no = false;
+    WhenModal([&](QWidget* dialog) {
+      Retype(dialog, 205, missing);
+      Retype(dialog, 1023, QStringLiteral("Friends"));
+      Retype(dialog, 1031, QStringLiteral("; "));
+      dialog->findChild<QCheckBox*>(QStringLiteral("id1024"))->click();
+      AnswerNextMessage(QMessageBox::No, &first);
+      QTest::keyClick(Edit(dialog, 1023), Qt::Key_Return);  // Enter saves
+      open_after_no = dialog->isVisible();
+      AnswerNextMessage(QMessageBox::Yes, &second);
+      QTest::keyClick(Edit(dialog, 1023), Qt::Key_Return);
+    });
+    QTest::keyClick(program_->desktop().window(), Qt::Key_F5);
+    QVERIFY(open_after_no);
+    QCOMPARE(first.caption, QStringLiteral("Folder '%1' doesn't exist!").arg(missing));
+    QCOMPARE(first.text, QStringLiteral("Create new folder?"));
+    QCOMPARE(first.icon, QMessageBox::Warning);
+    QCOMPARE(second.caption, first.caption);
+    QVERIFY(test::FileExists(missing.toStdString()));
+
+    COptionsRecord want = Parse(before_);
+    SetField(want.szOutputFolder, missing.toUtf8().constData());  // as typed
+    SetField(want.szMailingListName, "Friends");
+    want.chSeparator = ';';
+    want.bCapitals = 1;
+    QCOMPARE(QByteArray::fromStdString(test::ReadFile(Path("options.dat"))), QByteArray::fromStdString(Bytes(want)));
+  }
+
+  void saveAsIgnoresEscAndItsClose() {
+    RecordingLogic logic("SAVE_AS");
+    bool still_open = false;
+    WhenModal([&](QWidget* dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Save List As"));
+      QCOMPARE(Edit(dialog, 1023)->text(), QStringLiteral("proposal"));
+      QCOMPARE(Button(dialog, 1)->text(), QStringLiteral("Save List"));
+      QVERIFY(Button(dialog, 2) == nullptr);  // no Cancel
+      QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      dialog->close();
+      still_open = dialog->isVisible();
+      Retype(dialog, 1023, QStringLiteral("My List"));
+      QTest::keyClick(Edit(dialog, 1023), Qt::Key_Return);
+    });
+    QCOMPARE(program_->desktop().RunDialog(logic), 1);
+    QVERIFY(still_open);
+    QCOMPARE(logic.commands, (std::vector<int>{2, 2, 1}));
+    QCOMPARE(logic.typed, std::string("My List"));
+  }
+
+  void renameHasItsCancel() {
+    RecordingLogic logic("RENAME");
+    WhenModal([&](QWidget* dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename List"));
+      QCOMPARE(Button(dialog, 1)->text(), QStringLiteral("Rename List"));
+      QCOMPARE(Button(dialog, 2)->text(), QStringLiteral("Cancel"));
+      QTest::mouseClick(Button(dialog, 2), Qt::LeftButton);
+      QVERIFY(dialog->isVisible());  // this logic does not end on Cancel
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+    });
+    QCOMPARE(program_->desktop().RunDialog(logic), 1);
+    QCOMPARE(logic.commands, (std::vector<int>{2, 1}));
+  }
+
+  void aboutShowsItsLinksAndOpensThem() {
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    bool busy_while_up = false;
+    WhenModal([&](QWidget* dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("About Velnor E-Mail Extractor v0.8b"));
+      busy_while_up = program_->frame().m_bBusy == 1;
+      for (int id : {1025, 1026}) {
+        QPushButton* link = Button(dialog, id);
+        QVERIFY(link->isVisible());
+        QVERIFY(dialog->rect().contains(link->geometry()));
+        QTest::mouseClick(link, Qt::LeftButton);
+      }
+      QVERIFY(dialog->isVisible());
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+    });
+    QTest::keyClick(program_->desktop().window(), Qt::Key_A, Qt::AltModifier);  // no such shortcut: nothing
+    program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40016"))->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QVERIFY(busy_while_up);
+    QCOMPARE(recorder.urls, (QList<QUrl>{QUrl("http://www.velnor.example/download.html"),
+                                         QUrl("http://www.velnor.example/help/")}));
+    QCOMPARE(program_->frame().m_bBusy, 0);
+  }
+
+  void setFolderChoosesInTheFolderChooser() {
+    const std::string chosen = Path("mail");
+    test::MakeFolder(chosen);
+    program_->Tick();
+    QString title;
+    QString started_in;
+    WhenModal([&](QWidget* modal) {
+      auto* chooser = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(chooser != nullptr);
+      title = chooser->windowTitle();
+      started_in = chooser->directory().absolutePath();
+      QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+      QVERIFY(chooser->testOption(QFileDialog::ShowDirsOnly));
+      chooser->setDirectory(QString::fromStdString(chosen));
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(program_->desktop().button(ID_SET_FOLDER), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Please select Folder to Scan:"));
+    QCOMPARE(started_in, QString::fromStdString(program_->start().path()));
+    const std::string after = test::ReadFile(Path("options.dat"));
+    QCOMPARE(QString::fromUtf8(after.c_str()), QString::fromStdString(chosen));
+    QCOMPARE(QByteArray::fromStdString(after.substr(200)), QByteArray::fromStdString(before_.substr(200)));
+    QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
+
+    // A cancel stores nothing.
+    program_->Tick();
+    WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    QTest::mouseClick(program_->desktop().button(ID_SET_FOLDER), Qt::LeftButton);
+    QCOMPARE(test::ReadFile(Path("options.dat")), after);
+  }
+
+ private:
+  std::string Path(const std::string& name) const { return program_->start() / name; }
+
+  std::unique_ptr<GuiProgram> program_;
+  std::string before_;
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

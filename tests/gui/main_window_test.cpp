@@ -1,0 +1,323 @@
+// The main window as the user sees it: frame, menu and keys, the buttons
+// that RefreshButtons leaves, the status lines as drawn, and quitting.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <cstring>
+
+#include "gui_support.h"
+
+using namespace velnor;
+using velnor::test::AnswerNextMessage;
+using velnor::test::CountNear;
+using velnor::test::GuiProgram;
+using velnor::test::SeenMessage;
+using velnor::test::WhenModal;
+
+namespace {
+
+// What a button looks like to the user: "absent", "enabled" or "disabled".
+QString Seen(QPushButton* button) {
+  if (button == nullptr || !button->isVisible()) return QStringLiteral("absent");
+  return button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
+}
+
+// The seven buttons in the order create, cancel, set folder, merge, delete,
+// mailing list, rename.
+QStringList SeenButtons(QtDesktop& desktop) {
+  QStringList seen;
+  for (int id : {ID_CREATE_LIST, ID_CANCEL, ID_SET_FOLDER, ID_MERGE, ID_DELETE, ID_MAILING_LIST, ID_RENAME})
+    seen << Seen(desktop.button(id));
+  return seen;
+}
+
+QStringList Want(const char* spec) { return QString::fromLatin1(spec).split(QLatin1Char(' ')); }
+
+QAction* FindAction(QWidget* window, const QString& name) { return window->findChild<QAction*>(name); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init() { program_ = std::make_unique<GuiProgram>(); }
+  void cleanup() { program_.reset(); }
+
+  void theWindowIsCentredFixedAndDark() {
+    QVERIFY(program_->started());
+    QWidget* window = program_->desktop().window();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velnor E-Mail Extractor v0.8b"));
+    QCOMPARE(window->frameGeometry().size(), QSize(640, 480));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(window->frameGeometry().topLeft(),
+             QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
+    QVERIFY(!window->windowIcon().isNull());
+    const QImage image = program_->client()->grab().toImage();
+    QCOMPARE(QColor(image.pixel(300, 165)), QColor(60, 60, 60));
+  }
+
+  void theMenuAndTheKeys() {
+    QWidget* window = program_->desktop().window();
+    auto* bar = window->findChild<QMenuBar*>();
+    QVERIFY(bar != nullptr);
+    QStringList seen;
+    for (QAction* menu : bar->actions()) {
+      seen << menu->text();
+      for (QAction* item : menu->menu()->actions()) seen << item->text();
+    }
+    QCOMPARE(seen, (QStringList{"&Options", "&Set Options\t<F5>", "E&xit", "&Help", "&Help\t<F1>", "&About"}));
+    const struct {
+      const char* name;
+      QKeySequence key;
+    } keys[] = {{"key40017", QKeySequence(Qt::Key_Delete)},
+                {"key57670", QKeySequence(Qt::Key_F1)},
+                {"key40018", QKeySequence(Qt::Key_F5)}};
+    for (const auto& k : keys) {
+      QAction* action = FindAction(window, QString::fromLatin1(k.name));
+      QVERIFY2(action != nullptr, k.name);
+      QCOMPARE(action->shortcut(), k.key);
+      QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+    }
+  }
+
+  void buttonsFollowStateAndSelection_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("want");  // create cancel folder merge delete mailing rename
+    QTest::newRow("ready, none selected")
+        << int(STATE_READY) << 0 << Want("enabled absent enabled disabled disabled disabled disabled");
+    QTest::newRow("ready, one selected")
+        << int(STATE_READY) << 1 << Want("enabled absent enabled disabled enabled enabled enabled");
+    QTest::newRow("ready, two selected")
+        << int(STATE_READY) << 2 << Want("enabled absent enabled enabled enabled disabled disabled");
+    QTest::newRow("list saved, three selected")
+        << int(STATE_LIST_SAVED) << 3 << Want("enabled absent enabled enabled enabled disabled disabled");
+    QTest::newRow("scan, one selected")
+        << int(STATE_READ_CHUNK) << 1 << Want("absent enabled disabled disabled disabled disabled disabled");
+    QTest::newRow("scan, two selected")
+        << int(STATE_NEXT_FILE) << 2 << Want("absent enabled disabled disabled disabled disabled disabled");
+  }
+
+  void buttonsFollowStateAndSelection() {
+    QFETCH(int, state);
+    QFETCH(int, selected);
+    QFETCH(QStringList, want);
+    CMainFrame& frame = program_->frame();
+    for (const char* name : {"alpha", "beta", "gamma"}) frame.AddListName(name);
+    frame.m_nState = state;
+    program_->Tick();
+    for (int i = 0; i < selected; ++i) program_->ClickItem(program_->lists(), i);
+    QCOMPARE(program_->lists()->selectedItems().size(), selected);
+    const QStringList before = SeenButtons(program_->desktop());
+    program_->Tick();  // the selection shows at the next tick, not at once
+    QCOMPARE(SeenButtons(program_->desktop()), want);
+    if (selected > 0) QVERIFY(before != want || state == STATE_READ_CHUNK || state == STATE_NEXT_FILE);
+
+    // Where they stand and what they say.
+    QPushButton* create_or_cancel =
+        program_->desktop().button(state == STATE_READ_CHUNK || state == STATE_NEXT_FILE ? ID_CANCEL : ID_CREATE_LIST);
+    QVERIFY(create_or_cancel != nullptr);
+    QCOMPARE(create_or_cancel->geometry(), QRect(415, 225, 200, 40));
+    QCOMPARE(program_->desktop().button(ID_MERGE)->text(), QStringLiteral("Merge"));
+    QCOMPARE(program_->desktop().button(ID_MERGE)->geometry(), QRect(415, 380, 90, 40));
+  }
+
+  void aClickOnAButtonSendsItsCommand() {
+    CMainFrame& frame = program_->frame();
+    frame.m_nState = STATE_READY;
+    program_->Tick();
+    QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
+    QCOMPARE(frame.m_nState, int(STATE_NEXT_FILE));
+    program_->frame().m_nState = STATE_READ_CHUNK;  // a scan: Cancel stands there now
+    program_->Tick();
+    QTest::mouseClick(program_->desktop().button(ID_CANCEL), Qt::LeftButton);
+    QCOMPARE(frame.m_nState, int(STATE_PREPARE));
+    program_->Tick();
+    QCOMPARE(Seen(program_->desktop().button(ID_CANCEL)), QStringLiteral("absent"));
+  }
+
+  void whileTheAboutBoxIsUpOnlyCreateNewListStaysEnabled() {
+    CMainFrame& frame = program_->frame();
+    frame.AddListName("alpha");
+    frame.m_nState = STATE_READY;
+    program_->ClickItem(program_->lists(), 0);
+    program_->Tick();
+    QStringList during;
+    WhenModal([&](QWidget* modal) {
+      program_->Tick();
+      during = SeenButtons(program_->desktop());
+      modal->findChild<QPushButton*>(QStringLiteral("id1"))->click();
+    });
+    FindAction(program_->desktop().window(), QStringLiteral("menu40016"))->trigger();
+    QCOMPARE(during, Want("enabled absent disabled disabled disabled disabled disabled"));
+    QCOMPARE(frame.m_bBusy, 0);
+    program_->Tick();
+    QCOMPARE(SeenButtons(program_->desktop()), Want("enabled absent enabled disabled enabled enabled enabled"));
+  }
+
+  void theTimerKeepsTickingInsideAMessageBox() {
+    CMainFrame& frame = program_->frame();
+    frame.m_nState = STATE_READY;
+    program_->Tick();
+    frame.DestroyAllButtons();
+    program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
+    bool came_back = false;
+    WhenModal([&](QWidget* modal) {
+      QTRY_VERIFY(program_->desktop().button(ID_CREATE_LIST) != nullptr);
+      came_back = true;
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    frame.ShowMessage("Wait");
+    QVERIFY(came_back);
+  }
+
+  void statusLinesAsDrawn_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("lists");
+    QTest::addColumn<QStringList>("lines");
+    const QString folder = QStringLiteral("Folder to Scan:  <FOLDER>");  // the start folder, in capitals
+    QTest::newRow("ready") << int(STATE_READY) << 0
+                           << QStringList{folder, "Files Found: 3         Processed: 0", "", "",
+                                          "To begin creating list,", "Click <Create New List> button"};
+    QTest::newRow("scan") << int(STATE_READ_CHUNK) << 0
+                          << QStringList{folder, "Files Found: 3         Processed: 2", "Processing: notes.txt",
+                                         "Unique Addresses: 17", "", ""};
+    QTest::newRow("list saved") << int(STATE_LIST_SAVED) << 0
+                                << QStringList{folder, "Files Found: 3         Processed: 2",
+                                               "Processing: notes.txt", "Unique Addresses: 17",
+                                               "New list name: Friends", ""};
+    QTest::newRow("one list created")
+        << int(STATE_LISTS_CREATED) << 1
+        << QStringList{"1 list created: (Email-Me0.txt)", "E-mail Addresses: 100", "Addresses excluded: 20", "", "",
+                       ""};
+    QTest::newRow("three lists created")
+        << int(STATE_LISTS_CREATED) << 3
+        << QStringList{"3 lists created: (Email-Me0.txt - Email-Me2.txt)", "E-mail Addresses: 100",
+                       "Addresses excluded: 20", "", "", ""};
+    for (int empty : {STATE_PREPARE, STATE_EXCLUDE, STATE_SPLIT, STATE_DELETE, STATE_SET_FOLDER, STATE_ERROR,
+                      STATE_QUIT})
+      QTest::newRow(qPrintable(QStringLiteral("empty in %1").arg(empty)))
+          << empty << 0 << QStringList{"", "", "", "", "", ""};
+  }
+
+  void statusLinesAsDrawn() {
+    QFETCH(int, state);
+    QFETCH(int, lists);
+    QFETCH(QStringList, lines);
+    lines.replaceInStrings(QStringLiteral("<FOLDER>"), QString::fromStdString(Upper(start_path())));
+    CMainFrame& frame = program_->frame();
+    frame.m_nFilesFound = 3;
+    frame.m_nFilesProcessed = state == STATE_READY ? 0 : 2;
+    std::strcpy(frame.m_szCurrentFile, "notes.txt");
+    frame.m_nUnique = 17;
+    std::strcpy(frame.m_szListName, "Friends");
+    frame.m_nListsCreated = lists;
+    frame.m_nAddressCount = 120;
+    frame.m_nExcluded = 20;
+    frame.RequestState(state);
+    program_->desktop().PaintNow();
+
+    QStringList composed;
+    for (const auto& line : frame.m_szStatus) composed << QString::fromUtf8(line);
+    QCOMPARE(composed, lines);
+
+    // Each line is drawn in its colour at its place, and an empty one is not.
+    const QImage image = program_->client()->grab().toImage();
+    const int line_y[] = {5, 30, 55, 80, 115, 140};
+    for (int i = 0; i < 6; ++i) {
+      const QColor colour = i < 4 ? QColor(30, 250, 0) : QColor(230, 170, 0);
+      const int drawn = CountNear(image, QRect(20, line_y[i], 530, 18), colour);
+      if (lines[i].isEmpty())
+        QVERIFY2(drawn == 0, qPrintable(QStringLiteral("line %1 should be empty").arg(i)));
+      else
+        QVERIFY2(drawn > 10, qPrintable(QStringLiteral("line %1 should be drawn").arg(i)));
+    }
+    QVERIFY(CountNear(image, QRect(70, 175, 120, 18), QColor(230, 230, 230)) > 10);  // "Source List"
+    QCOMPARE(QColor(image.pixel(600, 100)), QColor(60, 60, 60));
+    QCOMPARE(QString::fromUtf8(frame.m_options.szScanFolder), QString::fromStdString(start_path()));
+  }
+
+  void theDeleteKeyActsOnlyWhenDeleteIsEnabled() {
+    CMainFrame& frame = program_->frame();
+    frame.AddListName("alpha");
+    frame.AddListName("beta");
+    frame.m_nState = STATE_READY;
+    program_->Tick();
+    program_->lists()->setFocus();
+    QTest::keyClick(program_->lists(), Qt::Key_Delete);  // nothing selected
+    QCOMPARE(frame.m_nState, int(STATE_READY));
+
+    program_->ClickItem(program_->lists(), 1);
+    QTest::keyClick(program_->lists(), Qt::Key_Delete);  // the button is not enabled yet
+    QCOMPARE(frame.m_nState, int(STATE_READY));
+
+    program_->Tick();
+    QCOMPARE(Seen(program_->desktop().button(ID_DELETE)), QStringLiteral("enabled"));
+    QTest::keyClick(program_->lists(), Qt::Key_Delete);  // focus in the list box, still the command
+    QCOMPARE(frame.m_nState, int(STATE_DELETE));
+    QCOMPARE(program_->lists()->count(), 2);  // the key itself removes no item
+  }
+
+  void helpFromTheMenuAndFromF1OpensTheContents() {
+    QtDesktop& desktop = program_->desktop();
+    QTest::keyClick(desktop.window(), Qt::Key_F1);
+    QTextBrowser* viewer = desktop.helpViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->toPlainText().contains(QStringLiteral("Creating a new list")));
+    QCOMPARE(viewer->verticalScrollBar()->value(), 0);
+    viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->maximum());
+    FindAction(desktop.window(), QStringLiteral("menu57667"))->trigger();
+    QCOMPARE(desktop.helpViewer(), viewer);
+    QCOMPARE(viewer->verticalScrollBar()->value(), 0);
+  }
+
+  void exitAsksAndNoChangesNothing() {
+    CMainFrame& frame = program_->frame();
+    frame.m_nState = STATE_READY;
+    program_->Tick();
+    SeenMessage seen;
+    AnswerNextMessage(QMessageBox::No, &seen);
+    FindAction(program_->desktop().window(), QStringLiteral("menu101"))->trigger();
+    QCOMPARE(seen.caption, QStringLiteral("Exit"));
+    QCOMPARE(seen.text, QStringLiteral("Quit the Program?"));
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.background, QColor(192, 192, 192));
+    QVERIFY(!program_->desktop().quitPosted());
+    QVERIFY(program_->lists() != nullptr);
+
+    AnswerNextMessage(QMessageBox::No);
+    program_->desktop().window()->close();  // the close box asks the same
+    QVERIFY(program_->desktop().window()->isVisible());
+    QVERIFY(!program_->desktop().quitPosted());
+
+    AnswerNextMessage(QMessageBox::Yes);
+    program_->desktop().window()->close();
+    QVERIFY(program_->desktop().quitPosted());
+    QCOMPARE(program_->desktop().exitCode(), 1);
+    QVERIFY(program_->lists() == nullptr);
+    QVERIFY(program_->desktop().button(ID_CREATE_LIST) == nullptr);
+    QCOMPARE(program_->desktop().Exec(), 1);  // a quit posted before the loop runs ends it at once
+  }
+
+ private:
+  static std::string Upper(std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+  }
+  // The start folder of the running test.
+  std::string start_path() const { return program_->start().path(); }
+
+  std::unique_ptr<GuiProgram> program_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
