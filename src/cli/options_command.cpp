@@ -1,12 +1,11 @@
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <ostream>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/dialog_ids.h"
-#include "cli/options_stand_in.h"
 #include "cli/scan_folder.h"
+#include "settings/options_dialog.h"
 
 namespace velnor::cli {
 namespace {
@@ -72,22 +71,16 @@ void COptionsCommand::Print(CCliSession& session) const {
 }
 
 bool COptionsCommand::SaveThroughDialog(CCliSession& session) {
-  if (max_per_list_ && std::strtoll(max_per_list_->c_str(), nullptr, 10) < 1) {
-    session.Fail("Max E-mail addresses in each Mailing List must be at least 1!");
-    return false;
-  }
-  HeadlessDesktop& desktop = session.desktop();
-  CMainFrame& frame = session.frame();
   bool refused = false;
   std::string folder;
-  desktop.dialog_scripts.push_back([this, &refused, &folder](HeadlessDialog& dialog) {
-    if (output_folder_) dialog.Type(kOutputFolderBox, *output_folder_);
-    if (mailing_list_name_) dialog.Type(kNameBox, *mailing_list_name_);
-    if (max_per_list_) dialog.Type(kMaxPerListBox, *max_per_list_);
-    if (separator_) dialog.Type(kSeparatorBox, *separator_);
-    if (max_length_) dialog.Type(kMaxLengthBox, *max_length_);
-    if (capitals_ || no_capitals_) dialog.SetChecked(kCapitalsCheck, capitals_);
-    folder = dialog.GetText(kOutputFolderBox);
+  session.desktop().dialog_scripts.push_back([this, &refused, &folder](HeadlessDialog& dialog) {
+    if (output_folder_) dialog.Type(IDC_OPTIONS_FOLDER, *output_folder_);
+    if (mailing_list_name_) dialog.Type(IDC_OPTIONS_LIST_NAME, *mailing_list_name_);
+    if (max_per_list_) dialog.Type(IDC_OPTIONS_MAX_PER_LIST, *max_per_list_);
+    if (separator_) dialog.Type(IDC_OPTIONS_SEPARATOR, *separator_);
+    if (max_length_) dialog.Type(IDC_OPTIONS_MAX_LENGTH, *max_length_);
+    if (capitals_ || no_capitals_) dialog.SetChecked(IDC_OPTIONS_CAPITALS, capitals_);
+    folder = dialog.GetText(IDC_OPTIONS_FOLDER);
     dialog.Press(kOkButton);
     if (dialog.ended()) return;
     refused = true;
@@ -99,16 +92,7 @@ bool COptionsCommand::SaveThroughDialog(CCliSession& session) {
     return std::nullopt;
   });
 
-  const std::size_t shown = desktop.dialogs_shown.size();
-  frame.OnSetOptions();
-  if (desktop.dialogs_shown.size() == shown) {
-    // The program has no Options dialog yet: the stand-in does its work.
-    frame.ChangeFolder(frame.m_szStartDir);
-    COptionsStandIn dialog(session.fs(), frame.m_szOptionsPath);
-    desktop.RunDialog(dialog);
-    frame.m_nFilesFound = frame.m_nFilesProcessed = frame.m_nUnique = 0;
-    frame.RequestState(STATE_PREPARE);
-  }
+  session.frame().OnSetOptions();
   if (refused && !session.failed())
     session.Fail("The folder " + folder + " does not exist: pass --create-folder to create it.");
   return !session.failed();
@@ -131,7 +115,7 @@ int COptionsCommand::Execute(CCliSession& session) {
     // The dialog wrote only the file; Set Folder writes the record in memory.
     session.frame().LoadOptions();
   }
-  if (!folder.empty()) ChooseScanFolder(session, folder);
+  if (!folder.empty() && !ChooseScanFolder(session, folder)) return kExitError;
   session.frame().LoadOptions();
   Print(session);
   return session.ExitStatus();

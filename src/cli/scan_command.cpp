@@ -35,7 +35,7 @@ int CScanCommand::Execute(CCliSession& session) {
     }
   }
   // Before the first tick, so that the folder counted is the new one.
-  if (!folder.empty()) ChooseScanFolder(session, folder);
+  if (!folder.empty() && !ChooseScanFolder(session, folder)) return kExitError;
   // A folder to scan that cannot be listed is reported by the preparation;
   // scanning on would only save an empty list.
   if (!session.RunToReady() || session.failed()) return kExitError;

@@ -20,28 +20,19 @@ std::string CheckScanFolder(CCliSession& session, const std::string& folder) {
     session.Fail("Could not open folder to scan " + full);
     return {};
   }
+  // Set Folder refuses such a path too, but only after the Options dialog
+  // may have written: checked here, nothing is stored at all.
   if (full.size() >= sizeof(frame.m_options.szScanFolder)) {
-    session.Fail("The folder to scan has more than " +
-                 std::to_string(sizeof(frame.m_options.szScanFolder) - 1) + " characters: " + full);
+    session.Fail("Folder path is too long!");
     return {};
   }
   return full;
 }
 
-void ChooseScanFolder(CCliSession& session, const std::string& full_path) {
-  HeadlessDesktop& desktop = session.desktop();
-  desktop.folders.push_back(full_path);
-  desktop.folder_picker_titles.clear();
+bool ChooseScanFolder(CCliSession& session, const std::string& full_path) {
+  session.desktop().folders.push_back(full_path);
   session.frame().OnSetFolder();
-  if (!desktop.folder_picker_titles.empty()) return;
-
-  // Set Folder to Scan has not shown its picker: do its work here.
-  desktop.folders.clear();
-  CMainFrame& frame = session.frame();
-  SetField(frame.m_options.szScanFolder, full_path.c_str());
-  frame.ChangeFolder(frame.m_szStartDir);
-  if (!frame.WriteOptions()) session.Fail("Could not write file!");
-  frame.RequestState(STATE_PREPARE);
+  return !session.failed();
 }
 
 }  // namespace velnor::cli

@@ -14,7 +14,8 @@ class CCliSession;
 std::string CheckScanFolder(CCliSession& session, const std::string& folder);
 
 // Runs Set Folder to Scan with full_path as the picker's choice: it is
-// stored in options.dat and preparation starts anew.
-void ChooseScanFolder(CCliSession& session, const std::string& full_path);
+// stored in options.dat and preparation starts anew. False when that failed
+// (its message is shown).
+bool ChooseScanFolder(CCliSession& session, const std::string& full_path);
 
 }  // namespace velnor::cli

@@ -143,12 +143,16 @@ TEST_F(CliTest, OptionsCreatesAMissingOutputFolderOnlyWhenAsked) {
 TEST_F(CliTest, RefusedNamesAndUnknownListsStopBeforeAnyWork) {
   WriteFile(out() + "/taken", "a@example.com");
   const std::string o = out();
+  // A folder that exists but does not fit the 200-byte field.
+  const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e');
+  MakeFolder(start_ / deep);
   const struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
       {{"scan", "missing"}, "Error: Could not open folder to scan " + start_ / "missing" + "\n"},
       {{"scan", "options.dat"}, "Error: Could not open folder to scan " + start_ / "options.dat" + "\n"},
+      {{"scan", deep}, "Error: Folder path is too long!\n"},
       {{"scan", "--name", "taken"}, "Error: A list named \"taken\" exists already in " + o + "\n"},
       {{"scan", "--name", ""}, "Error: A list name cannot be empty.\n"},
       {{"scan", "--name", "a/b"}, "Error: A list name cannot contain \"/\" or be \".\" or \"..\": a/b\n"},
