@@ -296,6 +296,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(frame.m_nState, int(STATE_PREPARE));
   }
 
+  void theQuitStateEndsTheLoopWithStatusOne() {
+    program_->frame().RequestState(STATE_QUIT);
+    program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
+    QCOMPARE(program_->desktop().Exec(), 1);  // the next tick posts the quit, no question asked
+  }
+
   void helpFromTheMenuAndFromF1OpensTheContents() {
     QtDesktop& desktop = program_->desktop();
     QTest::keyClick(desktop.window(), Qt::Key_F1);
