@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
@@ -153,8 +154,8 @@ class CMainFrame : public IWindowClient {
   bool IsInAddressTable(const char* text);
   bool IsInExcludeTable(const char* text);
   // Stores m_szLine unless it is there already; false when it was not stored
-  // because the table is full or the text does not fit a slot (both counted
-  // in m_nNotStored).
+  // because the table is full (each such address counted once in
+  // m_nNotStored) or the text does not fit a slot.
   bool AddUnique();
   void SwapSlots(int a, int b);
   void SortSlots(int n, bool ascending);
@@ -165,6 +166,8 @@ class CMainFrame : public IWindowClient {
   // Shows the table-full message once for the operation that just ended, when
   // anything was not stored, and resets the count.
   void ReportNotStored();
+  // Starts the count of addresses a full table refused for a new operation.
+  void ResetNotStored();
 
   // Folder walk, chunk reader and scanner, cleaning (the engine).
   void PrepareScan();
@@ -277,6 +280,11 @@ class CMainFrame : public IWindowClient {
   CAllocator* m_allocator;
   CSlotIndex m_addressIndex;
   CSlotIndex m_excludeIndex;
+  std::unordered_set<std::string> m_notStoredTexts;  // distinct texts a full table refused
+  // Slots at and beyond these were never written since the last clear, so a
+  // clear need not touch them (a clear of the whole 8 MB per scan shows).
+  int m_addressesUsed = kTableSlots;
+  int m_excludesUsed = kTableSlots;
 };
 
 }  // namespace velnor

@@ -14,7 +14,7 @@ void CMainFrame::PrepareScan() {
   FlushRejects();
   m_nFileCounter = 0;
   m_nBytesRead = 0;
-  m_nNotStored = 0;
+  ResetNotStored();
   LoadOptions();
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 

@@ -78,13 +78,15 @@ void NormaliseListLine(char* line) {
 }
 
 void CMainFrame::ClearAddressTable() {
-  std::memset(m_addresses, 0, sizeof(CAddressTable));
+  std::memset(m_addresses, 0, static_cast<std::size_t>(m_addressesUsed) * kSlotSize);
+  m_addressesUsed = 0;
   m_addressIndex.Invalidate();
   m_nAddressCount = 0;
 }
 
 void CMainFrame::ClearExcludeTable() {
-  std::memset(m_excludes, 0, sizeof(CAddressTable));
+  std::memset(m_excludes, 0, static_cast<std::size_t>(m_excludesUsed) * kSlotSize);
+  m_excludesUsed = 0;
   m_excludeIndex.Invalidate();
   m_nExcludeCount = 0;
 }
@@ -108,10 +110,12 @@ bool CMainFrame::AddUnique() {
   // and nothing is written past the last slot.
   if (std::strlen(m_szLine) > kMaxSlotText) return false;
   if (m_nUnique < 0 || m_nUnique >= kTableSlots) {
-    ++m_nNotStored;
+    // The user is told how many addresses were lost, not how often.
+    if (m_notStoredTexts.insert(m_szLine).second) ++m_nNotStored;
     return false;
   }
   char* slot = m_addresses->slots[m_nUnique];
+  m_addressesUsed = std::max(m_addressesUsed, m_nUnique + 1);
   std::memset(slot, 0, kSlotSize);
   std::memcpy(slot, m_szLine, std::strlen(m_szLine));
   m_addressIndex.Appended(*m_addresses, m_nUnique);
@@ -120,6 +124,7 @@ bool CMainFrame::AddUnique() {
 }
 
 void CMainFrame::SwapSlots(int a, int b) {
+  m_addressesUsed = std::max({m_addressesUsed, a + 1, b + 1});
   char temp[kSlotSize];
   std::memcpy(temp, m_addresses->slots[a], kSlotSize);
   std::memcpy(m_addresses->slots[a], m_addresses->slots[b], kSlotSize);
@@ -130,6 +135,7 @@ void CMainFrame::SwapSlots(int a, int b) {
 void CMainFrame::SortSlots(int n, bool ascending) {
   if (n <= 1) return;
   n = std::min(n, kTableSlots);
+  m_addressesUsed = std::max(m_addressesUsed, n);  // empty slots may move up
   // Equal entries are identical texts, so any sort gives the exchange sort's
   // order. Sort slot numbers, then apply the permutation cycle by cycle.
   std::vector<int> order(static_cast<std::size_t>(n));
@@ -161,6 +167,7 @@ void CMainFrame::SortSlots(int n, bool ascending) {
 
 void CMainFrame::WriteAddressSlot(int i, const char* text) {
   char* slot = m_addresses->slots[i];
+  m_addressesUsed = std::max(m_addressesUsed, i + 1);
   std::memset(slot, 0, kSlotSize);
   std::strncpy(slot, text, kMaxSlotText);
   m_addressIndex.Written(i);
@@ -168,15 +175,21 @@ void CMainFrame::WriteAddressSlot(int i, const char* text) {
 
 void CMainFrame::WriteExcludeSlot(int i, const char* text) {
   char* slot = m_excludes->slots[i];
+  m_excludesUsed = std::max(m_excludesUsed, i + 1);
   std::memset(slot, 0, kSlotSize);
   std::strncpy(slot, text, kMaxSlotText);
   m_excludeIndex.Written(i);
 }
 
+void CMainFrame::ResetNotStored() {
+  m_nNotStored = 0;
+  m_notStoredTexts.clear();
+}
+
 void CMainFrame::ReportNotStored() {
   if (m_nNotStored <= 0) return;
   m_szMessage = "The address table is full; " + std::to_string(m_nNotStored) + " addresses were not stored.";
-  m_nNotStored = 0;
+  ResetNotStored();
   const std::int32_t was_busy = m_bBusy;
   m_bBusy = 1;
   ShowMessage(m_szMessage);

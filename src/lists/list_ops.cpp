@@ -17,7 +17,7 @@ void CMainFrame::MergeLists() {
   m_bBusy = 1;
   ClearAddressTable();
   m_nUnique = 0;
-  m_nNotStored = 0;
+  ResetNotStored();
   for (int index : selection) {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
     const std::string path = JoinPath(m_options.szOutputFolder, m_szItemText);
@@ -39,7 +39,7 @@ void CMainFrame::MergeLists() {
   // The step runs again while the name is awaited; the full table is told of
   // once, on the run that saves.
   if (m_fs.Exists(m_szNamedPath)) ReportNotStored();
-  else m_nNotStored = 0;
+  else ResetNotStored();
   SaveNewList();
   m_bBusy = 0;
 }

@@ -34,7 +34,7 @@ void CMainFrame::ExcludeAddresses() {
   m_bBusy = 1;
   ClearAddressTable();
   ClearExcludeTable();
-  m_nNotStored = 0;
+  ResetNotStored();
   m_szCaughtLines.clear();
 
   const std::string path = JoinPath(m_options.szOutputFolder, list_name);

@@ -49,9 +49,17 @@ class PosixFile final : public IFile {
 
   bool Write(const void* data, std::size_t n) override {
     const auto* p = static_cast<const char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (text_ && p[i] == '\n') Put('\r');
-      Put(p[i]);
+    const char* const end = p + n;
+    while (p < end && !failed_) {
+      // Copy up to the next LF in one go; text mode puts a CR before it.
+      const char* lf = text_ ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))) : nullptr;
+      const char* run_end = lf != nullptr ? lf : end;
+      PutRun(p, static_cast<std::size_t>(run_end - p));
+      if (lf != nullptr) {
+        PutRun("\r\n", 2);
+        run_end = lf + 1;
+      }
+      p = run_end;
     }
     return !failed_;
   }
@@ -122,9 +130,14 @@ class PosixFile final : public IFile {
     return static_cast<unsigned char>(in_[in_pos_++]);
   }
 
-  void Put(char c) {
-    if (out_.size() == kBufferSize) Flush();
-    out_.push_back(c);
+  void PutRun(const char* p, std::size_t n) {
+    while (n > 0 && !failed_) {
+      if (out_.size() == kBufferSize) Flush();
+      const std::size_t take = std::min(n, kBufferSize - out_.size());
+      out_.insert(out_.end(), p, p + take);
+      p += take;
+      n -= take;
+    }
   }
 
   void Flush() {

@@ -205,9 +205,8 @@ TEST_F(ScanWalkTest, AFullTableCountsWhatItRefusesAndSaysSoOnceWhenTheWalkEnds) 
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
   EXPECT_EQ(f.m_nUnique, kTableSlots);
   ASSERT_EQ(desktop().messages.size(), 1u);
-  // Every refused candidate counts, repeats of one address included: a full
-  // table cannot tell which of them it met before.
-  EXPECT_EQ(desktop().messages[0].text, "The address table is full; 5 addresses were not stored.");
+  // Each refused address counts once, however often the files repeat it.
+  EXPECT_EQ(desktop().messages[0].text, "The address table is full; 3 addresses were not stored.");
   EXPECT_EQ(desktop().messages[0].caption, "Error");
   EXPECT_EQ(busy_, std::vector<std::int32_t>{1});
   EXPECT_EQ(f.m_nNotStored, 0);
