@@ -9,6 +9,7 @@
 #include "lists/list_file.h"
 
 namespace velnor {
+
 void CMainFrame::ExcludeAddresses() {
   m_nExcluded = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
