@@ -9,11 +9,6 @@
 #include "lists/list_file.h"
 
 namespace velnor {
-namespace {
-
-constexpr const char* kMaxTooSmall = "Max E-mail addresses in each Mailing List must be at least 1!";
-
-}  // namespace
 
 void CMainFrame::ExcludeAddresses() {
   m_nExcluded = 0;
@@ -27,7 +22,7 @@ void CMainFrame::ExcludeAddresses() {
   // Nothing is read, logged or written for a build that could not be cut.
   if (m_options.nMaxPerList < 1) {
     RequestState(STATE_ERROR);
-    ShowMessage(kMaxTooSmall);
+    ShowMessage(kMaxPerListTooSmall);
     return;
   }
   const std::string list_name = m_desktop.ListText(ID_LISTS_BOX, selection[0]);
@@ -128,7 +123,7 @@ void CMainFrame::SplitMailingLists() {
   LoadOptions();
   if (m_options.nMaxPerList < 1) {
     RequestState(STATE_ERROR);
-    ShowMessage(kMaxTooSmall);
+    ShowMessage(kMaxPerListTooSmall);
     return;
   }
   // Emptied slots go to the end; what is left is cut into files in order.

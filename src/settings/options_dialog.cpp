@@ -98,7 +98,7 @@ void COptionsDlg::SaveChanges(IDialogControls& dialog) {
   if (!folder_ok) return;  // asked already; the question comes again next time
   if (rec.nMaxPerList < 1) {
     // A mailing list of no addresses cannot be built; refuse it here.
-    dialog.MessageBox("Max E-mail addresses in each Mailing List must be at least 1!", "Error", Icon::kWarning,
+    dialog.MessageBox(kMaxPerListTooSmall, "Error", Icon::kWarning,
                       Buttons::kOk);
     return;
   }

@@ -38,6 +38,9 @@ static_assert(offsetof(COptionsRecord, bCapitals) == 1212);
 // The record is the file: its integers are little-endian on disk.
 static_assert(std::endian::native == std::endian::little);
 
+// Said wherever a number of addresses per mailing list below 1 would be used.
+constexpr const char* kMaxPerListTooSmall = "Max E-mail addresses in each Mailing List must be at least 1!";
+
 // Which defaults a record receives: the ones LoadOptions writes when
 // options.dat is missing, or the ones the Options dialog falls back on.
 enum class DefaultsKind { kCreation, kDialogFallback };

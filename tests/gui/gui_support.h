@@ -23,7 +23,9 @@ class GuiProgram {
  public:
   // Starts the program as main() does; the 30 ms timer is stopped so that
   // each test decides when a tick happens.
-  GuiProgram() {
+  // prepare fills the start folder before the program starts in it.
+  explicit GuiProgram(const std::function<void(const TempFolder&)>& prepare = {}) {
+    if (prepare) prepare(start_);
     g_bSaveAsShown = false;
     g_bRenameShown = false;
     app_ = std::make_unique<CExtractorApp>(desktop_, RealFileSystem());
@@ -46,6 +48,17 @@ class GuiProgram {
   const TempFolder& start() const { return start_; }
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) frame().OnTimer(kTimerId);
+  }
+  // Ticks until pred holds; false if it does not within max_ticks.
+  bool TickUntil(const std::function<bool()>& pred, int max_ticks = 1000) {
+    for (int i = 0; i < max_ticks && !desktop_.quitPosted(); ++i) {
+      if (pred()) return true;
+      Tick();
+    }
+    return pred();
+  }
+  bool TickUntilState(int state) {
+    return TickUntil([&] { return frame().m_nState == state; });
   }
   QWidget* client() { return desktop_.clientArea(); }
   QListWidget* lists() { return desktop_.listBox(ID_LISTS_BOX); }

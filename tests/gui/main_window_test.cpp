@@ -35,6 +35,16 @@ QStringList SeenButtons(QtDesktop& desktop) {
   return seen;
 }
 
+// Three lists in the output folder and a handful of files in the start
+// folder, which is the folder to scan by default.
+void WithListsAndFiles(const velnor::test::TempFolder& start) {
+  velnor::test::MakeFolder(start / "Lists");
+  for (const char* name : {"alpha", "beta", "gamma"})
+    velnor::test::WriteFile(start / ("Lists/" + std::string(name)), "someone@example.com,");
+  for (int i = 0; i < 8; ++i)
+    velnor::test::WriteFile(start / ("note" + std::to_string(i) + ".txt"), "write to someone@example.com\n");
+}
+
 QStringList Want(const char* spec) { return QString::fromLatin1(spec).split(QLatin1Char(' ')); }
 
 QAction* FindAction(QWidget* window, const QString& name) { return window->findChild<QAction*>(name); }
@@ -88,59 +98,68 @@ class MainWindowTest : public QObject {
   }
 
   void buttonsFollowStateAndSelection_data() {
-    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("scanning");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QStringList>("want");  // create cancel folder merge delete mailing rename
-    QTest::newRow("ready, none selected")
-        << int(STATE_READY) << 0 << Want("enabled absent enabled disabled disabled disabled disabled");
-    QTest::newRow("ready, one selected")
-        << int(STATE_READY) << 1 << Want("enabled absent enabled disabled enabled enabled enabled");
-    QTest::newRow("ready, two selected")
-        << int(STATE_READY) << 2 << Want("enabled absent enabled enabled enabled disabled disabled");
-    QTest::newRow("list saved, three selected")
-        << int(STATE_LIST_SAVED) << 3 << Want("enabled absent enabled enabled enabled disabled disabled");
-    QTest::newRow("scan, one selected")
-        << int(STATE_READ_CHUNK) << 1 << Want("absent enabled disabled disabled disabled disabled disabled");
-    QTest::newRow("scan, two selected")
-        << int(STATE_NEXT_FILE) << 2 << Want("absent enabled disabled disabled disabled disabled disabled");
+    QTest::newRow("ready, none selected") << false << 0
+                                          << Want("enabled absent enabled disabled disabled disabled disabled");
+    QTest::newRow("ready, one selected") << false << 1
+                                         << Want("enabled absent enabled disabled enabled enabled enabled");
+    QTest::newRow("ready, two selected") << false << 2
+                                         << Want("enabled absent enabled enabled enabled disabled disabled");
+    QTest::newRow("ready, three selected") << false << 3
+                                           << Want("enabled absent enabled enabled enabled disabled disabled");
+    QTest::newRow("scan, one selected") << true << 1
+                                        << Want("absent enabled disabled disabled disabled disabled disabled");
+    QTest::newRow("scan, two selected") << true << 2
+                                        << Want("absent enabled disabled disabled disabled disabled disabled");
   }
 
   void buttonsFollowStateAndSelection() {
-    QFETCH(int, state);
+    QFETCH(bool, scanning);
     QFETCH(int, selected);
     QFETCH(QStringList, want);
-    CMainFrame& frame = program_->frame();
-    for (const char* name : {"alpha", "beta", "gamma"}) frame.AddListName(name);
-    frame.m_nState = state;
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>(WithListsAndFiles);
+    QVERIFY(program_->TickUntilState(STATE_READY));
+    QCOMPARE(program_->lists()->count(), 3);
+    if (scanning) {
+      QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
+      QCOMPARE(program_->frame().m_nState, int(STATE_NEXT_FILE));
+    }
     program_->Tick();
     for (int i = 0; i < selected; ++i) program_->ClickItem(program_->lists(), i);
     QCOMPARE(program_->lists()->selectedItems().size(), selected);
     const QStringList before = SeenButtons(program_->desktop());
     program_->Tick();  // the selection shows at the next tick, not at once
+    const int s = program_->frame().m_nState;
+    QCOMPARE(s >= 1 && s <= 3, scanning);
     QCOMPARE(SeenButtons(program_->desktop()), want);
-    if (selected > 0) QVERIFY(before != want || state == STATE_READ_CHUNK || state == STATE_NEXT_FILE);
+    if (!scanning) QVERIFY(before != want || selected == 0);
 
     // Where they stand and what they say.
-    QPushButton* create_or_cancel =
-        program_->desktop().button(state == STATE_READ_CHUNK || state == STATE_NEXT_FILE ? ID_CANCEL : ID_CREATE_LIST);
+    QPushButton* create_or_cancel = program_->desktop().button(scanning ? ID_CANCEL : ID_CREATE_LIST);
     QVERIFY(create_or_cancel != nullptr);
+    QCOMPARE(create_or_cancel->text(), scanning ? QStringLiteral("Cancel") : QStringLiteral("Create New List"));
     QCOMPARE(create_or_cancel->geometry(), QRect(415, 225, 200, 40));
     QCOMPARE(program_->desktop().button(ID_MERGE)->text(), QStringLiteral("Merge"));
     QCOMPARE(program_->desktop().button(ID_MERGE)->geometry(), QRect(415, 380, 90, 40));
   }
 
   void aClickOnAButtonSendsItsCommand() {
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>(WithListsAndFiles);
     CMainFrame& frame = program_->frame();
-    frame.m_nState = STATE_READY;
-    program_->Tick();
+    QVERIFY(program_->TickUntilState(STATE_READY));
     QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
     QCOMPARE(frame.m_nState, int(STATE_NEXT_FILE));
-    program_->frame().m_nState = STATE_READ_CHUNK;  // a scan: Cancel stands there now
     program_->Tick();
     QTest::mouseClick(program_->desktop().button(ID_CANCEL), Qt::LeftButton);
     QCOMPARE(frame.m_nState, int(STATE_PREPARE));
     program_->Tick();
+    QCOMPARE(frame.m_nState, int(STATE_READY));
     QCOMPARE(Seen(program_->desktop().button(ID_CANCEL)), QStringLiteral("absent"));
+    QCOMPARE(Seen(program_->desktop().button(ID_CREATE_LIST)), QStringLiteral("enabled"));
   }
 
   void whileTheAboutBoxIsUpOnlyCreateNewListStaysEnabled() {
@@ -244,12 +263,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromUtf8(frame.m_options.szScanFolder), QString::fromStdString(start_path()));
   }
 
-  void theDeleteKeyActsOnlyWhenDeleteIsEnabled() {
+  void theDeleteKeyAsksAndDeletes() {
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>(WithListsAndFiles);
     CMainFrame& frame = program_->frame();
-    frame.AddListName("alpha");
-    frame.AddListName("beta");
-    frame.m_nState = STATE_READY;
-    program_->Tick();
+    QVERIFY(program_->TickUntilState(STATE_READY));
     program_->lists()->setFocus();
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // nothing selected
     QCOMPARE(frame.m_nState, int(STATE_READY));
@@ -262,7 +280,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(Seen(program_->desktop().button(ID_DELETE)), QStringLiteral("enabled"));
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // focus in the list box, still the command
     QCOMPARE(frame.m_nState, int(STATE_DELETE));
-    QCOMPARE(program_->lists()->count(), 2);  // the key itself removes no item
+
+    const QString name = program_->lists()->item(1)->text();
+    const std::string path = program_->start() / ("Lists/" + name.toStdString());
+    QVERIFY(test::FileExists(path));
+    SeenMessage seen;
+    AnswerNextMessage(QMessageBox::Yes, &seen);
+    program_->Tick();
+    QCOMPARE(seen.caption, QStringLiteral("Please Confirm Delete!"));
+    QCOMPARE(seen.text, QStringLiteral("Permanently DELETE the list \"%1\"?").arg(name));
+    QVERIFY(!test::FileExists(path));
+    QCOMPARE(program_->lists()->count(), 2);
+    QCOMPARE(program_->excludes()->count(), 2);
+    QVERIFY(program_->lists()->findItems(name, Qt::MatchExactly).isEmpty());
+    QCOMPARE(frame.m_nState, int(STATE_PREPARE));
+  }
+
+  void theQuitStateEndsTheLoopWithStatusOne() {
+    program_->frame().RequestState(STATE_QUIT);
+    program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
+    QCOMPARE(program_->desktop().Exec(), 1);  // the next tick posts the quit, no question asked
   }
 
   void helpFromTheMenuAndFromF1OpensTheContents() {

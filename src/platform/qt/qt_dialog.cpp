@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -100,6 +102,12 @@ void QtDialog::ScaleToFont() {
 
 int QtDialog::Run() {
   if (!ok_) return -1;
+  // Centred in the working area of the screen, as the templates ask.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
   logic_.OnInitDialog(*this);
   if (!ended_) exec();
   return result_;
