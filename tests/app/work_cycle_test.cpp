@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/frame_fixture.h"
+#include "support/options_support.h"
 
 namespace velnor {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(WorkCycleTest, AnOutputFolderWhoseParentIsMissingIsNotAnError) {
   COptionsRecord rec{};
   ApplyDefaults(rec, DefaultsKind::kCreation);
   SetField(rec.szOutputFolder, (start() / "no/such/Lists").c_str());
-  WriteFile(start() / "options.dat", std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)));
+  WriteFile(start() / "options.dat", test::RecordBytes(rec));
   Start();
   EXPECT_FALSE(FileExists(start() / "no"));
   EXPECT_TRUE(desktop().messages.empty());

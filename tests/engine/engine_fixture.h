@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/frame_fixture.h"
+#include "support/options_support.h"
 
 namespace velnor::test {
 
@@ -30,7 +31,7 @@ class EngineTest : public FrameTest {
     SetField(rec.szScanFolder, (scan.empty() ? scan_folder() : scan).c_str());
     SetField(rec.szOutputFolder, output_folder().c_str());
     rec.nMaxLength = max_length;
-    WriteFile(start() / "options.dat", std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)));
+    WriteFile(start() / "options.dat", test::RecordBytes(rec));
   }
 
   // The stored texts, in slot order.

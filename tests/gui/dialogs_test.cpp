@@ -12,6 +12,7 @@
 
 #include "gui_support.h"
 #include "settings/options_record.h"
+#include "support/options_support.h"
 
 using namespace velnor;
 using velnor::test::AnswerNextMessage;
@@ -21,7 +22,7 @@ using velnor::test::WhenModal;
 
 namespace {
 
-std::string Bytes(const COptionsRecord& rec) { return std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)); }
+using test::RecordBytes;
 
 COptionsRecord Parse(const std::string& bytes) {
   COptionsRecord rec{};
@@ -88,7 +89,7 @@ class DialogsTest : public QObject {
     SetField(rec.szReserved1, "keep one");
     SetField(rec.szReserved2, "keep two");
     SetField(rec.szReserved3, "keep three");
-    test::WriteFile(Path("options.dat"), Bytes(rec));
+    test::WriteFile(Path("options.dat"), RecordBytes(rec));
     before_ = test::ReadFile(Path("options.dat"));
     program_->frame().LoadOptions();  // as the next preparation would
   }
@@ -193,7 +194,7 @@ class DialogsTest : public QObject {
     SetField(want.szMailingListName, "Friends");
     want.chSeparator = ';';
     want.bCapitals = 1;
-    QCOMPARE(QByteArray::fromStdString(test::ReadFile(Path("options.dat"))), QByteArray::fromStdString(Bytes(want)));
+    QCOMPARE(QByteArray::fromStdString(test::ReadFile(Path("options.dat"))), QByteArray::fromStdString(RecordBytes(want)));
   }
 
   void saveAsIgnoresEscAndItsClose() {

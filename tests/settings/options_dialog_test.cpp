@@ -9,13 +9,14 @@
 #include "settings/options_dialog.h"
 #include "settings/options_io.h"
 #include "support/frame_fixture.h"
+#include "support/options_support.h"
 
 namespace velnor {
 namespace {
 
 using test::ReadFile;
 
-std::string Bytes(const COptionsRecord& rec) { return std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)); }
+using test::RecordBytes;
 
 COptionsRecord Parse(const std::string& bytes) {
   COptionsRecord rec{};
@@ -38,7 +39,7 @@ class OptionsDialogTest : public test::FrameTest {
     rec.nMaxLength = 40;
     rec.bCapitals = 2;
     test::MakeFolder(start() / "Out");
-    test::WriteFile(start() / "options.dat", Bytes(rec));
+    test::WriteFile(start() / "options.dat", RecordBytes(rec));
     Start();
     before_ = ReadFile(start() / "options.dat");
   }
@@ -108,7 +109,7 @@ TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
   expected.chSeparator = ';';
   expected.nMaxLength = 80;
   expected.bCapitals = 1;
-  EXPECT_EQ(disk, Bytes(expected));
+  EXPECT_EQ(disk, RecordBytes(expected));
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_EQ(frame().m_nState, STATE_PREPARE);
 }

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "support/frame_fixture.h"
+#include "support/options_support.h"
 
 namespace velnor {
 namespace {
 
 using test::ReadFile;
+using test::RecordBytes;
 using test::WriteFile;
 
 std::string Field(const std::string& file, std::size_t offset) {
@@ -19,10 +21,6 @@ std::int32_t IntAt(const std::string& file, std::size_t offset) {
   std::int32_t v;
   std::memcpy(&v, file.data() + offset, 4);
   return v;
-}
-
-std::string RecordBytes(const COptionsRecord& rec) {
-  return std::string(reinterpret_cast<const char*>(&rec), sizeof(rec));
 }
 
 COptionsRecord HandMadeRecord(const std::string& scan, const std::string& output) {
