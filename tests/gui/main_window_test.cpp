@@ -45,7 +45,7 @@ void WithListsAndFiles(const velnor::test::TempFolder& start) {
     velnor::test::WriteFile(start / ("note" + std::to_string(i) + ".txt"), "write to someone@example.com\n");
 }
 
-QStringList Want(const char* spec) { return QString::fromLatin1(spec).split(QLatin1Char(' ')); }
+QStringList Want(const char* states) { return QString::fromLatin1(states).split(QLatin1Char(' ')); }
 
 QAction* FindAction(QWidget* window, const QString& name) { return window->findChild<QAction*>(name); }
 
