@@ -28,11 +28,13 @@ class CCleanMemo {
     std::uint8_t key_length = 0;  // 0: the entry is free
     CleanRoute route = CleanRoute::kDrop;
     std::uint8_t result_length = 0;
+    // A stored text: a slot that held it when it was last offered, or -1.
+    std::int32_t slot = -1;
     char key[kMaxText]{};
     char result[kMaxText + 1]{};
   };
 
-  // 16,384 entries of 216 bytes: 3.5 MB, taken at the first candidate.
+  // 16,384 entries of 224 bytes: 3.7 MB, taken at the first candidate.
   static constexpr std::size_t kEntries = std::size_t{1} << 14;
 
   // Off, cleaning runs for every candidate (for comparing both ways).

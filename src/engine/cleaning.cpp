@@ -170,29 +170,40 @@ void CMainFrame::CleanCandidate() {
   if (t[1] == '@') return;
 
   const std::int32_t max_length = m_options.nMaxLength;
-  CleanRoute route;
-  if (m_scan.memo.enabled) {
-    bool hit = false;
-    const std::uint64_t hash = CCleanMemo::Hash(t, n);
-    CCleanMemo::Entry& e = m_scan.memo.Find(t, n, hash, max_length, &hit);
-    if (hit) {
-      route = e.route;
-      std::memcpy(t, e.result, e.result_length + 1u);
-    } else {
-      std::memcpy(e.key, t, n);
-      route = CleanText(t, n, max_length);
-      const std::size_t length = std::strlen(t);
-      e.hash = hash;
-      e.max_length = max_length;
-      e.key_length = static_cast<std::uint8_t>(n);
-      e.route = route;
-      e.result_length = static_cast<std::uint8_t>(length);
-      std::memcpy(e.result, t, length + 1);
-    }
-  } else {
-    route = CleanText(t, n, max_length);
+  if (!m_scan.memo.enabled) {
+    Deliver(CleanText(t, n, max_length));
+    return;
   }
+  bool hit = false;
+  const std::uint64_t hash = CCleanMemo::Hash(t, n);
+  CCleanMemo::Entry& e = m_scan.memo.Find(t, n, hash, max_length, &hit);
+  if (hit) {
+    std::memcpy(t, e.result, e.result_length + 1u);
+  } else {
+    std::memcpy(e.key, t, n);
+    const CleanRoute route = CleanText(t, n, max_length);
+    const std::size_t length = std::strlen(t);
+    e.hash = hash;
+    e.max_length = max_length;
+    e.key_length = static_cast<std::uint8_t>(n);
+    e.route = route;
+    e.result_length = static_cast<std::uint8_t>(length);
+    std::memcpy(e.result, t, length + 1);
+    e.slot = route == CleanRoute::kStore ? m_addressIndex.Find(*m_addresses, m_nUnique, t) : -1;
+  }
+  if (e.route != CleanRoute::kStore) {
+    Deliver(e.route);
+    return;
+  }
+  // A slot still holding the text answers what the table's search would:
+  // it is stored already.
+  if (e.slot >= 0 && e.slot < m_nUnique && std::strcmp(m_addresses->slots[e.slot], t) == 0) return;
+  const std::int32_t before = m_nUnique;
+  AddUnique();
+  e.slot = m_nUnique > before ? before : -1;
+}
 
+void CMainFrame::Deliver(CleanRoute route) {
   switch (route) {
     case CleanRoute::kDrop: break;
     case CleanRoute::kRejected: AppendReject(kRejectedFile); break;
