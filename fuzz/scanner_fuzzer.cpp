@@ -1,7 +1,10 @@
 // Arbitrary bytes through the scanner, the cleaning and the classifier, on a
 // frame of the headless desktop in a temporary folder. The bytes are scanned
 // as one chunk and again cut into small chunks: both must give the same
-// stored addresses and reject lines, and nothing may crash or overrun.
+// stored addresses and reject lines, and nothing may crash or overrun. The
+// whole scan cleans every candidate afresh, the one in pieces replays what
+// the memo of cleaning kept, from this input and from earlier ones under
+// other maximum lengths: that must not change anything either.
 //
 // Input: byte 0 chooses the chunk size (1 to 128), byte 1 the maximum
 // length; the rest is the file.
@@ -39,7 +42,8 @@ CMainFrame& Frame() {
 }
 
 // Stored texts and reject lines after scanning bytes in chunks of `piece`.
-std::string Scan(CMainFrame& f, const std::uint8_t* bytes, std::size_t size, std::size_t piece) {
+std::string Scan(CMainFrame& f, const std::uint8_t* bytes, std::size_t size, std::size_t piece, bool memo) {
+  f.m_scan.memo.enabled = memo;
   for (int i = 0; i < f.m_nUnique; ++i) f.ClearSlot(i);
   f.m_nUnique = 0;
   f.m_nNotStored = 0;
@@ -90,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CMainFrame& f = Frame();
   const std::size_t piece = 1 + data[0] % 128;
   f.m_options.nMaxLength = data[1] % 82;
-  const std::string whole = Scan(f, data + 2, size - 2, size - 2 > 0 ? size - 2 : 1);
-  const std::string pieces = Scan(f, data + 2, size - 2, piece);
+  const std::string whole = Scan(f, data + 2, size - 2, size - 2 > 0 ? size - 2 : 1, false);
+  const std::string pieces = Scan(f, data + 2, size - 2, piece, true);
   if (whole != pieces) abort();  // a chunk border changed what the file yields
   return 0;
 }

@@ -254,6 +254,8 @@ class CMainFrame : public IWindowClient {
   void AppendReject(int file);
   // Writes the gathered reject lines: one open, write and close per file.
   void FlushRejects();
+  // Sends m_szLine where cleaning routed it.
+  void Deliver(CleanRoute route);
 
   // ---- lists: further state ----
   bool m_bHandOffDialogRan = false;  // the last OnSaveAs/OnRename showed its dialog

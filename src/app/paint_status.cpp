@@ -1,8 +1,7 @@
 // The status area: six lines composed from the work state and the counters,
 // and the two list-box labels.
 
-#include <cstdarg>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "app/main_frame.h"
@@ -18,13 +17,31 @@ constexpr Color kStatusColor{30, 250, 0};
 constexpr Color kHintColor{230, 170, 0};
 constexpr int kLineY[kStatusLines] = {5, 30, 55, 80, 115, 140};
 
-// A status line is cut at its 300 bytes; the window's edge cuts it sooner.
-[[gnu::format(printf, 2, 3)]] void FormatLine(char* line, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, kStatusLineSize, format, args);
-  va_end(args);
-}
+// Composes a status line from texts and numbers, cut at its 300 bytes (the
+// window's edge cuts it sooner), as printing it with a format would. A scan
+// paints on every tick, so this stays cheap.
+class LineWriter {
+ public:
+  explicit LineWriter(char* line) : line_(line) {}
+  ~LineWriter() { line_[n_] = 0; }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  LineWriter& operator<<(const char* text) {
+    while (*text != 0 && n_ < kStatusLineSize - 1) line_[n_++] = *text++;
+    return *this;
+  }
+  LineWriter& operator<<(int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits) - 1, value).ptr;
+    *end = 0;
+    return *this << digits;
+  }
+
+ private:
+  char* line_;
+  int n_ = 0;
+};
 
 bool KeepsItsLines(int state) {
   return state == STATE_MERGE || state == STATE_MERGED || state == STATE_RENAME || state == STATE_RENAMED;
@@ -49,25 +66,25 @@ void CMainFrame::PaintStatus(IDrawingSurface& surface) {
   const auto line = [this](int i) { return m_szStatus[i]; };
   const int s = m_nState;
   if (s == STATE_READY) {
-    FormatLine(line(0), "Folder to Scan:  %s", folder);
-    FormatLine(line(1), "Files Found: %d         Processed: %d", m_nFilesFound, m_nFilesProcessed);
-    FormatLine(line(4), "To begin creating list,");
-    FormatLine(line(5), "Click <Create New List> button");
+    LineWriter(line(0)) << "Folder to Scan:  " << folder;
+    LineWriter(line(1)) << "Files Found: " << m_nFilesFound << "         Processed: " << m_nFilesProcessed;
+    LineWriter(line(4)) << "To begin creating list,";
+    LineWriter(line(5)) << "Click <Create New List> button";
   } else if (s >= 1 && s <= 9) {
-    FormatLine(line(0), "Folder to Scan:  %s", folder);
-    FormatLine(line(1), "Files Found: %d         Processed: %d", m_nFilesFound, m_nFilesProcessed);
-    FormatLine(line(2), "Processing: %s", m_szCurrentFile);
-    FormatLine(line(3), "Unique Addresses: %d", m_nUnique);
-    if (s == STATE_LIST_SAVED) FormatLine(line(4), "New list name: %s", m_szListName);
+    LineWriter(line(0)) << "Folder to Scan:  " << folder;
+    LineWriter(line(1)) << "Files Found: " << m_nFilesFound << "         Processed: " << m_nFilesProcessed;
+    LineWriter(line(2)) << "Processing: " << m_szCurrentFile;
+    LineWriter(line(3)) << "Unique Addresses: " << m_nUnique;
+    if (s == STATE_LIST_SAVED) LineWriter(line(4)) << "New list name: " << m_szListName;
   } else if (s == STATE_LISTS_CREATED) {
     const char* name = m_options.szMailingListName;
     if (m_nListsCreated == 1)
-      FormatLine(line(0), "1 list created: (%s0.txt)", name);
+      LineWriter(line(0)) << "1 list created: (" << name << "0.txt)";
     else
-      FormatLine(line(0), "%d lists created: (%s0.txt - %s%d.txt)", m_nListsCreated, name, name,
-                    m_nListsCreated - 1);
-    FormatLine(line(1), "E-mail Addresses: %d", m_nAddressCount - m_nExcluded);
-    FormatLine(line(2), "Addresses excluded: %d", m_nExcluded);
+      LineWriter(line(0)) << m_nListsCreated << " lists created: (" << name << "0.txt - " << name
+                          << (m_nListsCreated - 1) << ".txt)";
+    LineWriter(line(1)) << "E-mail Addresses: " << (m_nAddressCount - m_nExcluded);
+    LineWriter(line(2)) << "Addresses excluded: " << m_nExcluded;
   }
 
   surface.SetTransparentText();

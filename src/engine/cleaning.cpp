@@ -23,6 +23,8 @@ constexpr int kMaxAfterNoSpam = 90;
 // A step's reject lines are written together; a pathological chunk still
 // never holds more than this in memory per file.
 constexpr std::size_t kRejectFlushBytes = 1 << 20;
+// Room for a candidate and its terminating zero.
+constexpr std::size_t kLineSize = sizeof(CMainFrame::m_szLine);
 
 template <std::size_t N>
 bool StartsWith(const char* text, std::size_t n, const char (&word)[N]) {
@@ -81,25 +83,20 @@ void CutAfter(char* text, const char* pattern) {
   if (found != nullptr) found[std::strlen(pattern)] = 0;
 }
 
-void CMainFrame::CleanCandidate() {
+namespace {
+
+// Everything cleaning does after the early rejects: the upper-casing, the
+// disguises removed, the verdicts. t holds n characters and has room for a
+// candidate; it is left holding the text that is stored or written.
+CleanRoute CleanText(char* const t, std::size_t n, int max_length) {
   using engine_detail::Contains;
-  char* const t = m_szLine;
-  t[sizeof(m_szLine) - 1] = 0;
-  std::size_t n = std::strlen(t);
-
-  // Early rejects, on the text as cut.
-  if (n == 0) return;
-  if (t[n - 1] == '@') return;
-  if (IsEdgeChar(t[0])) return;
-  if (t[1] == '@') return;
-
   ToUpperInPlace(t);
   // Cleaning only ever removes characters, so this mask of the text as cut
   // stays good for every test below.
   const std::uint64_t mask = engine_detail::TextMask(t, n);
-  if (Contains(t, n, mask, kAbuse)) return;
+  if (Contains(t, n, mask, kAbuse)) return CleanRoute::kDrop;
   for (const auto& host : kDropHosts)
-    if (Contains(t, n, mask, host)) return;
+    if (Contains(t, n, mask, host)) return CleanRoute::kDrop;
 
   // Whatever follows the first of these endings goes, country suffix and all.
   for (const auto* ending : {&kDotCom, &kDotNet, &kDotOrg}) {
@@ -129,43 +126,91 @@ void CMainFrame::CleanCandidate() {
   }
 
   const int verdict = ClassifyCandidate(t);
-  if (verdict == kVerdictDrop) return;
-  if (verdict == kVerdictReject) {
-    AppendReject(kRejectedFile);
-    return;
-  }
+  if (verdict == kVerdictDrop) return CleanRoute::kDrop;
+  if (verdict == kVerdictReject) return CleanRoute::kRejected;
 
   // Leading words, each tested on what the one before left.
   n = std::strlen(t);
-  if (StartsWith(t, n, "FROM")) n = DropPrefix(t, 4, sizeof(m_szLine));
+  if (StartsWith(t, n, "FROM")) n = DropPrefix(t, 4, kLineSize);
   if (StartsWith(t, n, "NOSPAM")) n = DropPrefix(t, 6, kMaxAfterNoSpam);
-  if (StartsWith(t, n, "EMAIL")) n = DropPrefix(t, 5, sizeof(m_szLine));
-  if (StartsWith(t, n, "ADDRESS")) n = DropPrefix(t, 7, sizeof(m_szLine));
+  if (StartsWith(t, n, "EMAIL")) n = DropPrefix(t, 5, kLineSize);
+  if (StartsWith(t, n, "ADDRESS")) n = DropPrefix(t, 7, kLineSize);
 
   if (n >= 1 && t[n - 1] == '.') t[--n] = 0;
 
   // Late rejects.
-  if (n == 0) return;
-  if (IsEdgeChar(t[n - 1])) return;
-  if (IsEdgeChar(t[0])) return;
-  if (t[1] == '@') return;
+  if (n == 0) return CleanRoute::kDrop;
+  if (IsEdgeChar(t[n - 1])) return CleanRoute::kDrop;
+  if (IsEdgeChar(t[0])) return CleanRoute::kDrop;
+  if (t[1] == '@') return CleanRoute::kDrop;
   // Fewer than six characters after the at sign.
   const std::size_t last_six = n < 6 ? n : 6;
-  if (std::memchr(t + n - last_six, '@', last_six) != nullptr) return;
-  if (n >= 2 && (t[n - 2] == '.' || t[n - 2] == '-')) return;
+  if (std::memchr(t + n - last_six, '@', last_six) != nullptr) return CleanRoute::kDrop;
+  if (n >= 2 && (t[n - 2] == '.' || t[n - 2] == '-')) return CleanRoute::kDrop;
 
   const int length = BoundedLength(t);
-  if (length < kMinAddressLength) {
-    AppendReject(kTooShortFile);
-    return;
-  }
-  const bool fits = length <= m_options.nMaxLength || Contains(t, n, mask, kHotmail) || Contains(t, n, mask, kYahoo);
+  if (length < kMinAddressLength) return CleanRoute::kTooShort;
+  const bool fits = length <= max_length || Contains(t, n, mask, kHotmail) || Contains(t, n, mask, kYahoo);
   // A slot holds 79 characters: a longer text is never cut into one.
-  if (!fits || length > kMaxSlotText) {
-    AppendReject(kTooLongFile);
+  if (!fits || length > kMaxSlotText) return CleanRoute::kTooLong;
+  return CleanRoute::kStore;
+}
+
+}  // namespace
+
+void CMainFrame::CleanCandidate() {
+  char* const t = m_szLine;
+  t[sizeof(m_szLine) - 1] = 0;
+  const std::size_t n = std::strlen(t);
+
+  // Early rejects, on the text as cut.
+  if (n == 0) return;
+  if (t[n - 1] == '@') return;
+  if (IsEdgeChar(t[0])) return;
+  if (t[1] == '@') return;
+
+  const std::int32_t max_length = m_options.nMaxLength;
+  if (!m_scan.memo.enabled) {
+    Deliver(CleanText(t, n, max_length));
     return;
   }
+  bool hit = false;
+  const std::uint64_t hash = CCleanMemo::Hash(t, n);
+  CCleanMemo::Entry& e = m_scan.memo.Find(t, n, hash, max_length, &hit);
+  if (hit) {
+    std::memcpy(t, e.result, e.result_length + 1u);
+  } else {
+    std::memcpy(e.key, t, n);
+    const CleanRoute route = CleanText(t, n, max_length);
+    const std::size_t length = std::strlen(t);
+    e.hash = hash;
+    e.max_length = max_length;
+    e.key_length = static_cast<std::uint8_t>(n);
+    e.route = route;
+    e.result_length = static_cast<std::uint8_t>(length);
+    std::memcpy(e.result, t, length + 1);
+    e.slot = route == CleanRoute::kStore ? m_addressIndex.Find(*m_addresses, m_nUnique, t) : -1;
+  }
+  if (e.route != CleanRoute::kStore) {
+    Deliver(e.route);
+    return;
+  }
+  // A slot still holding the text answers what the table's search would:
+  // it is stored already.
+  if (e.slot >= 0 && e.slot < m_nUnique && std::strcmp(m_addresses->slots[e.slot], t) == 0) return;
+  const std::int32_t before = m_nUnique;
   AddUnique();
+  e.slot = m_nUnique > before ? before : -1;
+}
+
+void CMainFrame::Deliver(CleanRoute route) {
+  switch (route) {
+    case CleanRoute::kDrop: break;
+    case CleanRoute::kRejected: AppendReject(kRejectedFile); break;
+    case CleanRoute::kTooShort: AppendReject(kTooShortFile); break;
+    case CleanRoute::kTooLong: AppendReject(kTooLongFile); break;
+    case CleanRoute::kStore: AddUnique(); break;
+  }
 }
 
 void CMainFrame::AppendReject(int file) {

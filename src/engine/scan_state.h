@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/clean_memo.h"
+
 namespace velnor {
 
 enum : int { kRejectedFile = 0, kTooShortFile = 1, kTooLongFile = 2, kRejectFileCount = 3 };
@@ -26,6 +28,9 @@ struct CScanState {
   // file once; otherwise every line is appended at once.
   bool batching = false;
   std::string rejects[kRejectFileCount];
+
+  // What cleaning made of the candidates seen lately, for their repeats.
+  CCleanMemo memo;
 
   // Forgets the carry (a new file, or a scan begun afresh).
   void ResetCarry() {

@@ -43,6 +43,34 @@ int CopyFrom(const CMainFrame& f, char* line, int q, int& k, bool& seen_at) {
   return q;
 }
 
+// CopyFrom for a candidate whose first characters are known: those from s
+// to the at sign at p, all address characters, as ExtendBackward found them.
+// They are copied in one go, and only the rest is looked at byte by byte.
+int CopyAround(const CMainFrame& f, char* line, int s, int p) {
+  int k = 0;
+  for (; s < 0; ++s) line[k++] = f.m_scan.tail[f.m_scan.tail_length + s];
+  const int known = p + 1 - s;
+  std::memcpy(line + k, f.m_chunk + s, static_cast<std::size_t>(known));
+  k += known;
+  // The at sign may be the 99th character: the copy stops on it.
+  if (k == kMaxCandidate) {
+    line[k] = 0;
+    return p;
+  }
+  const int room = kMaxCandidate - k;
+  const int n = f.m_nChunkBytes;
+  const int stop = n - (p + 1) < room ? n : p + 1 + room;
+  int q = p + 1;
+  while (q < stop && IsAddressChar(f.m_chunk[q]) == 1) ++q;
+  const int more = q - (p + 1);
+  std::memcpy(line + k, f.m_chunk + p + 1, static_cast<std::size_t>(more));
+  k += more;
+  line[k] = 0;
+  // Stopped on the 99th character, which stays the candidate's last.
+  if (more == room) return q - 1;
+  return q;
+}
+
 }  // namespace
 
 void CMainFrame::ClearLine() { std::memset(m_szLine, 0, sizeof(m_szLine)); }
@@ -53,6 +81,10 @@ int CMainFrame::ExtendBackward(int p) {
   const int tail_start = -m_scan.tail_length;
   const int limit = p - kMaxLookBack > tail_start ? p - kMaxLookBack : tail_start;
   int s = p;
+  if (limit >= 0) {
+    while (s > limit && IsAddressChar(m_chunk[s - 1]) == 1) --s;
+    return s;
+  }
   while (s > limit && IsAddressChar(ByteAt(*this, s - 1)) == 1) --s;
   return s;
 }
@@ -96,7 +128,7 @@ void CMainFrame::ScanChunk() {
       const void* at = std::memchr(m_chunk + i, '@', static_cast<std::size_t>(n - i));
       if (at == nullptr) break;
       const int p = static_cast<int>(static_cast<const unsigned char*>(at) - m_chunk);
-      const int q = CopyCandidate(ExtendBackward(p));
+      const int q = CopyAround(*this, m_szLine, ExtendBackward(p), p);
       if (q >= n) {
         keep_open();
         break;

@@ -47,15 +47,15 @@ void CSlotIndex::Sync(const CAddressTable& table, int count) {
   for (; covered_ < count; ++covered_) Insert(table, covered_, HashText(SlotText(table, covered_)));
 }
 
-bool CSlotIndex::Contains(const CAddressTable& table, int count, const char* text) {
-  if (count <= 0) return false;
+int CSlotIndex::Find(const CAddressTable& table, int count, const char* text) {
+  if (count <= 0) return -1;
   Sync(table, std::min(count, kTableSlots));
   std::size_t b = HashText(text) & (kBuckets - 1);
   while (buckets_[b] >= 0) {
-    if (std::strcmp(SlotText(table, buckets_[b]), text) == 0) return true;
+    if (std::strcmp(SlotText(table, buckets_[b]), text) == 0) return buckets_[b];
     b = (b + 1) & (kBuckets - 1);
   }
-  return false;
+  return -1;
 }
 
 void CSlotIndex::Appended(const CAddressTable& table, int slot) {

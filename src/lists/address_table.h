@@ -30,7 +30,9 @@ class CSlotIndex {
   void Written(int slot) {
     if (slot < covered_) dirty_ = true;
   }
-  bool Contains(const CAddressTable& table, int count, const char* text);
+  bool Contains(const CAddressTable& table, int count, const char* text) { return Find(table, count, text) >= 0; }
+  // One of the first `count` slots that holds exactly this text, or -1.
+  int Find(const CAddressTable& table, int count, const char* text);
   // Slot `slot` was just filled with count == slot: extend without a rebuild
   // when the index is up to date.
   void Appended(const CAddressTable& table, int slot);

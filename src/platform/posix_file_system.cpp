@@ -26,6 +26,10 @@ class PosixFile final : public IFile {
   PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {}, bool replaces = false)
       : fd_(fd), text_(text), replaces_(replaces), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
 
+  // A regular file of this size when it was opened: a read that reaches it
+  // ends the file without one more read to be told so.
+  void SetRegularSize(off_t size) { regular_size_ = size; }
+
   ~PosixFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -43,6 +47,10 @@ class PosixFile final : public IFile {
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += static_cast<std::size_t>(got);
+      read_ += got;
+      // Only a short read can be at the end; one that stops short of the
+      // size (a file system that hands out less at a time) goes on.
+      if (done < n && regular_size_ >= 0 && read_ >= regular_size_) break;
     }
     return done;
   }
@@ -161,6 +169,8 @@ class PosixFile final : public IFile {
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   std::vector<char> out_;
+  off_t regular_size_ = -1;  // unknown: only a read of nothing ends the file
+  off_t read_ = 0;           // bytes Read took from the file itself
 };
 
 class PosixDirSearch final : public IDirSearch {
@@ -258,7 +268,9 @@ class PosixFileSystem final : public IFileSystem {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd, text);
+    auto file = std::make_unique<PosixFile>(fd, text);
+    if (mode == OpenMode::kReadBinary && S_ISREG(st.st_mode)) file->SetRegularSize(st.st_size);
+    return file;
   }
 
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "support/frame_fixture.h"
 #include "support/options_support.h"
 
@@ -223,6 +226,55 @@ TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
   EXPECT_EQ(frame().m_bClosing, 1);
   frame().RefreshButtons();  // no button is made once closing
   EXPECT_TRUE(desktop().buttons.empty());
+}
+
+// The status lines as printing them with their formats gives them: numbers
+// of every size and sign, and a line longer than its 300 bytes cut there.
+TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
+  Start();
+  CMainFrame& f = frame();
+  struct NullSurface final : IDrawingSurface {
+    void DrawRectangle(const Rect&, Color) override {}
+    void SetTransparentText() override {}
+    void SetTextColor(Color) override {}
+    void DrawText(int, int, const char*, int) override {}
+  } surface;
+  const std::string long_name(349, 'n');
+  for (const int n : {0, 1, 7, -1, 100000, 2147483647, -2147483647}) {
+    SCOPED_TRACE(n);
+    f.m_nState = STATE_READ_CHUNK;
+    f.m_nFilesFound = n;
+    f.m_nFilesProcessed = -n / 3;
+    f.m_nUnique = n;
+    std::snprintf(f.m_szCurrentFile, sizeof(f.m_szCurrentFile), "%s", long_name.c_str());
+    f.PaintStatus(surface);
+    // Printed in full, then cut where a status line ends.
+    char want[1024];
+    const auto cut = [&want] { want[kStatusLineSize - 1] = 0; };
+    std::snprintf(want, sizeof(want), "Files Found: %d         Processed: %d", n, -n / 3);
+    EXPECT_STREQ(f.m_szStatus[1], want);
+    std::snprintf(want, sizeof(want), "Processing: %s", long_name.c_str());
+    cut();
+    EXPECT_STREQ(f.m_szStatus[2], want);
+    EXPECT_EQ(std::strlen(f.m_szStatus[2]), kStatusLineSize - 1u);
+    std::snprintf(want, sizeof(want), "Unique Addresses: %d", n);
+    EXPECT_STREQ(f.m_szStatus[3], want);
+
+    f.m_nState = STATE_LISTS_CREATED;
+    f.m_nListsCreated = n;
+    f.m_nAddressCount = n;
+    f.m_nExcluded = n / 2;
+    f.PaintStatus(surface);
+    const char* name = f.m_options.szMailingListName;
+    if (n == 1)
+      std::snprintf(want, sizeof(want), "1 list created: (%s0.txt)", name);
+    else
+      std::snprintf(want, sizeof(want), "%d lists created: (%s0.txt - %s%d.txt)", n, name, name, n - 1);
+    cut();
+    EXPECT_STREQ(f.m_szStatus[0], want);
+    std::snprintf(want, sizeof(want), "E-mail Addresses: %d", n - n / 2);
+    EXPECT_STREQ(f.m_szStatus[1], want);
+  }
 }
 
 }  // namespace

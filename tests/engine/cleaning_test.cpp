@@ -126,5 +126,43 @@ TEST_F(CleanCandidateTest, TheSameAddressIsStoredOnceAndRejectFilesGrowAcrossCal
   EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\nAB@XYZ.DE,\r\n");
 }
 
+// The memo of cleaning's outcomes replays each repeat: the same reject lines
+// again, in the same order, and the same texts offered to the table, as
+// cleaning every candidate afresh gives; also once the maximum length
+// changed, and with more distinct candidates than the memo holds.
+TEST_F(CleanCandidateTest, RepeatedCandidatesGiveWhatCleaningEachAfreshGives) {
+  CMainFrame& f = StartWith(30);
+  const std::string x64(64, 'X');
+  const std::vector<std::string> texts = {
+      "JOHNNOSPAM@EXAMPLE.ORG", "john@spamcop.net", "LIST-SUBSCRIBE@example.org", "AB@XYZ.DE",
+      "ABCDEFGHIJ_KLMNOPQRS@EXAMPLE.DE", "JOHN_" + x64 + "XX@YAHOO.DE", "JOHN.SMITH@EXAMPLE.COM.AU",
+      "FROM1.2345678@EXAMPLE.ORG", "JOE@EXAMPLE.DE..", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ@EXAMPLE.COM"};
+  std::string repeats;
+  for (int round = 0; round < 40; ++round)
+    for (std::size_t i = 0; i < texts.size(); ++i) repeats += texts[(i * 7 + round) % texts.size()] + " ";
+  std::string many;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 60000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t r = seed >> 8;
+    many += "user" + std::to_string(r % 30000) + (r % 3 == 0 ? "@ab.de " : "@mail.example.org ");
+  }
+
+  const auto both_ways = [&](const std::string& bytes) {
+    f.m_scan.memo.enabled = false;
+    const std::string fresh = ScanInPieces(bytes, 4096);
+    f.m_scan.memo.enabled = true;
+    EXPECT_EQ(ScanInPieces(bytes, 4096), fresh);
+    EXPECT_EQ(ScanInPieces(bytes, 777), fresh);  // every candidate a repeat now
+  };
+  for (const int max_length : {30, 50, 30}) {
+    SCOPED_TRACE(max_length);
+    f.m_options.nMaxLength = max_length;
+    both_ways(repeats);
+  }
+  both_ways(many);
+  EXPECT_GT(static_cast<std::size_t>(f.m_nUnique), CCleanMemo::kEntries);
+}
+
 }  // namespace
 }  // namespace velnor

@@ -5,18 +5,27 @@
 namespace velnor {
 namespace {
 
+// Records a paint over the records of the one before: a scan paints on
+// every tick, and the texts' storage is kept rather than allocated anew.
 class RecordingSurface final : public IDrawingSurface {
  public:
   explicit RecordingSurface(std::vector<DrawnText>& out) : out_(out) {}
+  ~RecordingSurface() override { out_.resize(used_); }
   void DrawRectangle(const Rect&, Color) override {}
   void SetTransparentText() override {}
   void SetTextColor(Color color) override { color_ = color; }
   void DrawText(int x, int y, const char* text, int length) override {
-    out_.push_back(DrawnText{x, y, color_, std::string(text, static_cast<std::size_t>(length))});
+    if (used_ == out_.size()) out_.emplace_back();
+    DrawnText& d = out_[used_++];
+    d.x = x;
+    d.y = y;
+    d.color = color_;
+    d.text.assign(text, static_cast<std::size_t>(length));
   }
 
  private:
   std::vector<DrawnText>& out_;
+  std::size_t used_ = 0;
   Color color_;
 };
 
@@ -176,9 +185,10 @@ bool HeadlessDesktop::BrowseForFolder(const std::string& picker_title, std::stri
 
 void HeadlessDesktop::PaintNow() {
   if (!invalid_ || client_ == nullptr) return;
-  drawn.clear();
-  RecordingSurface surface(drawn);
-  client_->PaintStatus(surface);
+  {
+    RecordingSurface surface(drawn);
+    client_->PaintStatus(surface);
+  }
   ++paints;
   invalid_ = false;
 }

@@ -1,0 +1,75 @@
+#pragma once
+// A bounded memo of what cleaning made of a candidate. Cleaning is a pure
+// function of the text as the scanner cut it and of the maximum length, and
+// real folders repeat the same addresses (and the same junk) over and over:
+// the memo keeps the route and the resulting text, and a repeat replays them
+// (a reject line is appended again, an address offered to the table again)
+// without cleaning anew. It is a fixed table that forgets on collision, so
+// its memory never grows. Each outcome carries the maximum length it was
+// judged under, so a change of settings needs no clearing.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace velnor {
+
+// Where cleaning sends a candidate.
+enum class CleanRoute : std::uint8_t { kDrop, kRejected, kTooShort, kTooLong, kStore };
+
+class CCleanMemo {
+ public:
+  static constexpr std::size_t kMaxText = 99;  // a candidate holds at most 99 characters
+
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::int32_t max_length = 0;  // the maximum length the outcome was judged with
+    std::uint8_t key_length = 0;  // 0: the entry is free
+    CleanRoute route = CleanRoute::kDrop;
+    std::uint8_t result_length = 0;
+    // A stored text: a slot that held it when it was last offered, or -1.
+    std::int32_t slot = -1;
+    char key[kMaxText]{};
+    char result[kMaxText + 1]{};
+  };
+
+  // 16,384 entries of 224 bytes: 3.7 MB, taken at the first candidate.
+  static constexpr std::size_t kEntries = std::size_t{1} << 14;
+
+  // Off, cleaning runs for every candidate (for comparing both ways).
+  bool enabled = true;
+
+  static std::uint64_t Hash(const char* text, std::size_t n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull * (n + 1);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, text + i, 8);
+      h = Mix(h ^ w);
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, text + i, n - i);
+    return Mix(h ^ w);
+  }
+
+  // The entry for this text: *hit tells whether it holds the text's outcome
+  // under max_length; otherwise it is the one to overwrite.
+  Entry& Find(const char* text, std::size_t n, std::uint64_t hash, std::int32_t max_length, bool* hit) {
+    if (!entries_) entries_ = std::make_unique<Entry[]>(kEntries);
+    Entry& e = entries_[static_cast<std::size_t>(hash >> 32) & (kEntries - 1)];
+    *hit = e.hash == hash && e.key_length == n && e.max_length == max_length &&
+           std::memcmp(e.key, text, n) == 0;
+    return e;
+  }
+
+ private:
+  static std::uint64_t Mix(std::uint64_t h) {
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+  }
+
+  std::unique_ptr<Entry[]> entries_;
+};
+
+}  // namespace velnor
