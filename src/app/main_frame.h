@@ -179,6 +179,8 @@ class CMainFrame : public IWindowClient {
   int CopyCandidate(int s);
   void ClearLine();
   void CleanCandidate();
+  // The same, for a candidate whose length the scanner already knows.
+  void CleanCandidate(std::size_t length);
 
   // Lists: saving, the name hand-off, mailing lists, merge, delete, rename.
   void SaveNewList();

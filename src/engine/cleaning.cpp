@@ -159,9 +159,12 @@ CleanRoute CleanText(char* const t, std::size_t n, int max_length) {
 }  // namespace
 
 void CMainFrame::CleanCandidate() {
+  m_szLine[sizeof(m_szLine) - 1] = 0;
+  CleanCandidate(std::strlen(m_szLine));
+}
+
+void CMainFrame::CleanCandidate(std::size_t n) {
   char* const t = m_szLine;
-  t[sizeof(m_szLine) - 1] = 0;
-  const std::size_t n = std::strlen(t);
 
   // Early rejects, on the text as cut.
   if (n == 0) return;

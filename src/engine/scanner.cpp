@@ -46,8 +46,8 @@ int CopyFrom(const CMainFrame& f, char* line, int q, int& k, bool& seen_at) {
 // CopyFrom for a candidate whose first characters are known: those from s
 // to the at sign at p, all address characters, as ExtendBackward found them.
 // They are copied in one go, and only the rest is looked at byte by byte.
-int CopyAround(const CMainFrame& f, char* line, int s, int p) {
-  int k = 0;
+int CopyAround(const CMainFrame& f, char* line, int s, int p, int& k) {
+  k = 0;
   for (; s < 0; ++s) line[k++] = f.m_scan.tail[f.m_scan.tail_length + s];
   const int known = p + 1 - s;
   std::memcpy(line + k, f.m_chunk + s, static_cast<std::size_t>(known));
@@ -118,7 +118,7 @@ void CMainFrame::ScanChunk() {
     if (q >= n) {
       keep_open();
     } else {
-      CleanCandidate();
+      CleanCandidate(static_cast<std::size_t>(k));
       i = q + 1;  // the byte that ended it is never an anchor
     }
   }
@@ -128,12 +128,13 @@ void CMainFrame::ScanChunk() {
       const void* at = std::memchr(m_chunk + i, '@', static_cast<std::size_t>(n - i));
       if (at == nullptr) break;
       const int p = static_cast<int>(static_cast<const unsigned char*>(at) - m_chunk);
-      const int q = CopyAround(*this, m_szLine, ExtendBackward(p), p);
+      int k = 0;
+      const int q = CopyAround(*this, m_szLine, ExtendBackward(p), p, k);
       if (q >= n) {
         keep_open();
         break;
       }
-      CleanCandidate();
+      CleanCandidate(static_cast<std::size_t>(k));
       i = q + 1;
     }
   }
