@@ -27,14 +27,6 @@ std::string FormatListEntries(const CAddressTable& table, int first, int end, co
   return out;
 }
 
-bool WriteTextFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content) {
-  auto file = fs.OpenAtomic(path, /*text=*/true);
-  if (!file) return false;
-  // Without Close the temporary file is dropped and path stays as it was.
-  if (!file->Write(content.data(), content.size())) return false;
-  return file->Close();
-}
-
 std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path) {
   return fs.Open(path, OpenMode::kReadWriteText);
 }

@@ -32,10 +32,6 @@ char WrittenSeparator(char separator);
 // at slot end - 1 whether or not its entry is long enough to be written.
 std::string FormatListEntries(const CAddressTable& table, int first, int end, const CListFormat& format);
 
-// Writes content as a text file through a temporary file that replaces path
-// only when every write and the close succeeded. False on any failure; path
-// is then untouched.
-bool WriteTextFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content);
 
 // Opens a list by the reading rule; nullptr when it cannot be opened (also a
 // file that exists but cannot be opened for writing).

@@ -160,7 +160,7 @@ void CMainFrame::SplitMailingLists() {
     }
     const int first = static_cast<int>(k * max);
     const int end = static_cast<int>(std::min<std::int64_t>((k + 1) * max, count));
-    if (!WriteTextFileAtomically(m_fs, path, FormatListEntries(*m_addresses, first, end, format))) {
+    if (!WriteFileAtomically(m_fs, path, FormatListEntries(*m_addresses, first, end, format), /*text=*/true)) {
       m_bBusy = 1;
       m_szMessage = "Unable to create file " + path;
       ShowMessage(m_szMessage);

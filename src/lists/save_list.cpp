@@ -60,8 +60,8 @@ void CMainFrame::SaveNewList() {
   bool saved = false;
   if (IsPlainListName(name)) {
     const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/7};
-    saved = WriteTextFileAtomically(m_fs, JoinPath(m_options.szOutputFolder, name),
-                                    FormatListEntries(*m_addresses, 0, m_nAddressCount, format));
+    saved = WriteFileAtomically(m_fs, JoinPath(m_options.szOutputFolder, name),
+                                FormatListEntries(*m_addresses, 0, m_nAddressCount, format), /*text=*/true);
   }
   if (saved) AddListName(name);
   else ShowMessage("Unable to create sorted file!");

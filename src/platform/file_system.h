@@ -73,6 +73,14 @@ class IFileSystem {
 // The real file system of this machine (POSIX).
 IFileSystem& RealFileSystem();
 
+// Writes the whole of data to path through OpenAtomic (text mode turns each
+// LF into CR LF): path holds either its old bytes or all the new ones. False
+// when anything failed.
+bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text);
+inline bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content, bool text) {
+  return WriteFileAtomically(fs, path, content.data(), content.size(), text);
+}
+
 // Joins folder and name with the path separator, without looking at a
 // separator already at the end of folder.
 std::string JoinPath(const std::string& folder, const std::string& name);

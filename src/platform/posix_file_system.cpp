@@ -296,6 +296,14 @@ IFileSystem& RealFileSystem() {
   return fs;
 }
 
+bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text) {
+  auto file = fs.OpenAtomic(path, text);
+  if (!file) return false;
+  // Without Close the temporary file is dropped and path stays as it was.
+  if (!file->Write(data, size)) return false;
+  return file->Close();
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());

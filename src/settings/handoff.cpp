@@ -24,17 +24,10 @@ bool ReadNamedFile(IFileSystem& fs, const std::string& path, char (&field)[kName
   return true;
 }
 
-bool WriteRecordFile(IFileSystem& fs, const std::string& path, const void* data, std::size_t size) {
-  auto file = fs.OpenAtomic(path, /*text=*/false);
-  if (!file) return false;
-  if (!file->Write(data, size)) return false;
-  return file->Close();
-}
-
 bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string& text) {
   char field[kNamedSize]{};
   std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), kNamedSize - 1));
-  return WriteRecordFile(fs, path, field, sizeof(field));
+  return WriteFileAtomically(fs, path, field, sizeof(field), /*text=*/false);
 }
 
 COptionsRecord ReadDialogOptions(IFileSystem& fs) {
@@ -60,7 +53,7 @@ void CMainFrame::OnSaveAs() {
   m_bHandOffDialogRan = false;
   ChangeFolder(m_szStartDir);
   const std::int32_t first = m_nSaveAsCount;
-  if (!WriteRecordFile(m_fs, kDefaultFile, &first, sizeof(first))) return;
+  if (!WriteFileAtomically(m_fs, kDefaultFile, &first, sizeof(first), /*text=*/false)) return;
   m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nSaveAsCount) + 1u);
   m_bBusy = 1;
   CSaveAsDlg dialog(m_fs);
@@ -78,7 +71,7 @@ void CMainFrame::OnRename() {
   // proposal, the rename step takes the old name from the list box.
   char record[kRenameDefaultSize]{};
   std::memcpy(record, present.data(), std::min<std::size_t>(present.size(), kRenameDefaultSize - 1));
-  if (!WriteRecordFile(m_fs, kDefaultFile, record, sizeof(record))) return;
+  if (!WriteFileAtomically(m_fs, kDefaultFile, record, sizeof(record), /*text=*/false)) return;
   m_bBusy = 1;
   CRenameDlg dialog(m_fs);
   m_bHandOffDialogRan = true;

@@ -25,10 +25,6 @@ constexpr const char* kCancelMarker = "^";
 // false when the file cannot be opened (field is then cleared).
 bool ReadNamedFile(IFileSystem& fs, const std::string& path, char (&field)[kNamedSize]);
 
-// Writes a whole binary record (name field or default.dat) through a
-// temporary file: a failed write leaves no half-written record behind.
-bool WriteRecordFile(IFileSystem& fs, const std::string& path, const void* data, std::size_t size);
-
 // Writes text as the 250-byte name field of `named`.
 bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string& text);
 

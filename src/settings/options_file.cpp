@@ -19,10 +19,7 @@ bool ReadOptionsFile(IFileSystem& fs, const std::string& path, COptionsRecord& r
 }
 
 bool WriteOptionsFile(IFileSystem& fs, const std::string& path, const COptionsRecord& rec) {
-  auto file = fs.OpenAtomic(path, /*text=*/false);
-  if (!file) return false;
-  if (!file->Write(&rec, sizeof(rec))) return false;
-  return file->Close();
+  return WriteFileAtomically(fs, path, &rec, sizeof(rec), /*text=*/false);
 }
 
 void CMainFrame::LoadOptions() {

@@ -61,8 +61,9 @@ TEST_P(ListFileFormat, WritesTheFormatAndReadsItBack) {
   for (std::size_t i = 0; i < c.slots.size(); ++i) std::strcpy(table->slots[i], c.slots[i].c_str());
 
   const std::string path = folder / "list";
-  ASSERT_TRUE(WriteTextFileAtomically(RealFileSystem(), path,
-                                      FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format)));
+  ASSERT_TRUE(WriteFileAtomically(RealFileSystem(), path,
+                                  FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format),
+                                  /*text=*/true));
   EXPECT_EQ(test::ReadFile(path), c.on_disk);
   EXPECT_EQ(test::ListFolder(folder.path()), std::vector<std::string>{"list"});  // no temporary left
 
