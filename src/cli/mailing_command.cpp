@@ -3,7 +3,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "common/text.h"
+#include "lists/list_file.h"
 #include "settings/options_io.h"
 
 namespace velnor::cli {
@@ -54,12 +54,10 @@ bool CMailingCommand::RefuseExistingFiles(CCliSession& session) {
   if (options.nMaxPerList < 1) return false;  // the build refuses that itself
   // The files the split will write: every slot longer than two characters
   // counts, whatever order the split sorts them into.
-  int count = 0;
-  for (int i = 0; i < frame.m_nAddressCount && i < kTableSlots; ++i)
-    if (BoundedLength(frame.m_addresses->slots[i]) > 2) ++count;
-  const int files = count / options.nMaxPerList + (count % options.nMaxPerList != 0 ? 1 : 0);
-  for (int k = 0; k < files; ++k) {
-    const std::string shown = std::string(options.szMailingListName) + std::to_string(k) + ".txt";
+  const int count = CountRealEntries(*frame.m_addresses, frame.m_nAddressCount);
+  const std::int64_t files = MailingListFileCount(count, options.nMaxPerList);
+  for (std::int64_t k = 0; k < files; ++k) {
+    const std::string shown = MailingListFileName(options.szMailingListName, k);
     if (session.fs().Exists(JoinPath(options.szOutputFolder, shown))) {
       session.Fail(shown + " exists in " + options.szOutputFolder +
                    ": pass --overwrite to replace it or --renumber to write to the next free number.");

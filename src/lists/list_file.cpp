@@ -27,6 +27,22 @@ std::string FormatListEntries(const CAddressTable& table, int first, int end, co
   return out;
 }
 
+int CountRealEntries(const CAddressTable& table, int n) {
+  int count = 0;
+  for (int i = 0; i < n && i < kTableSlots; ++i)
+    if (BoundedLength(table.slots[i]) > 2) ++count;
+  return count;
+}
+
+std::int64_t MailingListFileCount(int count, std::int32_t max_per_list) {
+  const std::int64_t max = max_per_list;
+  return count / max + (count % max != 0 ? 1 : 0);
+}
+
+std::string MailingListFileName(const std::string& base, std::int64_t number) {
+  return base + std::to_string(number) + ".txt";
+}
+
 std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path) {
   return fs.Open(path, OpenMode::kReadWriteText);
 }

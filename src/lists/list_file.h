@@ -8,6 +8,7 @@
 // case.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,15 @@ char WrittenSeparator(char separator);
 // at slot end - 1 whether or not its entry is long enough to be written.
 std::string FormatListEntries(const CAddressTable& table, int first, int end, const CListFormat& format);
 
+// Slots among the first n whose BoundedLength exceeds 2: what a merge counts
+// and a mailing-list build cuts into files.
+int CountRealEntries(const CAddressTable& table, int n);
+
+// How many mailing-list files count entries make at max_per_list (>= 1) each.
+std::int64_t MailingListFileCount(int count, std::int32_t max_per_list);
+
+// The name of mailing-list file number: base, the number, ".txt".
+std::string MailingListFileName(const std::string& base, std::int64_t number);
 
 // Opens a list by the reading rule; nullptr when it cannot be opened (also a
 // file that exists but cannot be opened for writing).

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/main_frame.h"
-#include "common/text.h"
 #include "lists/list_file.h"
 #include "settings/handoff.h"
 
@@ -30,9 +29,7 @@ void CMainFrame::MergeLists() {
     while (ReadListLine(*file, m_szLine, sizeof(m_szLine))) AddUnique();
     file->Close();
   }
-  int total = 0;
-  for (int i = 0; i < m_nUnique; ++i)
-    if (BoundedLength(m_addresses->slots[i]) > 2) ++total;
+  const int total = CountRealEntries(*m_addresses, m_nUnique);
   SetStatusLine(0, "Total E-mail addresses: " + std::to_string(total));
   ClearStatusLines(2);
 

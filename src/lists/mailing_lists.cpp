@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/main_frame.h"
-#include "common/text.h"
 #include "lists/list_file.h"
 
 namespace velnor {
@@ -128,18 +127,16 @@ void CMainFrame::SplitMailingLists() {
   }
   // Emptied slots go to the end; what is left is cut into files in order.
   SortSlots(m_nAddressCount, /*ascending=*/false);
-  int count = 0;
-  for (int i = 0; i < m_nAddressCount; ++i)
-    if (BoundedLength(m_addresses->slots[i]) > 2) ++count;
+  const int count = CountRealEntries(*m_addresses, m_nAddressCount);
   SortSlots(count, /*ascending=*/true);
 
   const std::int64_t max = m_options.nMaxPerList;
-  const std::int64_t files = count / max + (count % max != 0 ? 1 : 0);
+  const std::int64_t files = MailingListFileCount(count, m_options.nMaxPerList);
   m_nListsCreated = static_cast<std::int32_t>(files);
 
   const std::string folder = m_options.szOutputFolder;
   const std::string base = m_options.szMailingListName;
-  const auto shown_name = [&base](std::int64_t number) { return base + std::to_string(number) + ".txt"; };
+  const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
 
   for (std::int64_t k = 0; k < files; ++k) {
