@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
+#include "support/faulty_file_system.h"
 
 namespace velnor {
 namespace {
@@ -12,29 +13,6 @@ namespace {
 using test::FileExists;
 using test::MakeFolder;
 using test::WriteFile;
-
-// The real file system, except that one file name cannot be opened.
-class FailOpenFileSystem final : public IFileSystem {
- public:
-  explicit FailOpenFileSystem(std::string name) : name_(std::move(name)) {}
-  std::string CurrentFolder() override { return real_.CurrentFolder(); }
-  bool ChangeFolder(const std::string& folder) override { return real_.ChangeFolder(folder); }
-  bool CreateFolder(const std::string& folder) override { return real_.CreateFolder(folder); }
-  bool DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
-  bool RenameFile(const std::string& from, const std::string& to) override { return real_.RenameFile(from, to); }
-  bool Exists(const std::string& path) override { return real_.Exists(path); }
-  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override { return real_.FindFirst(first); }
-  std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override {
-    return path == name_ ? nullptr : real_.Open(path, mode);
-  }
-  std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
-    return real_.OpenAtomic(path, text);
-  }
-
- private:
-  std::string name_;
-  IFileSystem& real_ = RealFileSystem();
-};
 
 class ScanWalkTest : public test::EngineTest {
  protected:
@@ -131,7 +109,8 @@ TEST_F(ScanWalkTest, CancelInTheMiddleDiscardsTheAddresses) {
 TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   MakeScanFolder();
   WriteFile(scan_folder() + "/c.txt", "ann@example.de");
-  FailOpenFileSystem fs("b.htm");
+  test::FaultyFileSystem fs;  // b.htm cannot be opened
+  fs.fail = [](const std::string& op, const std::string& path) { return op == "Open" && path == "b.htm"; };
   WriteSettings();
   frame_ = std::make_unique<CMainFrame>(desktop_, fs, kTitleString);
   CMainFrame& f = frame();

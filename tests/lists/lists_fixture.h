@@ -11,64 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_file_system.h"
 #include "support/frame_fixture.h"
 
 namespace velnor::test {
-
-// Forwards to the real file system unless `fail` says an operation on a path
-// fails. Operations: "OpenAtomic", "AtomicWrite", "Open", "Delete", "Rename".
-class FaultyFileSystem final : public IFileSystem {
- public:
-  std::function<bool(const std::string& op, const std::string& path)> fail;
-
-  std::string CurrentFolder() override { return real_.CurrentFolder(); }
-  bool ChangeFolder(const std::string& folder) override { return real_.ChangeFolder(folder); }
-  bool CreateFolder(const std::string& folder) override { return real_.CreateFolder(folder); }
-  bool DeleteFile(const std::string& path) override { return !Fails("Delete", path) && real_.DeleteFile(path); }
-  bool RenameFile(const std::string& from, const std::string& to) override {
-    return !Fails("Rename", from) && real_.RenameFile(from, to);
-  }
-  bool Exists(const std::string& path) override { return real_.Exists(path); }
-  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override { return real_.FindFirst(first); }
-  std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override {
-    return Fails("Open", path) ? nullptr : real_.Open(path, mode);
-  }
-  std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
-    if (Fails("OpenAtomic", path)) return nullptr;
-    auto file = real_.OpenAtomic(path, text);
-    if (file && Fails("AtomicWrite", path)) return std::make_unique<FailingWrites>(std::move(file));
-    return file;
-  }
-
- private:
-  // Half of every write reaches the file, then the disk is full.
-  class FailingWrites final : public IFile {
-   public:
-    explicit FailingWrites(std::unique_ptr<IFile> inner) : inner_(std::move(inner)) {}
-    std::size_t Read(void* buffer, std::size_t n) override { return inner_->Read(buffer, n); }
-    bool Write(const void* data, std::size_t n) override {
-      inner_->Write(data, n / 2);
-      failed_ = true;
-      return false;
-    }
-    bool ReadLine(char* buffer, int max_chars) override { return inner_->ReadLine(buffer, max_chars); }
-    // A failed file is dropped, never committed: the target stays as it was.
-    bool Close() override {
-      if (failed_) {
-        inner_.reset();
-        return false;
-      }
-      return inner_->Close();
-    }
-
-   private:
-    std::unique_ptr<IFile> inner_;
-    bool failed_ = false;
-  };
-
-  bool Fails(const char* op, const std::string& path) { return fail && fail(op, path); }
-  IFileSystem& real_ = RealFileSystem();
-};
 
 class ListsTest : public FrameTest {
  protected:
