@@ -1,0 +1,174 @@
+// Archives and compressed files through libarchive, read as a stream: the
+// zip family by its local headers (ZIP64 included), tar plain or compressed,
+// and gzip, bzip2 and xz files holding a single file. Each member's data is
+// pulled in pieces and decoded again, so a member can itself be any kind.
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <strings.h>
+
+#include <cstring>
+
+#include "decode/decoder.h"
+
+namespace velnor::decode {
+namespace {
+
+struct CArchiveInput {
+  IByteSource* source;
+  unsigned char buffer[kPieceBytes];
+};
+
+la_ssize_t ReadInput(struct archive*, void* data, const void** out) {
+  auto* input = static_cast<CArchiveInput*>(data);
+  *out = input->buffer;
+  return static_cast<la_ssize_t>(input->source->Read(input->buffer, sizeof(input->buffer)));
+}
+
+std::string ErrorText(struct archive* a) {
+  const char* text = archive_error_string(a);
+  return text != nullptr ? std::string("damaged (") + text + ")" : std::string("damaged");
+}
+
+// A compressed single file's member is named after the file, less its
+// compression suffix: notes.txt.gz holds notes.txt.
+std::string InnerName(const std::string& name) {
+  for (const char* suffix : {".gz", ".bz2", ".xz", ".gzip", ".bzip2"}) {
+    const std::size_t m = std::strlen(suffix);
+    if (name.size() > m && strcasecmp(name.c_str() + name.size() - m, suffix) == 0)
+      return name.substr(0, name.size() - m);
+  }
+  return name;
+}
+
+// One member's data, stopped as soon as a bound is reached.
+class CMemberSource : public IByteSource {
+ public:
+  CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route)
+      : a_(a), decoder_(decoder), route_(route), start_(archive_filter_bytes(a, -1)) {}
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    if (stopped_ || decoder_.file_stopped) return 0;
+    la_ssize_t r;
+    do {
+      r = archive_read_data(a_, buffer, n);
+    } while (r == ARCHIVE_RETRY);
+    if (r < 0) {
+      fatal_ = r == ARCHIVE_FATAL;
+      stopped_ = true;
+      decoder_.Problem(route_, ErrorText(a_));
+      return 0;
+    }
+    const auto got = static_cast<std::size_t>(r);
+    decoded_ += got;
+    const CDecodeOptions& o = decoder_.options();
+    const std::uint64_t read = static_cast<std::uint64_t>(archive_filter_bytes(a_, -1) - start_);
+    if (decoded_ > o.max_decoded_bytes) {
+      Stop(SizeLimitText(o.max_decoded_bytes));
+      return 0;
+    }
+    if (decoded_ > o.ratio_floor && decoded_ / o.max_ratio > read) {
+      Stop(RatioLimitText(o.max_ratio));
+      return 0;
+    }
+    if (!decoder_.CountDecoded(got, route_)) {
+      stopped_ = true;
+      return 0;
+    }
+    return got;
+  }
+
+  // The data ended by a bound or an error, not at its end.
+  bool stopped() const { return stopped_; }
+  bool fatal() const { return fatal_; }
+  bool limited() const { return limited_; }
+
+ private:
+  void Stop(const std::string& text) {
+    stopped_ = true;
+    limited_ = true;
+    decoder_.Problem(route_, text);
+  }
+
+  struct archive* a_;
+  CDecoder& decoder_;
+  const std::string& route_;
+  la_int64_t start_;
+  std::uint64_t decoded_ = 0;
+  bool stopped_ = false;
+  bool fatal_ = false;
+  bool limited_ = false;
+};
+
+}  // namespace
+
+bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IByteSource& source, int depth,
+                           Kind kind) {
+  struct archive* a = archive_read_new();
+  if (a == nullptr) return false;
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  if (kind == Kind::kZip) {
+    archive_read_support_format_zip_streamable(a);
+  } else {
+    archive_read_support_format_tar(a);
+    archive_read_support_format_gnutar(a);
+    if (kind == Kind::kCompressed) archive_read_support_format_raw(a);
+  }
+  auto input = std::make_unique<CArchiveInput>();
+  input->source = &source;
+  if (archive_read_open(a, input.get(), nullptr, ReadInput, nullptr) != ARCHIVE_OK) {
+    Problem(route, ErrorText(a));
+    archive_read_free(a);
+    return false;
+  }
+
+  bool any = false;
+  int failures = 0;
+  for (;;) {
+    if (file_stopped) break;
+    struct archive_entry* entry = nullptr;
+    const int r = archive_read_next_header(a, &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r == ARCHIVE_RETRY && ++failures < 3) continue;
+    if (r < ARCHIVE_WARN) {
+      Problem(route, ErrorText(a));
+      if (r == ARCHIVE_FATAL || ++failures >= 3) break;
+      continue;
+    }
+    failures = 0;
+    any = true;
+    if (archive_entry_filetype(entry) != AE_IFREG) continue;
+
+    std::string member;
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
+      member = InnerName(name);
+    } else {
+      const char* path = archive_entry_pathname(entry);
+      member = path != nullptr ? path : "";
+    }
+    if (member.empty()) continue;
+    if (!Eligible(member)) continue;
+    const std::string member_route = JoinRoute(route, member);
+    if (archive_entry_is_data_encrypted(entry)) {
+      Problem(member_route, "encrypted, not read");
+      continue;
+    }
+
+    CMemberSource data(a, *this, member_route);
+    DecodeStream(member_route, BaseName(member), data, depth);
+    // What the member's reader left is read out here, within the bounds,
+    // rather than skipped by the library, which would inflate it unbounded.
+    unsigned char rest[4096];
+    while (data.Read(rest, sizeof(rest)) > 0) {
+    }
+    // A stopped member is never read to its end: in a compressed stream
+    // that would inflate all of it. Whatever follows it is given up.
+    if (data.fatal() || data.limited()) break;
+  }
+  archive_read_free(a);
+  return any;
+}
+
+}  // namespace velnor::decode

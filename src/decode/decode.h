@@ -1,0 +1,86 @@
+#pragma once
+// The decoding layer: given a file's name and its bytes, it yields the
+// streams a reader would see in it (the members of an archive, the text and
+// mail links of each PDF page, the decoded headers and parts of a mail, UTF-16
+// text as UTF-8), each in bounded pieces, to a sink. A file it does not
+// understand comes out as one stream of its raw bytes. Nothing is written to
+// disk; decoded data never lies in memory whole, except a nested document or
+// mail that must be read at random, and that only up to a bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velnor::decode {
+
+// Where a stream's bytes come from. Read gives up to n bytes, 0 at the end
+// (or on a read error, which ends the stream like its end).
+class IByteSource {
+ public:
+  virtual ~IByteSource() = default;
+  virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+};
+
+// Receives the streams of one file, one after the other.
+class IStreamSink {
+ public:
+  virtual ~IStreamSink() = default;
+  // A new stream. route is empty for the file's own bytes (raw, or its
+  // UTF-16 text transcoded); otherwise it names a member inside the file,
+  // "inner/path.txt", nested members joined by "!": "inner.zip!a/b.txt".
+  virtual void BeginStream(const std::string& route) = 0;
+  // The next piece of the stream: at most kPieceBytes bytes.
+  virtual void Write(const unsigned char* bytes, std::size_t n) = 0;
+  virtual void EndStream() = 0;
+  // Something in the file could not be read (route as above, the file
+  // itself when empty): each problem is reported once, and decoding goes on
+  // where it can.
+  virtual void Problem(const std::string& route, const std::string& text) = 0;
+};
+
+inline constexpr std::size_t kPieceBytes = 64 * 1024;
+
+struct CDecodeOptions {
+  // Archives, compressed files and PDF documents.
+  bool documents = true;
+  // Mail (.eml, mbox) and UTF-16 text.
+  bool mail_and_utf16 = true;
+  // Most bytes one member may decode to, and all members of one file
+  // together.
+  std::uint64_t max_decoded_bytes = 1000000000;
+  // Most decoded bytes per byte read, for one member and for one file;
+  // judged once more than ratio_floor bytes came out.
+  std::uint64_t max_ratio = 200;
+  std::uint64_t ratio_floor = 1 << 20;
+  // Containers inside containers: a file's own container is level 1.
+  int max_depth = 3;
+  // A nested PDF or mail is read into memory to be parsed; larger ones are
+  // reported and left out.
+  std::size_t max_buffered_bytes = 32u << 20;
+  // Whether a member of this name (its last path part) is read at all, as
+  // the folder walk asks of a file's name. Every member when empty.
+  std::function<bool(const std::string& name)> eligible;
+};
+
+// Opens the file's bytes from their start; called once, or twice when a
+// file that looked like a container turned out not to be one and is then
+// read raw. nullptr when the file cannot be opened.
+using SourceOpener = std::function<std::unique_ptr<IByteSource>()>;
+
+// Decodes the file called name into sink. disk_path, when given, is where
+// the file lies, so that a PDF document, which is read at random, need not
+// be held in memory. Returns false when the file could not be opened at all
+// (nothing was sent to the sink).
+bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink,
+                const CDecodeOptions& options, const std::string& disk_path = {});
+
+// What the first bytes of a stream say it is.
+enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE };
+
+// Looks at up to the first kSniffBytes bytes of a stream called name.
+inline constexpr std::size_t kSniffBytes = 8192;
+Kind SniffKind(const std::string& name, const unsigned char* prefix, std::size_t n);
+
+}  // namespace velnor::decode

@@ -1,0 +1,224 @@
+// The decoder of one file: sniffing, the raw and UTF-16 streams, and the
+// bounds of the whole file.
+
+#include "decode/decoder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace velnor::decode {
+
+void CPrefixSource::Fill(std::size_t n) {
+  prefix_.resize(n);
+  std::size_t got = 0;
+  while (got < n) {
+    const std::size_t r = inner_.Read(prefix_.data() + got, n - got);
+    if (r == 0) break;
+    got += r;
+  }
+  prefix_.resize(got);
+}
+
+std::size_t CPrefixSource::Read(void* buffer, std::size_t n) {
+  if (taken_ < prefix_.size()) {
+    const std::size_t k = std::min(n, prefix_.size() - taken_);
+    std::memcpy(buffer, prefix_.data() + taken_, k);
+    taken_ += k;
+    return k;
+  }
+  return inner_.Read(buffer, n);
+}
+
+std::string JoinRoute(const std::string& route, const std::string& member) {
+  return route.empty() ? member : route + "!" + member;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string SizeLimitText(std::uint64_t limit) {
+  return "stopped: decodes to more than " + std::to_string(limit) + " bytes";
+}
+
+std::string RatioLimitText(std::uint64_t ratio) {
+  return "stopped: decodes to more than " + std::to_string(ratio) + " times its size";
+}
+
+bool CDecoder::Eligible(const std::string& member_path) const {
+  return !options_.eligible || options_.eligible(BaseName(member_path));
+}
+
+bool CDecoder::CountDecoded(std::size_t n, const std::string& route) {
+  if (file_stopped) return false;
+  decoded_bytes += n;
+  const char* why = nullptr;
+  std::string text;
+  if (decoded_bytes > options_.max_decoded_bytes) {
+    text = SizeLimitText(options_.max_decoded_bytes);
+    why = "size";
+  } else if (decoded_bytes > options_.ratio_floor && decoded_bytes / options_.max_ratio > raw_bytes) {
+    text = RatioLimitText(options_.max_ratio);
+    why = "ratio";
+  }
+  if (why == nullptr) return true;
+  file_stopped = true;
+  // The whole file's bound: reported against the file, where it stopped.
+  Problem("", text + " (at " + (route.empty() ? std::string("the file") : route) + ")");
+  return false;
+}
+
+bool CDecoder::Buffer(IByteSource& source, std::string& out) {
+  out.clear();
+  unsigned char piece[kPieceBytes];
+  for (;;) {
+    const std::size_t n = source.Read(piece, sizeof(piece));
+    if (n == 0) return true;
+    if (out.size() + n > options_.max_buffered_bytes) {
+      out.clear();
+      out.shrink_to_fit();
+      return false;
+    }
+    out.append(reinterpret_cast<const char*>(piece), n);
+  }
+}
+
+void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
+  sink_.BeginStream(route);
+  unsigned char piece[kPieceBytes];
+  for (;;) {
+    const std::size_t n = source.Read(piece, sizeof(piece));
+    if (n == 0) break;
+    sink_.Write(piece, n);
+  }
+  sink_.EndStream();
+}
+
+void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big_endian) {
+  iconv_t cd = iconv_open("UTF-8", big_endian ? "UTF-16BE" : "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // No converter: the bytes as they are lose nothing.
+    EmitRaw(route, source);
+    return;
+  }
+  sink_.BeginStream(route);
+  // A code unit cut by a piece's end waits for the next piece. The output
+  // holds at most three bytes per two bytes in, so one pass always fits.
+  unsigned char in[kPieceBytes / 2 + 4];
+  unsigned char out[kPieceBytes];
+  std::size_t carried = 0;
+  bool first = true;
+  for (;;) {
+    const std::size_t n = source.Read(in + carried, kPieceBytes / 2);
+    if (n == 0) break;
+    std::size_t left = carried + n;
+    char* src = reinterpret_cast<char*>(in);
+    if (first && left >= 2) {
+      // The byte-order mark is no text.
+      const bool bom = big_endian ? (in[0] == 0xfe && in[1] == 0xff) : (in[0] == 0xff && in[1] == 0xfe);
+      if (bom) {
+        src += 2;
+        left -= 2;
+      }
+      first = false;
+    }
+    char* dst = reinterpret_cast<char*>(out);
+    std::size_t room = sizeof(out);
+    while (left > 0) {
+      if (iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1)) break;
+      if (errno == EILSEQ) {
+        // A lone surrogate: it stands as a byte no address holds.
+        src += 2;
+        left = left >= 2 ? left - 2 : 0;
+        if (room > 0) {
+          *dst++ = '?';
+          --room;
+        }
+        continue;
+      }
+      break;  // EINVAL: an incomplete unit at the end, carried
+    }
+    sink_.Write(out, sizeof(out) - room);
+    std::memmove(in, src, left);
+    carried = left;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  iconv_close(cd);
+  sink_.EndStream();
+}
+
+bool CDecoder::DecodeStream(const std::string& route, const std::string& name, IByteSource& source, int depth) {
+  CPrefixSource prefixed(source);
+  prefixed.Fill(kSniffBytes);
+  Kind kind = SniffKind(name, prefixed.prefix(), prefixed.prefix_size());
+
+  const bool container = kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar ||
+                         kind == Kind::kPdf || kind == Kind::kMail || kind == Kind::kMbox;
+  const bool wanted = (kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar || kind == Kind::kPdf)
+                          ? options_.documents
+                          : (kind == Kind::kRaw || options_.mail_and_utf16);
+  if (!wanted) kind = Kind::kRaw;
+  if (wanted && container && depth >= options_.max_depth) {
+    Problem(route, "nested too deep, read as it is");
+    kind = Kind::kRaw;
+  }
+
+  switch (kind) {
+    case Kind::kRaw:
+      EmitRaw(route, prefixed);
+      return true;
+    case Kind::kUtf16LE:
+    case Kind::kUtf16BE:
+      ReadUtf16(route, prefixed, kind == Kind::kUtf16BE);
+      return true;
+    case Kind::kZip:
+    case Kind::kCompressed:
+    case Kind::kTar:
+      return ReadArchive(route, name, prefixed, depth + 1, kind);
+    case Kind::kPdf:
+      return ReadPdf(route, prefixed, depth > 0);
+    case Kind::kMail:
+    case Kind::kMbox:
+      return ReadMail(route, prefixed, depth + 1, kind == Kind::kMbox);
+  }
+  return true;
+}
+
+namespace {
+
+// The top-level file's bytes, counted for the bounds of the whole file.
+class CCountingSource : public IByteSource {
+ public:
+  CCountingSource(IByteSource& inner, std::uint64_t& count) : inner_(inner), count_(count) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t r = inner_.Read(buffer, n);
+    count_ += r;
+    return r;
+  }
+
+ private:
+  IByteSource& inner_;
+  std::uint64_t& count_;
+};
+
+}  // namespace
+
+bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink, const CDecodeOptions& options,
+                const std::string& disk_path) {
+  std::unique_ptr<IByteSource> source = open();
+  if (!source) return false;
+  CDecoder decoder(sink, options);
+  decoder.disk_path = disk_path;
+  CCountingSource counted(*source, decoder.raw_bytes);
+  if (decoder.DecodeStream("", BaseName(name), counted, 0)) return true;
+  // It only looked like a container: read as it is, as without decoding.
+  source.reset();
+  source = open();
+  if (!source) return true;
+  decoder.EmitRaw("", *source);
+  return true;
+}
+
+}  // namespace velnor::decode

@@ -1,0 +1,83 @@
+#pragma once
+// The decoder of one file, shared by the readers of each kind: it sniffs
+// every stream, hands containers to their reader and everything else to the
+// sink, and keeps the file's bounds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decode/decode.h"
+
+namespace velnor::decode {
+
+// A source whose first bytes were read ahead to sniff it; they come first.
+class CPrefixSource : public IByteSource {
+ public:
+  explicit CPrefixSource(IByteSource& inner) : inner_(inner) {}
+  // Reads ahead up to n bytes; fewer only at the stream's end.
+  void Fill(std::size_t n);
+  const unsigned char* prefix() const { return prefix_.data(); }
+  std::size_t prefix_size() const { return prefix_.size(); }
+  std::size_t Read(void* buffer, std::size_t n) override;
+
+ private:
+  IByteSource& inner_;
+  std::vector<unsigned char> prefix_;
+  std::size_t taken_ = 0;
+};
+
+// Joins a container's route and a member's name.
+std::string JoinRoute(const std::string& route, const std::string& member);
+// The last part of a slash-separated path.
+std::string BaseName(const std::string& path);
+
+class CDecoder {
+ public:
+  CDecoder(IStreamSink& sink, const CDecodeOptions& options) : sink_(sink), options_(options) {}
+
+  // Decodes the stream called name (its last path part) at route. depth is
+  // the number of containers it lies in. Returns false when it looked like
+  // a container that could not be read at all (after reporting it).
+  bool DecodeStream(const std::string& route, const std::string& name, IByteSource& source, int depth);
+  // Sends the source to the sink as it is.
+  void EmitRaw(const std::string& route, IByteSource& source);
+
+  // The readers of each kind; each returns false when nothing of the stream
+  // could be read as that kind.
+  bool ReadArchive(const std::string& route, const std::string& name, IByteSource& source, int depth, Kind kind);
+  bool ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox);
+  bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
+  void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
+
+  // Reads the whole source into memory, up to the bound for a nested
+  // document; false (nothing kept) when it is larger.
+  bool Buffer(IByteSource& source, std::string& out);
+
+  bool Eligible(const std::string& member_path) const;
+  void Problem(const std::string& route, const std::string& text) { sink_.Problem(route, text); }
+  IStreamSink& sink() { return sink_; }
+  const CDecodeOptions& options() const { return options_; }
+
+  // ---- bounds of the whole file ----
+  // Raw bytes of the file read so far; decoded bytes of all members.
+  std::uint64_t raw_bytes = 0;
+  std::uint64_t decoded_bytes = 0;
+  // Set once a bound of the whole file was reached: every reader stops.
+  bool file_stopped = false;
+  // Counts n more decoded bytes; false (reported once) when the file's
+  // bounds are passed.
+  bool CountDecoded(std::size_t n, const std::string& route);
+  // When the top-level file is PDF, it may be read from disk at random.
+  std::string disk_path;
+
+ private:
+  IStreamSink& sink_;
+  const CDecodeOptions& options_;
+};
+
+// The text of a bound that stopped a stream.
+std::string SizeLimitText(std::uint64_t limit);
+std::string RatioLimitText(std::uint64_t ratio);
+
+}  // namespace velnor::decode

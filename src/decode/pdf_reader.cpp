@@ -1,0 +1,111 @@
+// PDF documents through poppler: one stream per page, its text followed by
+// the addresses of its mailto: links, one per line. A document on disk is
+// read from there at random; one inside a container is held in memory, up
+// to a bound.
+
+#include <poppler.h>
+
+#include <poppler-global.h>
+
+#include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "decode/decoder.h"
+
+namespace velnor::decode {
+namespace {
+
+void QuietPoppler() {
+  static std::once_flag once;
+  // A damaged document is reported once by us; the library's own running
+  // commentary on stderr would only repeat it, line by line.
+  std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The address part of a mailto: link, its %-escapes undone.
+std::string MailtoText(const char* uri) {
+  std::string out;
+  for (const char* p = uri + 7; *p != 0; ++p) {
+    if (*p == '%' && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
+      out += static_cast<char>(HexValue(p[1]) * 16 + HexValue(p[2]));
+      p += 2;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool nested) {
+  QuietPoppler();
+  GError* error = nullptr;
+  PopplerDocument* document = nullptr;
+  std::string data;
+  if (!nested && !disk_path.empty()) {
+    char* uri = g_filename_to_uri(disk_path.c_str(), nullptr, nullptr);
+    if (uri != nullptr) document = poppler_document_new_from_file(uri, nullptr, &error);
+    g_free(uri);
+    // Its text is weighed against all of its bytes, not the few sniffed.
+    struct stat st {};
+    if (::stat(disk_path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > raw_bytes)
+      raw_bytes = static_cast<std::uint64_t>(st.st_size);
+  } else {
+    if (!Buffer(source, data)) {
+      Problem(route, "too large to read inside a container");
+      return nested;
+    }
+    GBytes* bytes = g_bytes_new_static(data.data(), data.size());
+    document = poppler_document_new_from_bytes(bytes, nullptr, &error);
+    g_bytes_unref(bytes);
+  }
+  if (document == nullptr) {
+    const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
+    Problem(route, encrypted ? "encrypted, not read" : "damaged document");
+    if (error != nullptr) g_error_free(error);
+    // An encrypted document is one: its bytes are no text either.
+    return encrypted;
+  }
+
+  const int pages = poppler_document_get_n_pages(document);
+  for (int i = 0; i < pages && !file_stopped; ++i) {
+    PopplerPage* page = poppler_document_get_page(document, i);
+    if (page == nullptr) continue;
+    std::string text;
+    if (char* page_text = poppler_page_get_text(page)) {
+      text = page_text;
+      g_free(page_text);
+    }
+    GList* links = poppler_page_get_link_mapping(page);
+    for (GList* l = links; l != nullptr; l = l->next) {
+      const auto* mapping = static_cast<const PopplerLinkMapping*>(l->data);
+      const PopplerAction* action = mapping->action;
+      if (action == nullptr || action->type != POPPLER_ACTION_URI || action->uri.uri == nullptr) continue;
+      if (strncasecmp(action->uri.uri, "mailto:", 7) != 0) continue;
+      text += '\n';
+      text += MailtoText(action->uri.uri);
+    }
+    poppler_page_free_link_mapping(links);
+    g_object_unref(page);
+
+    const std::string page_route = JoinRoute(route, "page-" + std::to_string(i + 1));
+    if (!CountDecoded(text.size(), page_route)) break;
+    sink_.BeginStream(page_route);
+    for (std::size_t at = 0; at < text.size(); at += kPieceBytes)
+      sink_.Write(reinterpret_cast<const unsigned char*>(text.data()) + at, std::min(kPieceBytes, text.size() - at));
+    sink_.EndStream();
+  }
+  g_object_unref(document);
+  return true;
+}
+
+}  // namespace velnor::decode
