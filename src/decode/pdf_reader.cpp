@@ -52,7 +52,9 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   PopplerDocument* document = nullptr;
   std::string data;
   if (!nested && !disk_path.empty()) {
-    char* uri = g_filename_to_uri(disk_path.c_str(), nullptr, nullptr);
+    char* absolute = g_canonicalize_filename(disk_path.c_str(), nullptr);
+    char* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+    g_free(absolute);
     if (uri != nullptr) document = poppler_document_new_from_file(uri, nullptr, &error);
     g_free(uri);
     // Its text is weighed against all of its bytes, not the few sniffed.

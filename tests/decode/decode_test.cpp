@@ -1,0 +1,280 @@
+// The decoding layer on files made by real tools: which streams each kind
+// of file yields, under which route, with the planted address inside; the
+// problems of damaged, encrypted and truncated containers; the bounds; and
+// the guard that keeps short or binary files from being read as UTF-16.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "decode/decode.h"
+#include "support/temp_folder.h"
+
+namespace velnor::decode {
+namespace {
+
+class CStringSource : public IByteSource {
+ public:
+  explicit CStringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = std::min(n, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+struct CRecord {
+  std::vector<std::string> routes;  // in the order they came
+  std::map<std::string, std::string> text;
+  std::vector<std::string> problems;
+  std::size_t largest_piece = 0;
+};
+
+class CRecordingSink : public IStreamSink {
+ public:
+  explicit CRecordingSink(CRecord& record) : r_(record) {}
+  void BeginStream(const std::string& route) override {
+    EXPECT_FALSE(open_) << route;
+    open_ = true;
+    current_ = route;
+    r_.routes.push_back(route);
+    r_.text[route];
+  }
+  void Write(const unsigned char* bytes, std::size_t n) override {
+    EXPECT_TRUE(open_);
+    r_.largest_piece = std::max(r_.largest_piece, n);
+    std::string& t = r_.text[current_];
+    // Enough to look at, never the whole of a bomb.
+    if (t.size() < (1u << 20)) t.append(reinterpret_cast<const char*>(bytes), n);
+  }
+  void EndStream() override {
+    EXPECT_TRUE(open_);
+    open_ = false;
+  }
+  void Problem(const std::string& route, const std::string& text) override {
+    r_.problems.push_back(route + ": " + text);
+  }
+
+ private:
+  CRecord& r_;
+  std::string current_;
+  bool open_ = false;
+};
+
+CDecodeOptions Options() {
+  CDecodeOptions options;
+  options.eligible = [](const std::string& name) { return name.find(".exe") == std::string::npos; };
+  return options;
+}
+
+CRecord DecodeBytes(const std::string& name, const std::string& bytes, const CDecodeOptions& options = Options()) {
+  CRecord record;
+  CRecordingSink sink(record);
+  EXPECT_TRUE(DecodeFile(name, [&] { return std::make_unique<CStringSource>(bytes); }, sink, options));
+  return record;
+}
+
+class DecodeFixtures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new test::TempFolder();
+    const std::string command = "python3 " VELNOR_SOURCE_DIR "/tests/fixtures/deep/make_fixtures.py " +
+                                folder_->path() + "/fx";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static std::string Path(const std::string& name) { return folder_->path() + "/fx/" + name; }
+  static CRecord Decode(const std::string& name, const CDecodeOptions& options = Options()) {
+    return DecodeBytes(name, test::ReadFile(Path(name)), options);
+  }
+
+  static test::TempFolder* folder_;
+};
+test::TempFolder* DecodeFixtures::folder_ = nullptr;
+
+TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
+  const struct {
+    const char* file;
+    const char* route;
+    const char* address;
+  } cases[] = {
+      {"archive.zip", "docs/readme.txt", "zip.user@example.com"},
+      {"stored64.zip", "big/zip64.txt", "zip64.user@example.com"},
+      {"nested.zip", "level2.zip!level3.tar.gz!deepest.txt", "nested.user@example.com"},
+      {"notes.txt.gz", "notes.txt", "gz.user@example.com"},
+      {"notes.txt.bz2", "notes.txt", "bz2.user@example.com"},
+      {"notes.txt.xz", "notes.txt", "xz.user@example.com"},
+      {"bundle.tar", "folder/a.txt", "tar.user@example.com"},
+      {"bundle.tar.gz", "folder/b.txt", "tgz.user@example.com"},
+      {"bundle.tar.bz2", "folder/c.txt", "tbz.user@example.com"},
+      {"bundle.tar.xz", "folder/d.txt", "txz.user@example.com"},
+      {"message.eml", "header", "joerg.mueller@example.org"},
+      {"message.eml", "1", "qp.user@example.com"},
+      {"message.eml", "1", "mail=qp.second@example.com"},
+      {"message.eml", "notes.txt", "base64.user@example.com"},
+      {"message.eml", "bundle.zip!inside/deep.txt", "attached.zip.user@example.com"},
+      {"archive.mbox", "2/header", "sender2@example.net"},
+      {"archive.mbox", "3/1", "body3.user@example.net"},
+      {"wide-le-bom.txt", "", "le.bom.user@example.com"},
+      {"wide-be-bom.txt", "", "be.bom.user@example.com"},
+      {"wide-le.txt", "", "le.user@example.com"},
+      {"wide-be.txt", "", "be.user@example.com"},
+      {"letter.docx", "word/document.xml", "docx.user@example.com"},
+      {"letter.odt", "content.xml", "odt.user@example.com"},
+      {"sheet.xlsx", "xl/sharedStrings.xml", "xlsx.user@example.com"},
+      {"sheet.ods", "content.xml", "ods.user@example.com"},
+      {"slides.pptx", "ppt/slides/slide1.xml", "pptx.user@example.com"},
+      {"slides.odp", "content.xml", "odp.user@example.com"},
+      {"letter.pdf", "page-1", "pdf.user@example.com"},
+      {"letter.pdf", "page-2", "pdf.link@example.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CRecord r = Decode(c.file);
+    ASSERT_EQ(r.text.count(c.route), 1u) << c.route;
+    EXPECT_NE(r.text.at(c.route).find(c.address), std::string::npos) << r.text.at(c.route);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_LE(r.largest_piece, kPieceBytes);
+  }
+}
+
+TEST_F(DecodeFixtures, DecodedFilesAreNotAlsoReadRaw) {
+  for (const char* file : {"archive.zip", "message.eml", "archive.mbox", "letter.pdf", "notes.txt.gz"}) {
+    const CRecord r = Decode(file);
+    EXPECT_EQ(r.text.count(""), 0u) << file;
+  }
+  // Quoted-printable leaves "=3D" and a soft break in the raw bytes; the
+  // decoded body holds neither.
+  const std::string raw = test::ReadFile(Path("message.eml"));
+  EXPECT_NE(raw.find("=3Dqp.second@example.com"), std::string::npos);
+  const CRecord mail = Decode("message.eml");
+  EXPECT_EQ(mail.text.at("1").find("=3D"), std::string::npos);
+  EXPECT_NE(mail.text.at("header").find("Subject: Grüße"), std::string::npos);
+}
+
+TEST_F(DecodeFixtures, MembersPassTheFileNameRuleByTheirOwnNames) {
+  const CRecord zip = Decode("archive.zip");
+  EXPECT_EQ(zip.routes, std::vector<std::string>{"docs/readme.txt"});
+  const CRecord mail = Decode("message.eml");
+  EXPECT_EQ(mail.text.count("setup.exe"), 0u);
+}
+
+TEST_F(DecodeFixtures, BrokenContainersAreReportedOnceAndTheRestIsRead) {
+  const CRecord encrypted = Decode("broken/encrypted.zip");
+  EXPECT_EQ(encrypted.problems, std::vector<std::string>{"secret.txt: encrypted, not read"});
+  EXPECT_NE(encrypted.text.at("open.txt").find("open.user@example.com"), std::string::npos);
+
+  const CRecord truncated = Decode("broken/truncated.zip");
+  ASSERT_EQ(truncated.problems.size(), 1u);
+  EXPECT_EQ(truncated.problems[0].rfind("second.txt: damaged", 0), 0u) << truncated.problems[0];
+  EXPECT_NE(truncated.text.at("first.txt").find("first.user@example.com"), std::string::npos);
+
+  const CRecord damaged = Decode("broken/damaged.zip");
+  ASSERT_EQ(damaged.problems.size(), 1u);
+  EXPECT_EQ(damaged.problems[0].rfind("bad.txt: damaged", 0), 0u) << damaged.problems[0];
+}
+
+TEST(Decode, AFileThatOnlyLooksLikeAContainerIsReadRaw) {
+  // Begins like a PDF document and is none: reported, then read as it is.
+  const std::string bytes = "%PDF-1.4 not really anna@example.com";
+  const CRecord r = DecodeBytes("x.dat", bytes);
+  ASSERT_EQ(r.routes, std::vector<std::string>{""});
+  EXPECT_EQ(r.text.at(""), bytes);
+  EXPECT_EQ(r.problems, std::vector<std::string>{": damaged document"});
+}
+
+TEST(Decode, Utf16IsDetectedOnlyFromALongSampleOfText) {
+  const auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+      out += c;
+      out += '\0';
+    }
+    return out;
+  };
+  const std::string line = "Contact anna@example.com for the figures of this quarter.\r\n";
+  std::string long_text;
+  for (int i = 0; i < 6; ++i) long_text += line;
+
+  // Long wide text without a mark: transcoded.
+  EXPECT_EQ(DecodeBytes("a.txt", wide(long_text)).text.at(""), long_text);
+  // Short wide text without a mark is too little to judge: as it is.
+  EXPECT_EQ(DecodeBytes("a.txt", wide(line)).text.at(""), wide(line));
+  // ASCII of any length, and binary bytes with zeros, stay as they are.
+  EXPECT_EQ(DecodeBytes("a.txt", "ab").text.at(""), "ab");
+  EXPECT_EQ(DecodeBytes("a.txt", long_text).text.at(""), long_text);
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i % 7 == 0 ? 0 : (i * 37) % 256);
+  EXPECT_EQ(DecodeBytes("a.bin", binary).text.at(""), binary);
+  // A lone surrogate stands as a byte no address holds.
+  std::string broken = wide("anna@exa") + std::string("\x00\xd8", 2) + wide("mple.com ") + wide(long_text);
+  const std::string decoded = DecodeBytes("a.txt", broken).text.at("");
+  EXPECT_EQ(decoded.rfind("anna@exa?mple.com ", 0), 0u) << decoded;
+}
+
+TEST(Decode, SwitchesTurnTheKindsOff) {
+  CDecodeOptions no_documents = Options();
+  no_documents.documents = false;
+  const std::string gz = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  EXPECT_EQ(DecodeBytes("a.gz", gz, no_documents).routes, std::vector<std::string>{""});
+  CDecodeOptions no_mail = Options();
+  no_mail.mail_and_utf16 = false;
+  EXPECT_EQ(DecodeBytes("a.eml", "From: a@b.c\n\nhi", no_mail).routes, std::vector<std::string>{""});
+  EXPECT_EQ(DecodeBytes("a.eml", "From: a@b.c\n\nhi").routes, (std::vector<std::string>{"header", "1"}));
+}
+
+// A zip of one member of zeros, written by python's zipfile.
+std::string ZerosZip(const test::TempFolder& folder, long long megabytes) {
+  const std::string path = folder / "bomb.zip";
+  const std::string command = "python3 -c \"import zipfile\nwith zipfile.ZipFile('" + path +
+                              "', 'w', zipfile.ZIP_DEFLATED) as z:\n with z.open('zeros.txt', 'w', force_zip64=True) as m:\n"
+                              "  block = bytes(1 << 20)\n  for i in range(" + std::to_string(megabytes) +
+                              "): m.write(block)\"";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return test::ReadFile(path);
+}
+
+TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
+  test::TempFolder folder;
+  const std::string bomb = ZerosZip(folder, 200);
+
+  // 200 MB of zeros in about 200 KB: the ratio stops it early.
+  CRecord r = DecodeBytes("bomb.zip", bomb);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0], "zeros.txt: stopped: decodes to more than 200 times its size");
+  EXPECT_LT(r.text.at("zeros.txt").size(), 64u << 20);
+
+  // With the ratio out of the way, the size bound stops it.
+  CDecodeOptions sized = Options();
+  sized.max_ratio = 1u << 30;
+  sized.max_decoded_bytes = 10u << 20;
+  r = DecodeBytes("bomb.zip", bomb, sized);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0], "zeros.txt: stopped: decodes to more than 10485760 bytes");
+}
+
+TEST(Decode, NestingIsBoundedAndTheDeepestIsReadAsItIs) {
+  CDecodeOptions shallow = Options();
+  shallow.max_depth = 1;
+  test::TempFolder folder;
+  const std::string command = "python3 " VELNOR_SOURCE_DIR "/tests/fixtures/deep/make_fixtures.py " +
+                              folder.path() + "/fx";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CRecord r = DecodeBytes("nested.zip", test::ReadFile(folder.path() + "/fx/nested.zip"), shallow);
+  EXPECT_EQ(r.routes, std::vector<std::string>{"level2.zip"});
+  EXPECT_EQ(r.problems, std::vector<std::string>{"level2.zip: nested too deep, read as it is"});
+}
+
+}  // namespace
+}  // namespace velnor::decode
