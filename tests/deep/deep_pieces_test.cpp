@@ -1,0 +1,108 @@
+// The pieces of a deep scan that stand alone: the walk of a folder tree,
+// the CSV of where each address was found, and the deep-scan settings file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "deep/address_report.h"
+#include "deep/deep_settings.h"
+#include "deep/folder_tree.h"
+#include "engine/engine.h"
+#include "support/temp_folder.h"
+
+namespace velnor {
+namespace {
+
+using test::MakeFolder;
+using test::WriteFile;
+
+bool Eligible(const std::string& name) { return IsEligibleFile(name.c_str()) == 1; }
+
+TEST(FolderTree, ListsEligibleFilesOfEveryFolderOnceSortedByPath) {
+  test::TempFolder tmp;
+  const std::string root = tmp / "scan";
+  MakeFolder(root);
+  MakeFolder(root + "/b");
+  MakeFolder(root + "/b/c");
+  MakeFolder(root + "/a.dir");
+  MakeFolder(root + "/Lists");
+  WriteFile(root + "/z.txt", "");
+  WriteFile(root + "/a.txt", "");
+  WriteFile(root + "/SETUP.EXE", "");
+  WriteFile(root + "/b/c/deep.txt", "");
+  WriteFile(root + "/b/setup.exe", "");
+  WriteFile(root + "/a.dir/x", "");
+  WriteFile(root + "/Lists/list.txt", "");
+  // A link to a folder is not followed (here it would loop); a link to a
+  // file is a file.
+  ASSERT_EQ(::symlink(root.c_str(), (root + "/b/loop").c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/a.txt").c_str(), (root + "/b/link.txt").c_str()), 0);
+
+  std::vector<std::string> files;
+  CTreeWalkOptions options;
+  options.skip_folder = root + "/b/../Lists";
+  ASSERT_TRUE(ListFolderTree(root, options, Eligible, files));
+  EXPECT_EQ(files, (std::vector<std::string>{"a.dir/x", "a.txt", "b/c/deep.txt", "b/link.txt", "z.txt"}));
+
+  // Depth bound: one level below the start at most.
+  options.max_depth = 1;
+  ASSERT_TRUE(ListFolderTree(root, options, Eligible, files));
+  EXPECT_EQ(files, (std::vector<std::string>{"a.dir/x", "a.txt", "b/link.txt", "z.txt"}));
+
+  EXPECT_FALSE(ListFolderTree(tmp / "missing", options, Eligible, files));
+  EXPECT_TRUE(files.empty());
+}
+
+TEST(FolderTree, APathDeeperThanTheBoundIsNotEntered) {
+  test::TempFolder tmp;
+  std::string folder = tmp / "scan";
+  MakeFolder(folder);
+  for (int i = 0; i < 34; ++i) {
+    folder += "/d";
+    MakeFolder(folder);
+    WriteFile(folder + "/f.txt", "");
+  }
+  std::vector<std::string> files;
+  ASSERT_TRUE(ListFolderTree(tmp / "scan", CTreeWalkOptions{}, Eligible, files));
+  EXPECT_EQ(files.size(), 32u);
+}
+
+TEST(AddressReport, OneRowPerSavedAddressInListOrderWithItsFirstMeeting) {
+  CAddressReport report;
+  report.Meet("ANNA@EXAMPLE.COM", "b.zip!x/1.txt", 17);
+  report.Meet("BERT@EXAMPLE.COM", "a,\"odd\".txt", 0);
+  report.Meet("ANNA@EXAMPLE.COM", "a.txt", 3);
+  report.Meet("NOT.SAVED@EXAMPLE.COM", "a.txt", 9);
+  EXPECT_EQ(report.Csv({"anna@example.com", "bert@example.com", "cleo@example.com"}),
+            "address,count,first_file,first_offset\r\n"
+            "anna@example.com,2,b.zip!x/1.txt,17\r\n"
+            "bert@example.com,1,\"a,\"\"odd\"\".txt\",0\r\n");
+  EXPECT_EQ(report.Csv({}), "address,count,first_file,first_offset\r\n");
+}
+
+TEST(DeepSettings, RoundTripDefaultsAndRefusals) {
+  test::TempFolder tmp;
+  IFileSystem& fs = RealFileSystem();
+  const std::string path = tmp / kDeepSettingsName;
+  EXPECT_EQ(LoadDeepSettings(fs, path), CDeepSettings{});
+
+  CDeepSettings settings{true, false, true, "reports/where found.csv"};
+  ASSERT_TRUE(SaveDeepSettings(fs, path, settings));
+  EXPECT_EQ(test::ReadFile(path),
+            "[deep]\nsubfolders = 1\ndocuments = 0\nmail = 1\nreport = reports/where found.csv\n");
+  EXPECT_EQ(LoadDeepSettings(fs, path), settings);
+
+  // Names the file could not give back as they are: refused, the file kept.
+  for (const std::string& report : {std::string("a\nb.csv"), std::string(" lead.csv"), std::string("x ;y.csv"),
+                                   std::string(300, 'r')}) {
+    EXPECT_FALSE(SaveDeepSettings(fs, path, CDeepSettings{false, false, false, report})) << report;
+  }
+  EXPECT_EQ(LoadDeepSettings(fs, path), settings);
+
+  // Anything but 1 is off; unknown keys and sections are passed by.
+  EXPECT_EQ(ParseDeepSettings("[other]\nsubfolders=1\n[deep]\ndocuments=yes\nmail=1\ncolour=red\n"),
+            (CDeepSettings{false, false, true, ""}));
+}
+
+}  // namespace
+}  // namespace velnor
