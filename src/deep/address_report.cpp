@@ -1,6 +1,7 @@
 #include "deep/address_report.h"
 
 #include "common/text.h"
+#include "lists/list_file.h"
 
 namespace velnor {
 
@@ -10,6 +11,20 @@ void CAddressReport::Meet(const std::string& address, const std::string& file, s
     entry.first_file = file;
     entry.first_offset = offset;
   }
+}
+
+std::vector<std::string> SavedAddresses(const CAddressTable& table, int n, bool capitals) {
+  // As the list writer does: only entries longer than 7 characters.
+  const CListFormat format;
+  std::vector<std::string> out;
+  for (int i = 0; i < n && i < kTableSlots; ++i) {
+    const char* text = table.slots[i];
+    if (BoundedLength(text) <= format.longer_than) continue;
+    std::string address = text;
+    if (!capitals) ToLowerInPlace(address.data());
+    out.push_back(std::move(address));
+  }
+  return out;
 }
 
 std::string CsvField(const std::string& text) {

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lists/address_table.h"
+
 namespace velnor {
 
 class CAddressReport {
@@ -31,6 +33,10 @@ class CAddressReport {
   };
   std::unordered_map<std::string, CEntry> entries_;
 };
+
+// The addresses of the first n slots of a sorted table as a saved list
+// holds them: those the list writes, in lower case unless capitals are on.
+std::vector<std::string> SavedAddresses(const CAddressTable& table, int n, bool capitals);
 
 // A CSV field: quoted (with doubled quotes) when it holds a comma, a quote
 // or a line end.
