@@ -62,6 +62,9 @@ class IFileSystem {
   // Opens a search of the current folder and reads its first entry into
   // first; nullptr when the folder yields no entry at all.
   virtual std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) = 0;
+  // The same for the folder at a full path, whatever folder is current. By
+  // default through the current folder, which it leaves as it was.
+  virtual std::unique_ptr<IDirSearch> FindFirstIn(const std::string& folder, FindEntry& first);
   // nullptr when the file cannot be opened in that mode.
   virtual std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) = 0;
   // A new file written beside path (binary or text mode) that replaces path

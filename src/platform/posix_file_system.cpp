@@ -242,8 +242,10 @@ class PosixFileSystem final : public IFileSystem {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
   }
 
-  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override {
-    DIR* dir = ::opendir(".");
+  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override { return FindFirstIn(".", first); }
+
+  std::unique_ptr<IDirSearch> FindFirstIn(const std::string& folder, FindEntry& first) override {
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;
     auto search = std::make_unique<PosixDirSearch>(dir);
     if (!search->Next(first)) return nullptr;
@@ -302,6 +304,14 @@ bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* d
   // Without Close the temporary file is dropped and path stays as it was.
   if (!file->Write(data, size)) return false;
   return file->Close();
+}
+
+std::unique_ptr<IDirSearch> IFileSystem::FindFirstIn(const std::string& folder, FindEntry& first) {
+  const std::string current = CurrentFolder();
+  if (!ChangeFolder(folder)) return nullptr;
+  auto search = FindFirst(first);
+  ChangeFolder(current);
+  return search;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
