@@ -10,7 +10,10 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
+#include "deep/address_report.h"
+#include "deep/deep_settings.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
 #include "platform/desktop.h"
@@ -278,6 +281,38 @@ class CMainFrame : public IWindowClient {
   // lines from..5.
   void SetStatusLine(int i, const std::string& text);
   void ClearStatusLines(int from);
+
+  // ---- deep scan: further state ----
+  // The switches of the next scan. The desktop reads them from deep.ini at
+  // each preparation; a front end that sets them itself clears
+  // m_bDeepSettingsFile first.
+  CDeepSettings m_deep;
+  bool m_bDeepSettingsFile = true;
+  // The files below the scan folder (relative paths, sorted) when
+  // sub-folders are walked, the next one to take, and the folder they lie in.
+  std::vector<std::string> m_deepFiles;
+  std::size_t m_nDeepNext = 0;
+  std::string m_szDeepRoot;
+  // The path of the file being scanned, relative to the scan folder, never
+  // cut; m_szCurrentFile shows it.
+  std::string m_szDeepFile;
+  // Where the candidate being delivered was met: the file, and the member
+  // inside it, and the offset in that stream.
+  std::string m_szStream;
+  std::uint64_t m_nStreamOffset = 0;
+  CAddressReport m_report;
+  // What could not be read inside the files of this scan, one line each.
+  std::vector<std::string> m_decodeProblems;
+  // Lists the files of a deep walk (PrepareScan).
+  void PrepareDeepWalk();
+  // Takes the next file of the deep walk (NextFile's work then).
+  void NextDeepFile();
+  // Decodes the input file and scans each of its streams, in one step.
+  void ScanDecodedInput(const std::string& path);
+  // Writes the report of the list just saved; a message when it cannot.
+  void WriteReport();
+  // The full path of the input file being taken.
+  std::string InputPath() const;
 
   // ---- desktop: further state ----
 

@@ -26,6 +26,7 @@ class CFrameSink final : public ICandidateSink {
   explicit CFrameSink(CMainFrame& frame) : frame_(frame) {}
   void Take(const CCandidate& c) override {
     if (c.text != frame_.m_szLine) std::memcpy(frame_.m_szLine, c.text, c.length + 1);
+    frame_.m_nStreamOffset = c.offset;
     frame_.Deliver(c.route);
   }
 
@@ -43,6 +44,9 @@ void CMainFrame::PrepareScan() {
   m_nBytesRead = 0;
   ResetNotStored();
   LoadOptions();
+  if (m_bDeepSettingsFile) m_deep = LoadDeepSettings(m_fs, JoinPath(m_szStartDir, kDeepSettingsName));
+  m_report.Clear();
+  m_decodeProblems.clear();
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
@@ -57,6 +61,7 @@ void CMainFrame::PrepareScan() {
   // happens to be current. One listing gives the count and the walk.
   const bool listed = entered && m_scan.walk.Open(m_fs, m_fs.CurrentFolder());
   if (listed) m_nFileCounter = m_scan.walk.CountScanned();
+  if (listed && m_deep.subfolders) PrepareDeepWalk();
 
   ClearExcludeTable();
   ClearAddressTable();
@@ -82,6 +87,10 @@ void CMainFrame::PrepareScan() {
 }
 
 void CMainFrame::NextFile() {
+  if (m_deep.subfolders && m_bWalkDone != 1) {
+    NextDeepFile();
+    return;
+  }
   if (m_bWalkDone == 1) {
     ReportNotStored();
     RequestState(STATE_SAVE_LIST);
@@ -106,7 +115,13 @@ void CMainFrame::NextFile() {
 }
 
 void CMainFrame::OpenInputFile() {
-  m_pInputFile = m_fs.Open(m_szCurrentFile, OpenMode::kReadBinary);
+  const std::string path = InputPath();
+  m_szStream = m_deep.subfolders ? m_szDeepFile : std::string(m_szCurrentFile);
+  if (m_deep.any_decoding()) {
+    ScanDecodedInput(path);
+    return;
+  }
+  m_pInputFile = m_fs.Open(path, OpenMode::kReadBinary);
   if (m_pInputFile) {
     m_bFileOpen = 1;
     m_scan.ResetCarry();
@@ -184,7 +199,9 @@ void CMainFrame::Deliver(CleanRoute route) {
     case CleanRoute::kRejected: AppendReject(kRejectedFile); break;
     case CleanRoute::kTooShort: AppendReject(kTooShortFile); break;
     case CleanRoute::kTooLong: AppendReject(kTooLongFile); break;
-    case CleanRoute::kStore: AddUnique(); break;
+    case CleanRoute::kStore:
+      if (AddUnique() && !m_deep.report.empty()) m_report.Meet(m_szLine, m_szStream, m_nStreamOffset);
+      break;
   }
 }
 
@@ -211,6 +228,9 @@ void CMainFrame::FlushRejects() {
 
 void CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
   if (m_bWalkDone == 1) return;
+  // A deep scan, or one that reports where it met each address, goes on
+  // step by step.
+  if (m_deep.subfolders || m_deep.any_decoding() || !m_deep.report.empty()) return;
   const std::vector<std::string> names = m_scan.walk.RemainingScanned();
   CParallelScanSettings settings;
   settings.jobs = jobs;

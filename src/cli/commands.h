@@ -23,6 +23,9 @@ class CScanCommand final : public CCommand {
  private:
   std::string folder_;
   std::optional<std::string> name_;
+  bool recursive_ = false;
+  bool decode_ = false;
+  std::optional<std::string> report_;
 };
 
 class CMailingCommand final : public CCommand {

@@ -18,10 +18,24 @@ void CScanCommand::AddOptions(CLI::App& command) {
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
+  command.add_flag("--recursive", recursive_, "Scan the files of every sub-folder too (symbolic links to folders are not followed)");
+  command.add_flag("--decode", decode_,
+                   "Look inside archives, compressed files, PDF documents and mail, and read UTF-16 text");
+  command.add_option_function<std::string>(
+      "--report", [this](const std::string& path) { report_ = path; },
+      "Write FILE.csv: each saved address, how often it was met, and the file and offset where it was first met");
 }
 
 int CScanCommand::Execute(CCliSession& session) {
   if (!session.Construct()) return kExitError;
+  if (report_ && report_->empty()) {
+    session.Fail("The report needs a file name");
+    return kExitError;
+  }
+  // The switches of this command alone, never those the desktop stored.
+  CMainFrame& frame = session.frame();
+  frame.m_bDeepSettingsFile = false;
+  frame.m_deep = CDeepSettings{recursive_, decode_, decode_, report_.value_or("")};
   std::string folder;
   if (!folder_.empty()) {
     folder = CheckScanFolder(session, folder_);
@@ -47,6 +61,8 @@ int CScanCommand::Execute(CCliSession& session) {
   });
   session.frame().OnCreateNewList();
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
+  // What could not be read inside the files, once each; the scan went on.
+  for (const std::string& problem : frame.m_decodeProblems) session.err() << "Warning: " << problem << '\n';
   session.PrintStatus();
   return session.ExitStatus();
 }

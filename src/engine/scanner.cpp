@@ -79,7 +79,7 @@ int CScanner::CopyCandidate(const unsigned char* piece, int n, int s, char* line
 void CScanner::Clean(char* line, std::size_t n, ICandidateSink& sink) {
   // Early rejects, on the text as cut, are cheaper than the memo.
   if (n == 0 || line[n - 1] == '@' || line[0] == '@' || line[0] == '-' || line[0] == '.' || line[1] == '@') {
-    sink.Take(CCandidate{line, n, CleanRoute::kDrop, false});
+    sink.Take(CCandidate{line, n, CleanRoute::kDrop, false, offset_});
     return;
   }
   bool hit = false;
@@ -91,7 +91,7 @@ void CScanner::Clean(char* line, std::size_t n, ICandidateSink& sink) {
   }
   if (e == nullptr) {
     const CleanRoute route = CleanCandidateText(line, n, max_length_);
-    sink.Take(CCandidate{line, std::strlen(line), route, false});
+    sink.Take(CCandidate{line, std::strlen(line), route, false, offset_});
     return;
   }
   if (!hit) {
@@ -105,7 +105,7 @@ void CScanner::Clean(char* line, std::size_t n, ICandidateSink& sink) {
     e->result_length = static_cast<std::uint8_t>(length);
     std::memcpy(e->result, line, length + 1);
   }
-  sink.Take(CCandidate{e->result, e->result_length, e->route, hit});
+  sink.Take(CCandidate{e->result, e->result_length, e->route, hit, offset_});
 }
 
 void CScanner::KeepOpen(const char* line, int k, bool seen_at) {
@@ -113,6 +113,7 @@ void CScanner::KeepOpen(const char* line, int k, bool seen_at) {
   partial_length_ = k;
   partial_seen_at_ = seen_at;
   partial_open_ = true;
+  partial_offset_ = offset_;
 }
 
 void CScanner::FeedPiece(const unsigned char* piece, int n, ICandidateSink& sink) {
@@ -122,6 +123,7 @@ void CScanner::FeedPiece(const unsigned char* piece, int n, ICandidateSink& sink
     int k = partial_length_;
     bool seen_at = partial_seen_at_;
     partial_open_ = false;
+    offset_ = partial_offset_;
     const int q = CopyFrom(piece, n, line_, 0, k, seen_at);
     if (q >= n) {
       KeepOpen(line_, k, seen_at);
@@ -137,7 +139,9 @@ void CScanner::FeedPiece(const unsigned char* piece, int n, ICandidateSink& sink
       if (at == nullptr) break;
       const int p = static_cast<int>(static_cast<const unsigned char*>(at) - piece);
       int k = 0;
-      const int q = CopyAround(piece, n, line_, ExtendBackward(piece, p), p, k);
+      const int s = ExtendBackward(piece, p);
+      offset_ = fed_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(s));
+      const int q = CopyAround(piece, n, line_, s, p, k);
       if (q >= n) {
         // The candidate holds its at sign: ExtendBackward never reaches
         // further back than the cap allows.
@@ -164,6 +168,7 @@ void CScanner::FeedPiece(const unsigned char* piece, int n, ICandidateSink& sink
     std::memcpy(tail_, piece + n - run, static_cast<std::size_t>(run));
     tail_length_ = run;
   }
+  fed_ += static_cast<std::uint64_t>(n);
 }
 
 void CScanner::Feed(const unsigned char* bytes, std::size_t n, ICandidateSink& sink) {
@@ -182,12 +187,14 @@ void CScanner::Finish(ICandidateSink& sink) {
   if (partial_open_) {
     std::memcpy(line_, partial_, static_cast<std::size_t>(partial_length_) + 1);
     partial_open_ = false;
+    offset_ = partial_offset_;
     Clean(line_, static_cast<std::size_t>(partial_length_), sink);
   }
   Reset();
 }
 
 void CScanner::Reset() {
+  fed_ = 0;
   tail_length_ = 0;
   partial_length_ = 0;
   partial_open_ = false;

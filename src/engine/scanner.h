@@ -26,6 +26,9 @@ struct CCandidate {
   // This scanner cleaned the same cut text to the same outcome before and
   // reported it then (its memo still held it).
   bool repeated;
+  // Where the cut text began: its first byte's position in the input since
+  // the last Reset or Finish.
+  std::uint64_t offset = 0;
 };
 
 class ICandidateSink {
@@ -89,6 +92,12 @@ class CScanner {
   bool partial_seen_at_ = false;
 
   char line_[kMaxCandidate + 1]{};
+
+  // Bytes of the input fed since the last Reset, where the candidate being
+  // cleaned began, and where the open candidate began.
+  std::uint64_t fed_ = 0;
+  std::uint64_t offset_ = 0;
+  std::uint64_t partial_offset_ = 0;
 };
 
 }  // namespace velnor

@@ -65,6 +65,7 @@ void CMainFrame::SaveNewList() {
   }
   if (saved) AddListName(name);
   else ShowMessage("Unable to create sorted file!");
+  if (saved && m_nState != STATE_MERGE && !m_deep.report.empty()) WriteReport();
 
   SetStatusLine(1, "Merged to new list: " + name);
   ClearStatusLines(2);

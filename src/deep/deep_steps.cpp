@@ -1,0 +1,133 @@
+// The deep scan's steps of the work context: the walk of the sub-folders,
+// the decoded scan of one file, stream by stream, and the report written
+// beside a saved list.
+
+#include <cstring>
+
+#include "app/main_frame.h"
+#include "decode/decode.h"
+#include "deep/folder_tree.h"
+#include "engine/engine.h"
+
+namespace velnor {
+namespace {
+
+// The candidates of every stream, delivered as the chunk reader's are, with
+// where they began.
+class CDeliverSink final : public ICandidateSink {
+ public:
+  explicit CDeliverSink(CMainFrame& frame) : frame_(frame) {}
+  void Take(const CCandidate& c) override {
+    if (c.text != frame_.m_szLine) std::memcpy(frame_.m_szLine, c.text, c.length + 1);
+    frame_.m_nStreamOffset = c.offset;
+    frame_.Deliver(c.route);
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+// Each stream of the file through the scanner, from a fresh carry.
+class CScanStreams final : public decode::IStreamSink {
+ public:
+  CScanStreams(CMainFrame& frame, const std::string& file) : frame_(frame), file_(file), candidates_(frame) {}
+  void BeginStream(const std::string& route) override {
+    frame_.m_szStream = Name(route);
+    frame_.m_scan.scanner.Reset();
+  }
+  void Write(const unsigned char* bytes, std::size_t n) override {
+    frame_.m_scan.scanner.Feed(bytes, n, candidates_);
+  }
+  void EndStream() override { frame_.m_scan.scanner.Finish(candidates_); }
+  void Problem(const std::string& route, const std::string& text) override {
+    frame_.m_decodeProblems.push_back(Name(route) + ": " + text);
+  }
+
+ private:
+  std::string Name(const std::string& route) const { return route.empty() ? file_ : file_ + "!" + route; }
+
+  CMainFrame& frame_;
+  const std::string& file_;
+  CDeliverSink candidates_;
+};
+
+class CFileSource final : public decode::IByteSource {
+ public:
+  explicit CFileSource(std::unique_ptr<IFile> file) : file_(std::move(file)) {}
+  ~CFileSource() override { file_->Close(); }
+  std::size_t Read(void* buffer, std::size_t n) override { return file_->Read(buffer, n); }
+
+ private:
+  std::unique_ptr<IFile> file_;
+};
+
+void ShowAsCurrentFile(CMainFrame& frame, const std::string& name) {
+  std::memset(frame.m_szCurrentFile, 0, sizeof(frame.m_szCurrentFile));
+  name.copy(frame.m_szCurrentFile, sizeof(frame.m_szCurrentFile) - 1);
+}
+
+}  // namespace
+
+void CMainFrame::PrepareDeepWalk() {
+  m_szDeepRoot = m_fs.CurrentFolder();
+  CTreeWalkOptions options;
+  options.skip_folder = m_options.szOutputFolder;
+  const auto eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
+  if (!ListFolderTree(m_szDeepRoot, options, eligible, m_deepFiles)) m_deepFiles.clear();
+  m_nDeepNext = 0;
+  m_nFileCounter = static_cast<std::int32_t>(m_deepFiles.size());
+}
+
+void CMainFrame::NextDeepFile() {
+  if (m_nDeepNext >= m_deepFiles.size()) {
+    m_bWalkDone = 1;
+    ReportNotStored();
+    RequestState(STATE_SAVE_LIST);
+    return;
+  }
+  m_szDeepFile = m_deepFiles[m_nDeepNext++];
+  ShowAsCurrentFile(*this, m_szDeepFile);
+  RequestState(STATE_OPEN_FILE);
+  ++m_nFileCounter;
+  m_nFilesProcessed = m_nFileCounter;
+  InvalidateStatus();
+}
+
+std::string CMainFrame::InputPath() const {
+  return m_deep.subfolders ? JoinPath(m_szDeepRoot, m_szDeepFile) : std::string(m_szCurrentFile);
+}
+
+void CMainFrame::ScanDecodedInput(const std::string& path) {
+  decode::CDecodeOptions options;
+  options.documents = m_deep.documents;
+  options.mail_and_utf16 = m_deep.mail;
+  options.eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
+  const std::string file = m_szStream;
+  CScanStreams streams(*this, file);
+  m_scan.scanner.set_max_length(m_options.nMaxLength);
+  m_scan.batching = true;
+  const std::string disk_path = path.empty() || path[0] == '/' ? path : JoinPath(m_fs.CurrentFolder(), path);
+  const bool opened = decode::DecodeFile(
+      path,
+      [&]() -> std::unique_ptr<decode::IByteSource> {
+        auto input = m_fs.Open(path, OpenMode::kReadBinary);
+        if (!input) return nullptr;
+        return std::make_unique<CFileSource>(std::move(input));
+      },
+      streams, options, disk_path);
+  FlushRejects();
+  m_scan.batching = false;
+  m_scan.ResetCarry();
+  if (!opened) ReportUnopenedInput();
+  InvalidateStatus();
+  RequestState(STATE_NEXT_FILE);
+}
+
+void CMainFrame::WriteReport() {
+  const std::string& name = m_deep.report;
+  const std::string path = name[0] == '/' ? name : JoinPath(m_szStartDir, name);
+  const std::string csv = m_report.Csv(SavedAddresses(*m_addresses, m_nAddressCount, m_options.bCapitals != 0));
+  if (!WriteFileAtomically(m_fs, path, csv, /*text=*/false)) ShowMessage("Could not write report " + path);
+}
+
+}  // namespace velnor
