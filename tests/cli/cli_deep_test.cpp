@@ -1,0 +1,187 @@
+// velnor-cli scan with the deep switches, end to end on files made by real
+// tools: every planted address found with the file it was first met in,
+// broken containers reported once, and without the switches the files the
+// scan writes as they always were.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_runner.h"
+#include "support/temp_folder.h"
+
+namespace velnor::test {
+namespace {
+
+// The rows of a report by address: count, first_file, first_offset.
+std::map<std::string, std::vector<std::string>> ReportRows(const std::string& csv, std::string* header) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  *header = line;
+  while (std::getline(in, line)) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r');
+    line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    EXPECT_EQ(fields.size(), 4u) << line;
+    rows[fields[0]] = {fields.begin() + 1, fields.end()};
+  }
+  return rows;
+}
+
+class CliDeepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFolder(start_ / "scan");
+    // The output folder inside the folder scanned: the walk passes it by.
+    settings_.scan_folder = start_ / "scan";
+    settings_.output_folder = start_ / "scan/Lists";
+    settings_.max_length = 40;
+    MakeFolder(settings_.output_folder);
+    WriteFile(start_ / "options.dat", OptionsBytes(settings_));
+  }
+  void MakeCorpus() {
+    const std::string command = "python3 " VELNOR_SOURCE_DIR "/tests/fixtures/deep/make_fixtures.py " +
+                                start_ / "corpus";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(std::system(("cp -r " + start_ / "corpus/." + " " + start_ / "scan/").c_str()), 0);
+  }
+
+  TempFolder start_;
+  Settings settings_;
+};
+
+TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
+  MakeCorpus();
+  WriteFile(start_ / "scan/Lists/old.txt", "lists.folder@example.com\r\n");
+  const CliResult r =
+      RunVelnorCli({"scan", "--recursive", "--decode", "--report", "where.csv", "--name", "deep"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Warning: broken/damaged.zip!bad.txt: damaged (ZIP bad CRC: 0x1a6fb009 should be 0xa856b79b)\n"
+            "Warning: broken/encrypted.zip!secret.txt: encrypted, not read\n"
+            "Warning: broken/truncated.zip!second.txt: damaged (Truncated ZIP file data)\n");
+
+  std::string header;
+  const auto rows = ReportRows(ReadFile(start_ / "where.csv"), &header);
+  EXPECT_EQ(header, "address,count,first_file,first_offset\r");
+  const std::map<std::string, std::string> first_file = {
+      {"zip.user@example.com", "archive.zip!docs/readme.txt"},
+      {"zip64.user@example.com", "stored64.zip!big/zip64.txt"},
+      {"nested.user@example.com", "nested.zip!level2.zip!level3.tar.gz!deepest.txt"},
+      {"gz.user@example.com", "notes.txt.gz!notes.txt"},
+      {"bz2.user@example.com", "notes.txt.bz2!notes.txt"},
+      {"xz.user@example.com", "notes.txt.xz!notes.txt"},
+      {"tar.user@example.com", "bundle.tar!folder/a.txt"},
+      {"tgz.user@example.com", "bundle.tar.gz!folder/b.txt"},
+      {"tbz.user@example.com", "bundle.tar.bz2!folder/c.txt"},
+      {"txz.user@example.com", "bundle.tar.xz!folder/d.txt"},
+      {"joerg.mueller@example.org", "message.eml!header"},
+      {"qp.user@example.com", "message.eml!1"},
+      {"qp.second@example.com", "message.eml!1"},
+      {"base64.user@example.com", "message.eml!notes.txt"},
+      {"attached.zip.user@example.com", "message.eml!bundle.zip!inside/deep.txt"},
+      {"sender2@example.net", "archive.mbox!2/header"},
+      {"body3.user@example.net", "archive.mbox!3/1"},
+      {"le.bom.user@example.com", "wide-le-bom.txt"},
+      {"be.bom.user@example.com", "wide-be-bom.txt"},
+      {"le.user@example.com", "wide-le.txt"},
+      {"be.user@example.com", "wide-be.txt"},
+      {"plain.user@example.com", "sub/deeper/plain.txt"},
+      {"docx.user@example.com", "letter.docx!word/document.xml"},
+      {"odt.user@example.com", "letter.odt!content.xml"},
+      {"xlsx.user@example.com", "sheet.xlsx!xl/sharedStrings.xml"},
+      {"ods.user@example.com", "sheet.ods!content.xml"},
+      {"pptx.user@example.com", "slides.pptx!ppt/slides/slide1.xml"},
+      {"odp.user@example.com", "slides.odp!content.xml"},
+      {"pdf.user@example.com", "letter.pdf!page-1"},
+      {"pdf.link@example.com", "letter.pdf!page-2"},
+      {"open.user@example.com", "broken/encrypted.zip!open.txt"},
+      {"first.user@example.com", "broken/truncated.zip!first.txt"},
+  };
+  for (const auto& [address, file] : first_file) {
+    ASSERT_EQ(rows.count(address), 1u) << address;
+    EXPECT_EQ(rows.at(address)[1], file) << address;
+  }
+  // Read in their decoded form only: no glued or cut quoted-printable
+  // artefacts, nothing from setup.exe members, nothing from the output folder.
+  for (const auto& [address, fields] : rows) {
+    EXPECT_EQ(address.find("3d"), std::string::npos) << address;
+    EXPECT_EQ(address.find("setup."), std::string::npos) << address;
+    EXPECT_EQ(address.find("exe."), std::string::npos) << address;
+    EXPECT_NE(address, "lists.folder@example.com");
+  }
+  EXPECT_EQ(rows.at("le.user@example.com")[0], "3");
+  // The report lists exactly the saved list's addresses, in its order.
+  std::vector<std::string> report_order;
+  {
+    std::istringstream in(ReadFile(start_ / "where.csv"));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) report_order.push_back(line.substr(0, line.find(',')));
+  }
+  std::vector<std::string> list_order;
+  {
+    std::istringstream in(ReadFile(start_ / "scan/Lists/deep"));
+    std::string line;
+    while (std::getline(in, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ';')) line.pop_back();
+      list_order.push_back(line);
+    }
+  }
+  EXPECT_EQ(report_order, list_order);
+  EXPECT_NE(r.out.find("Files Found: 28"), std::string::npos) << r.out;
+}
+
+TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {
+  ASSERT_EQ(std::system(("cp -r " VELNOR_SOURCE_DIR "/samples/. " + start_ / "scan/").c_str()), 0);
+  MakeFolder(start_ / "scan/sub");
+  WriteFile(start_ / "scan/sub/hidden.txt", "sub.folder@example.com\n");
+  ASSERT_EQ(RunVelnorCli({"scan", "--name", "plain"}).status, 0);
+  const auto plain = Snapshot(settings_.output_folder);
+
+  // A report changes nothing else; on these samples, whose mail is plain
+  // text, decoding finds the same.
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--report", "r.csv"}, {"--decode"}}) {
+    for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
+      std::remove((settings_.output_folder + "/" + reject).c_str());
+    std::remove((settings_.output_folder + "/plain").c_str());
+    std::vector<std::string> command = {"scan", "--name", "plain"};
+    command.insert(command.end(), args.begin(), args.end());
+    const CliResult r = RunVelnorCli(command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Snapshot(settings_.output_folder), plain) << args[0];
+  }
+  EXPECT_EQ(plain.at("plain").find("sub.folder"), std::string::npos);
+}
+
+TEST_F(CliDeepTest, AReportAloneNamesTheFileAndTheOffsetOfTheFirstMeeting) {
+  WriteFile(start_ / "scan/b.txt", "xx anna@example.com\nanna@example.com zoe.smith@example.com\n");
+  WriteFile(start_ / "scan/a,b.txt", "\n\nzoe.smith@example.com");
+  const CliResult r = RunVelnorCli({"scan", "--report", "where.csv", "--name", "x"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string csv = ReadFile(start_ / "where.csv");
+  // The walk order is the folder's own, so either file may come first.
+  const bool a_first = csv.find("\"a,b.txt\",2") != std::string::npos;
+  EXPECT_EQ(csv, std::string("address,count,first_file,first_offset\r\n"
+                             "anna@example.com,2,b.txt,3\r\n") +
+                     (a_first ? "zoe.smith@example.com,2,\"a,b.txt\",2\r\n" : "zoe.smith@example.com,2,b.txt,37\r\n"));
+
+  // A report that cannot be written: said so, the list is saved all the same.
+  const CliResult bad = RunVelnorCli({"scan", "--report", "missing/where.csv", "--name", "y"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "Error: Could not write report " + start_ / "missing/where.csv" + "\n");
+  EXPECT_TRUE(FileExists(settings_.output_folder + "/y"));
+}
+
+}  // namespace
+}  // namespace velnor::test
