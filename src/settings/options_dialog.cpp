@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "deep/deep_settings.h"
 #include "settings/options_io.h"
 #include "settings/options_record.h"
 
@@ -54,6 +55,11 @@ void COptionsDlg::OnInitDialog(IDialogControls& dialog) {
   dialog.SetText(IDC_OPTIONS_SEPARATOR, rec.chSeparator == 0 ? std::string() : std::string(1, rec.chSeparator));
   dialog.SetText(IDC_OPTIONS_MAX_LENGTH, std::to_string(rec.nMaxLength));
   dialog.SetChecked(IDC_OPTIONS_CAPITALS, rec.bCapitals == 1);
+  const CDeepSettings deep = LoadDeepSettings(m_fs, kDeepSettingsName);
+  dialog.SetChecked(IDC_DEEP_SUBFOLDERS, deep.subfolders);
+  dialog.SetChecked(IDC_DEEP_DOCUMENTS, deep.documents);
+  dialog.SetChecked(IDC_DEEP_MAIL, deep.mail);
+  dialog.SetText(IDC_DEEP_REPORT, deep.report);
   dialog.SetFocus(IDC_OPTIONS_LIST_NAME);
 }
 
@@ -102,8 +108,18 @@ void COptionsDlg::SaveChanges(IDialogControls& dialog) {
                       Buttons::kOk);
     return;
   }
-  if (!WriteOptionsFile(m_fs, kOptionsFile, rec))
-    dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
+  // The deep-scan group lives in its own file, written only when it
+  // changed, so that options.dat and the folder stay as they were otherwise.
+  const CDeepSettings deep_before = LoadDeepSettings(m_fs, kDeepSettingsName);
+  const CDeepSettings deep{dialog.IsChecked(IDC_DEEP_SUBFOLDERS), dialog.IsChecked(IDC_DEEP_DOCUMENTS),
+                           dialog.IsChecked(IDC_DEEP_MAIL), dialog.GetText(IDC_DEEP_REPORT)};
+  if (!(ParseDeepSettings(FormatDeepSettings(deep)) == deep)) {
+    dialog.MessageBox("The report file name cannot be stored: " + deep.report, "Error", Icon::kWarning, Buttons::kOk);
+    return;
+  }
+  bool written = WriteOptionsFile(m_fs, kOptionsFile, rec);
+  if (written && !(deep == deep_before)) written = SaveDeepSettings(m_fs, kDeepSettingsName, deep);
+  if (!written) dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
   dialog.EndDialog(1);
 }
 

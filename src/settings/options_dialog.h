@@ -19,6 +19,11 @@ enum : int {
   IDC_OPTIONS_MAX_PER_LIST = 1029,
   IDC_OPTIONS_SEPARATOR = 1031,
   IDC_OPTIONS_MAX_LENGTH = 1033,
+  // The "Deep scan" group, kept in deep.ini beside options.dat.
+  IDC_DEEP_SUBFOLDERS = 1040,
+  IDC_DEEP_DOCUMENTS = 1041,
+  IDC_DEEP_MAIL = 1042,
+  IDC_DEEP_REPORT = 1043,
 };
 
 // The decimal value of text as the dialog reads a number: leading white

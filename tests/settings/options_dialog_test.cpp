@@ -253,3 +253,53 @@ TEST_F(OptionsDialogTest, RefusedDuringAScanAndWhileBusy) {
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+class DeepScanGroupTest : public OptionsDialogTest {};
+
+TEST_F(DeepScanGroupTest, TheGroupIsKeptInItsOwnFileBesideTheRecord) {
+  const std::string ini = start() / "deep.ini";
+  // Saved unchanged: no file appears, the record is written as before.
+  RunOptions([](HeadlessDialog& d) {
+    EXPECT_FALSE(d.IsChecked(IDC_DEEP_SUBFOLDERS));
+    EXPECT_EQ(d.GetText(IDC_DEEP_REPORT), "");
+    d.Press(1);
+  });
+  EXPECT_FALSE(test::FileExists(ini));
+  const std::string record = OnDisk();
+
+  RunOptions([](HeadlessDialog& d) {
+    d.SetChecked(IDC_DEEP_SUBFOLDERS, true);
+    d.SetChecked(IDC_DEEP_MAIL, true);
+    d.Type(IDC_DEEP_REPORT, "where.csv");
+    d.Press(1);
+    EXPECT_TRUE(d.ended());
+  });
+  EXPECT_EQ(ReadFile(ini), "[deep]\nsubfolders = 1\ndocuments = 0\nmail = 1\nreport = where.csv\n");
+  EXPECT_TRUE(OnDisk() == record);  // its 1216 bytes as they were
+  RunOptions([](HeadlessDialog& d) {
+    EXPECT_TRUE(d.IsChecked(IDC_DEEP_SUBFOLDERS));
+    EXPECT_FALSE(d.IsChecked(IDC_DEEP_DOCUMENTS));
+    EXPECT_TRUE(d.IsChecked(IDC_DEEP_MAIL));
+    EXPECT_EQ(d.GetText(IDC_DEEP_REPORT), "where.csv");
+    d.Press(2);
+  });
+
+  // A name the file could not give back is refused; nothing is written.
+  RunOptions([](HeadlessDialog& d) {
+    d.Type(IDC_OPTIONS_LIST_NAME, "Changed");
+    d.Type(IDC_DEEP_REPORT, " padded.csv");
+    d.Press(1);
+    EXPECT_FALSE(d.ended());
+    d.Press(2);
+  });
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text, "The report file name cannot be stored:  padded.csv");
+  EXPECT_TRUE(OnDisk() == record);
+  EXPECT_EQ(ReadFile(ini), "[deep]\nsubfolders = 1\ndocuments = 0\nmail = 1\nreport = where.csv\n");
+}
+
+}  // namespace
+}  // namespace velnor
