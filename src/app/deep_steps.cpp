@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "decode/decode.h"
 #include "deep/folder_tree.h"
+#include "deep/parallel_decode.h"
 #include "engine/engine.h"
 
 namespace velnor {
@@ -97,11 +98,16 @@ std::string CMainFrame::InputPath() const {
   return m_deep.subfolders ? JoinPath(m_szDeepRoot, m_szDeepFile) : std::string(m_szCurrentFile);
 }
 
-void CMainFrame::ScanDecodedInput(const std::string& path) {
+decode::CDecodeOptions CMainFrame::DecodeOptions() const {
   decode::CDecodeOptions options;
   options.documents = m_deep.documents;
   options.mail_and_utf16 = m_deep.mail;
   options.eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
+  return options;
+}
+
+void CMainFrame::ScanDecodedInput(const std::string& path) {
+  const decode::CDecodeOptions options = DecodeOptions();
   const std::string file = m_szStream;
   CScanStreams streams(*this, file);
   m_scan.scanner.set_max_length(m_options.nMaxLength);
@@ -121,6 +127,62 @@ void CMainFrame::ScanDecodedInput(const std::string& path) {
   if (!opened) ReportUnopenedInput();
   InvalidateStatus();
   RequestState(STATE_NEXT_FILE);
+}
+
+void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progress) {
+  std::vector<std::string> names;
+  std::string folder;
+  if (m_deep.subfolders) {
+    names.assign(m_deepFiles.begin() + static_cast<std::ptrdiff_t>(std::min(m_nDeepNext, m_deepFiles.size())),
+                 m_deepFiles.end());
+    folder = m_szDeepRoot;
+  } else {
+    names = m_scan.walk.RemainingScanned();
+    folder = m_scan.walk.folder();
+  }
+  CDeepScanSettings settings;
+  settings.jobs = jobs;
+  settings.max_length = m_options.nMaxLength;
+  // Without decoding each file is one stream of its raw bytes, as the
+  // chunk reader reads it.
+  settings.decode = DecodeOptions();
+
+  // Each batch is applied as the steps would: the file taken by the walk,
+  // then its candidates in order.
+  std::vector<std::string> streams;
+  std::size_t current = names.size();
+  m_scan.batching = true;
+  DecodeFilesInParallel(m_fs, folder, names, settings, [&](CDeepBatch& batch) {
+    if (batch.file != current) {
+      current = batch.file;
+      streams.clear();
+      m_szDeepFile = names[current];
+      ShowAsCurrentFile(*this, m_szDeepFile);
+      ++m_nFileCounter;
+      m_nFilesProcessed = m_nFileCounter;
+      InvalidateStatus();
+    }
+    if (!batch.opened) ReportUnopenedInput();
+    for (std::string& stream : batch.streams) streams.push_back(std::move(stream));
+    const char* text = batch.texts.data();
+    for (std::size_t i = 0; i < batch.routes.size(); ++i) {
+      const std::size_t length = std::strlen(text);
+      std::memcpy(m_szLine, text, length + 1);
+      m_szStream = streams[batch.stream_of[i]];
+      m_nStreamOffset = batch.offsets[i];
+      Deliver(batch.routes[i]);
+      text += length + 1;
+    }
+    for (std::string& problem : batch.problems) m_decodeProblems.push_back(std::move(problem));
+    m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
+    if (progress) progress();
+  });
+  FlushRejects();
+  m_scan.batching = false;
+  m_scan.walk.Close();
+  m_nDeepNext = m_deepFiles.size();
+  m_bWalkDone = 1;
+  InvalidateStatus();
 }
 
 void CMainFrame::WriteReport() {

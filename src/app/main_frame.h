@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "decode/decode.h"
 #include "deep/address_report.h"
 #include "deep/deep_settings.h"
 #include "engine/scan_state.h"
@@ -309,6 +310,11 @@ class CMainFrame : public IWindowClient {
   void NextDeepFile();
   // Decodes the input file and scans each of its streams, in one step.
   void ScanDecodedInput(const std::string& path);
+  // The rest of the walk decoded and scanned on jobs threads, with the
+  // result of the steps (ScanRestOfWalk's work for a deep scan).
+  void ScanDeepRestOfWalk(int jobs, const std::function<void()>& progress);
+  // What the deep switches ask of the decoding layer.
+  decode::CDecodeOptions DecodeOptions() const;
   // Writes the report of the list just saved; a message when it cannot.
   void WriteReport();
   // The full path of the input file being taken.

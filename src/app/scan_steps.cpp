@@ -228,9 +228,12 @@ void CMainFrame::FlushRejects() {
 
 void CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
   if (m_bWalkDone == 1) return;
-  // A deep scan, or one that reports where it met each address, goes on
-  // step by step.
-  if (m_deep.subfolders || m_deep.any_decoding() || !m_deep.report.empty()) return;
+  // A deep scan, or one that reports where it met each address, needs the
+  // decoding layer and every meeting of each address.
+  if (m_deep.subfolders || m_deep.any_decoding() || !m_deep.report.empty()) {
+    ScanDeepRestOfWalk(jobs, progress);
+    return;
+  }
   const std::vector<std::string> names = m_scan.walk.RemainingScanned();
   CParallelScanSettings settings;
   settings.jobs = jobs;

@@ -1,0 +1,195 @@
+#include "deep/parallel_decode.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/scanner.h"
+
+namespace velnor {
+namespace {
+
+// Files worked on ahead of the one being taken, per worker, and batches one
+// file may hold before its worker waits.
+constexpr std::size_t kAheadPerWorker = 2;
+constexpr std::size_t kBatchesPerFile = 4;
+
+class CFileSource final : public decode::IByteSource {
+ public:
+  explicit CFileSource(std::unique_ptr<IFile> file) : file_(std::move(file)) {}
+  ~CFileSource() override { file_->Close(); }
+  std::size_t Read(void* buffer, std::size_t n) override { return file_->Read(buffer, n); }
+
+ private:
+  std::unique_ptr<IFile> file_;
+};
+
+class CDeepParallel;
+
+// One worker's scan of one file, into batches.
+class CFileScan final : public decode::IStreamSink, public ICandidateSink {
+ public:
+  CFileScan(CDeepParallel& owner, CScanner& scanner, std::size_t file, const std::string& name)
+      : owner_(owner), scanner_(scanner), name_(name) {
+    batch_.file = file;
+  }
+  void BeginStream(const std::string& route) override {
+    batch_.streams.push_back(route.empty() ? name_ : name_ + "!" + route);
+    stream_ = streams_++;
+    scanner_.Reset();
+  }
+  void Write(const unsigned char* bytes, std::size_t n) override {
+    batch_.bytes += n;
+    scanner_.Feed(bytes, n, *this);
+  }
+  void EndStream() override { scanner_.Finish(*this); }
+  void Problem(const std::string& route, const std::string& text) override {
+    batch_.problems.push_back((route.empty() ? name_ : name_ + "!" + route) + ": " + text);
+  }
+  void Take(const CCandidate& c) override;
+  // Hands the batch over; the last one ends the file.
+  void Send(bool last, bool opened = true);
+
+ private:
+  CDeepParallel& owner_;
+  CScanner& scanner_;
+  const std::string& name_;
+  CDeepBatch batch_;
+  std::uint32_t streams_ = 0;
+  std::uint32_t stream_ = 0;
+};
+
+class CDeepParallel {
+ public:
+  CDeepParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+                const CDeepScanSettings& settings)
+      : fs_(fs), folder_(folder), names_(names), settings_(settings) {}
+
+  ~CDeepParallel() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  void Run(const std::function<void(CDeepBatch&)>& take) {
+    const std::size_t jobs = std::min<std::size_t>(std::max(1, settings_.jobs), std::max<std::size_t>(names_.size(), 1));
+    window_ = jobs * kAheadPerWorker;
+    for (std::size_t w = 0; w < jobs; ++w) threads_.emplace_back([this] { Work(); });
+    for (std::size_t head = 0; head < names_.size(); ++head) {
+      for (;;) {
+        CDeepBatch batch;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          changed_.wait(lock, [&] { return !ready_[head].empty(); });
+          batch = std::move(ready_[head].front());
+          ready_[head].pop_front();
+        }
+        changed_.notify_all();
+        const bool last = batch.last;
+        take(batch);
+        if (last) break;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ready_.erase(head);
+        taken_ = head + 1;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Hands a worker's batch over, waiting while its file holds enough.
+  bool Hand(CDeepBatch&& batch) {
+    const std::size_t file = batch.file;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || ready_[file].size() < kBatchesPerFile; });
+      if (stop_) return false;
+      ready_[file].push_back(std::move(batch));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  bool stopped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+  }
+  std::size_t batch_candidates() const { return settings_.batch_candidates; }
+
+ private:
+  void Work() {
+    CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
+    for (;;) {
+      std::size_t file;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || next_ >= names_.size() || next_ < taken_ + window_; });
+        if (stop_ || next_ >= names_.size()) return;
+        file = next_++;
+      }
+      const std::string& name = names_[file];
+      const std::string path = JoinPath(folder_, name);
+      CFileScan scan(*this, scanner, file, name);
+      const bool opened = decode::DecodeFile(
+          path,
+          [&]() -> std::unique_ptr<decode::IByteSource> {
+            auto input = fs_.Open(path, OpenMode::kReadBinary);
+            if (!input) return nullptr;
+            return std::make_unique<CFileSource>(std::move(input));
+          },
+          scan, settings_.decode, path);
+      scanner.Reset();
+      scan.Send(/*last=*/true, opened);
+    }
+  }
+
+  IFileSystem& fs_;
+  const std::string& folder_;
+  const std::vector<std::string>& names_;
+  const CDeepScanSettings& settings_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::size_t, std::deque<CDeepBatch>> ready_;
+  std::size_t next_ = 0;
+  std::size_t taken_ = 0;
+  std::size_t window_ = 1;
+  bool stop_ = false;
+};
+
+void CFileScan::Take(const CCandidate& c) {
+  if (c.route == CleanRoute::kDrop) return;
+  batch_.texts.append(c.text, c.length);
+  batch_.texts.push_back('\0');
+  batch_.routes.push_back(c.route);
+  batch_.stream_of.push_back(stream_);
+  batch_.offsets.push_back(c.offset);
+  if (batch_.routes.size() >= owner_.batch_candidates()) Send(false);
+}
+
+void CFileScan::Send(bool last, bool opened) {
+  CDeepBatch next;
+  next.file = batch_.file;
+  batch_.last = last;
+  batch_.opened = opened;
+  // A stopped scan hands nothing more over; the decoding runs out quietly.
+  owner_.Hand(std::move(batch_));
+  batch_ = std::move(next);
+}
+
+}  // namespace
+
+void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+                           const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take) {
+  CDeepParallel scan(fs, folder, names, settings);
+  scan.Run(take);
+}
+
+}  // namespace velnor

@@ -1,0 +1,54 @@
+#pragma once
+// The deep scan of many files on several threads with the result of one:
+// workers decode the files and scan every stream, each with its own scanner,
+// and hand over what they find in batches; the calling thread receives the
+// batches in walk order, file by file, so whatever it does with them comes
+// out as the scan on one thread leaves it. Only a few files are worked on
+// ahead of the one being taken, and each holds a few batches at most, so
+// memory stays flat whatever the files hold.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "decode/decode.h"
+#include "engine/clean_memo.h"
+#include "platform/file_system.h"
+
+namespace velnor {
+
+// What a part of one file yielded.
+struct CDeepBatch {
+  std::size_t file = 0;  // index into the names scanned
+  bool opened = true;    // false: the file could not be opened; nothing more comes for it
+  bool last = false;     // the file's last batch
+  // Streams begun in this batch, named as the report names them (the file,
+  // "!" and the member's route); stream_of indexes the file's streams so far.
+  std::vector<std::string> streams;
+  // Every candidate not dropped, in order: texts each followed by a zero
+  // byte, routes, the stream each came from and where in it it began.
+  std::string texts;
+  std::vector<CleanRoute> routes;
+  std::vector<std::uint32_t> stream_of;
+  std::vector<std::uint64_t> offsets;
+  // What could not be read, one line each ("file!member: text").
+  std::vector<std::string> problems;
+  std::uint64_t bytes = 0;  // stream bytes scanned for this batch
+};
+
+struct CDeepScanSettings {
+  int jobs = 1;
+  int max_length = 30;
+  decode::CDecodeOptions decode;
+  std::size_t batch_candidates = 4096;
+};
+
+// Decodes and scans the files `names` (paths relative to the folder at full
+// path `folder`), calling `take` on the calling thread for every batch in
+// walk order. If `take` throws, the workers stop and the exception goes on.
+void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+                           const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take);
+
+}  // namespace velnor
