@@ -70,7 +70,7 @@ void ShowAsCurrentFile(CMainFrame& frame, const std::string& name) {
 }  // namespace
 
 void CMainFrame::PrepareDeepWalk() {
-  m_szDeepRoot = m_fs.CurrentFolder();
+  m_szDeepRoot = m_szCurrentDir;
   CTreeWalkOptions options;
   options.skip_folder = m_options.szOutputFolder;
   const auto eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
@@ -95,7 +95,7 @@ void CMainFrame::NextDeepFile() {
 }
 
 std::string CMainFrame::InputPath() const {
-  return m_deep.subfolders ? JoinPath(m_szDeepRoot, m_szDeepFile) : std::string(m_szCurrentFile);
+  return m_deep.subfolders ? JoinPath(m_szDeepRoot, m_szDeepFile) : Resolve(m_szCurrentFile);
 }
 
 decode::CDecodeOptions CMainFrame::DecodeOptions() const {
@@ -112,7 +112,7 @@ void CMainFrame::ScanDecodedInput(const std::string& path) {
   CScanStreams streams(*this, file);
   m_scan.scanner.set_max_length(m_options.nMaxLength);
   m_scan.batching = true;
-  const std::string disk_path = path.empty() || path[0] == '/' ? path : JoinPath(m_fs.CurrentFolder(), path);
+  const std::string& disk_path = path;
   const bool opened = decode::DecodeFile(
       path,
       [&]() -> std::unique_ptr<decode::IByteSource> {

@@ -43,7 +43,6 @@ void CMainFrame::PrepareScan() {
   m_nFileCounter = 0;
   m_nBytesRead = 0;
   ResetNotStored();
-  LoadOptions();
   if (m_bDeepSettingsFile) m_deep = LoadDeepSettings(m_fs, JoinPath(m_szStartDir, kDeepSettingsName));
   m_report.Clear();
   m_decodeProblems.clear();
@@ -59,7 +58,7 @@ void CMainFrame::PrepareScan() {
 
   // A folder that cannot be entered is never stood in for by the one that
   // happens to be current. One listing gives the count and the walk.
-  const bool listed = entered && m_scan.walk.Open(m_fs, m_fs.CurrentFolder());
+  const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir);
   if (listed) m_nFileCounter = m_scan.walk.CountScanned();
   if (listed && m_deep.subfolders) PrepareDeepWalk();
 
@@ -217,7 +216,7 @@ void CMainFrame::FlushRejects() {
     std::string& lines = m_scan.rejects[i];
     if (lines.empty()) continue;
     // A reject file that cannot be opened loses its lines without a word.
-    auto file = m_fs.Open(JoinPath(m_options.szOutputFolder, kRejectFileNames[i]), OpenMode::kAppendText);
+    auto file = m_fs.Open(OutputPath(kRejectFileNames[i]), OpenMode::kAppendText);
     if (file) {
       file->WriteText(lines);
       file->Close();
