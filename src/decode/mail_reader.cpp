@@ -13,10 +13,15 @@
 #include "decode/decoder.h"
 
 // A GMime stream over one of our byte sources, read once from its start.
+// The parser holds a message whole while it builds it, so the stream ends
+// early once one message has taken `limit` bytes; `cut` tells it happened.
 struct VelnorSourceStream {
   GMimeStream parent;
   velnor::decode::IByteSource* source;
   gboolean ended;
+  gboolean cut;
+  guint64 read;
+  guint64 limit;
 };
 struct VelnorSourceStreamClass {
   GMimeStreamClass parent_class;
@@ -29,7 +34,14 @@ namespace {
 ssize_t SourceRead(GMimeStream* stream, char* buffer, size_t n) {
   auto* self = reinterpret_cast<VelnorSourceStream*>(stream);
   if (self->ended) return 0;
+  if (self->read >= self->limit) {
+    self->ended = TRUE;
+    self->cut = TRUE;
+    return 0;
+  }
+  if (n > self->limit - self->read) n = static_cast<size_t>(self->limit - self->read);
   const std::size_t r = self->source->Read(buffer, n);
+  self->read += r;
   if (r == 0) self->ended = TRUE;
   stream->position += static_cast<gint64>(r);
   return static_cast<ssize_t>(r);
@@ -63,6 +75,9 @@ static void velnor_source_stream_class_init(VelnorSourceStreamClass* klass) {
 static void velnor_source_stream_init(VelnorSourceStream* self) {
   self->source = nullptr;
   self->ended = FALSE;
+  self->cut = FALSE;
+  self->read = 0;
+  self->limit = G_MAXUINT64;
 }
 
 namespace velnor::decode {
@@ -203,15 +218,20 @@ bool CDecoder::ReadMail(const std::string& route, IByteSource& source, int depth
 
   CMailWalk walk(*this, route, depth);
   bool any = false;
+  // What the parser has read ahead of a message counts towards it too: the
+  // bound is loose by the parser's buffer, never by a message.
+  const guint64 bound = 2 * static_cast<guint64>(options_.max_buffered_bytes);
   for (int number = 1; !file_stopped; ++number) {
+    stream->limit = stream->read + bound;
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    if (stream->cut) Problem(route, "message " + std::to_string(number) + " too large, read in part");
     if (message == nullptr) break;
     any = true;
     char* marker = mbox ? g_mime_parser_get_mbox_marker(parser) : nullptr;
     walk.Message(message, mbox ? std::to_string(number) + "/" : std::string(), marker);
     g_free(marker);
     g_object_unref(message);
-    if (!mbox || g_mime_parser_eos(parser)) break;
+    if (!mbox || stream->cut || g_mime_parser_eos(parser)) break;
   }
   g_object_unref(parser);
   g_object_unref(stream);

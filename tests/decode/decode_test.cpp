@@ -234,6 +234,16 @@ TEST(Decode, SwitchesTurnTheKindsOff) {
   EXPECT_EQ(DecodeBytes("a.eml", "From: a@b.c\n\nhi").routes, (std::vector<std::string>{"header", "1"}));
 }
 
+TEST(Decode, AMessageTooLargeToHoldIsReadInPartAndSaidSo) {
+  CDecodeOptions small = Options();
+  small.max_buffered_bytes = 1024;  // a message may take twice that
+  const std::string mail = "From: anna@example.com\nSubject: long\n\n" + std::string(10000, 'x') + " end@example.com\n";
+  const CRecord r = DecodeBytes("a.eml", mail, small);
+  EXPECT_EQ(r.problems, std::vector<std::string>{": message 1 too large, read in part"});
+  EXPECT_NE(r.text.at("header").find("anna@example.com"), std::string::npos);
+  EXPECT_EQ(r.text.at("1").find("end@example.com"), std::string::npos);
+}
+
 // A zip of one member of zeros, written by python's zipfile.
 std::string ZerosZip(const test::TempFolder& folder, long long megabytes) {
   const std::string path = folder / "bomb.zip";
