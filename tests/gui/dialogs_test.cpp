@@ -2,7 +2,10 @@
 // save, the Save-As and Rename windows, About with its links, the folder
 // chooser.
 
+#include <cstdlib>
+
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
@@ -130,6 +133,39 @@ class DialogsTest : public QObject {
     QVERIFY(seen);
     QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
     QCOMPARE(test::ReadFile(Path("options.dat")), before_);
+  }
+
+  void optionsDeepScanGroupSitsBesideTheFieldsAndSavesToItsOwnFile() {
+    bool seen = false;
+    WhenModal([&](QWidget* dialog) {
+      seen = true;
+      auto* group = dialog->findChild<QGroupBox*>(QStringLiteral("deepScanGroup"));
+      QVERIFY(group != nullptr);
+      QCOMPARE(group->title(), QStringLiteral("Deep scan"));
+      const QStringList texts{"Sub-folders", "Documents and archives", "Mail and UTF-16"};
+      for (int i = 0; i < 3; ++i) {
+        auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("id%1").arg(1040 + i));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), texts[i]);
+        QVERIFY(!box->isChecked());
+        QVERIFY(group->geometry().contains(box->geometry()));
+      }
+      QWidget* report = Edit(dialog, 1043);
+      QVERIFY(group->geometry().contains(report->geometry()));
+      // Beside the template's controls, overlapping none of them.
+      for (int id : {205, 1023, 1029, 1031, 1033, 1024, 1, 2})
+        QVERIFY(!group->geometry().intersects(dialog->findChild<QWidget*>(QStringLiteral("id%1").arg(id))->geometry()));
+      // A picture to look at, where one is asked for.
+      if (const char* artefacts = std::getenv("VELNOR_ARTEFACTS"))
+        dialog->grab().save(QString::fromUtf8(artefacts) + QStringLiteral("/options-dialog.png"));
+      dialog->findChild<QCheckBox*>(QStringLiteral("id1040"))->setChecked(true);
+      Edit(dialog, 1043)->setText(QStringLiteral("where.csv"));
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("id1")), Qt::LeftButton);
+    });
+    QTest::keyClick(program_->lists(), Qt::Key_F5);
+    QVERIFY(seen);
+    QCOMPARE(test::ReadFile(Path("deep.ini")),
+             std::string("[deep]\nsubfolders = 1\ndocuments = 0\nmail = 0\nreport = where.csv\n"));
   }
 
   void optionsRefusals_data() {
