@@ -6,6 +6,7 @@
 
 #include "app/main_frame.h"
 #include "decode/decode.h"
+#include "deep/file_source.h"
 #include "deep/folder_tree.h"
 #include "deep/parallel_decode.h"
 #include "engine/engine.h"
@@ -50,16 +51,6 @@ class CScanStreams final : public decode::IStreamSink {
   CMainFrame& frame_;
   const std::string& file_;
   CDeliverSink candidates_;
-};
-
-class CFileSource final : public decode::IByteSource {
- public:
-  explicit CFileSource(std::unique_ptr<IFile> file) : file_(std::move(file)) {}
-  ~CFileSource() override { file_->Close(); }
-  std::size_t Read(void* buffer, std::size_t n) override { return file_->Read(buffer, n); }
-
- private:
-  std::unique_ptr<IFile> file_;
 };
 
 void ShowAsCurrentFile(CMainFrame& frame, const std::string& name) {
@@ -115,11 +106,7 @@ void CMainFrame::ScanDecodedInput(const std::string& path) {
   const std::string& disk_path = path;
   const bool opened = decode::DecodeFile(
       path,
-      [&]() -> std::unique_ptr<decode::IByteSource> {
-        auto input = m_fs.Open(path, OpenMode::kReadBinary);
-        if (!input) return nullptr;
-        return std::make_unique<CFileSource>(std::move(input));
-      },
+      OpenerOf(m_fs, path),
       streams, options, disk_path);
   FlushRejects();
   m_scan.batching = false;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "deep/file_source.h"
 #include "engine/scanner.h"
 
 namespace velnor {
@@ -16,16 +17,6 @@ namespace {
 // file may hold before its worker waits.
 constexpr std::size_t kAheadPerWorker = 2;
 constexpr std::size_t kBatchesPerFile = 4;
-
-class CFileSource final : public decode::IByteSource {
- public:
-  explicit CFileSource(std::unique_ptr<IFile> file) : file_(std::move(file)) {}
-  ~CFileSource() override { file_->Close(); }
-  std::size_t Read(void* buffer, std::size_t n) override { return file_->Read(buffer, n); }
-
- private:
-  std::unique_ptr<IFile> file_;
-};
 
 class CDeepParallel;
 
@@ -139,11 +130,7 @@ class CDeepParallel {
       CFileScan scan(*this, scanner, file, name);
       const bool opened = decode::DecodeFile(
           path,
-          [&]() -> std::unique_ptr<decode::IByteSource> {
-            auto input = fs_.Open(path, OpenMode::kReadBinary);
-            if (!input) return nullptr;
-            return std::make_unique<CFileSource>(std::move(input));
-          },
+          OpenerOf(fs_, path),
           scan, settings_.decode, path);
       scanner.Reset();
       scan.Send(/*last=*/true, opened);
