@@ -103,11 +103,7 @@ void CMainFrame::ScanDecodedInput(const std::string& path) {
   CScanStreams streams(*this, file);
   m_scan.scanner.set_max_length(m_options.nMaxLength);
   m_scan.batching = true;
-  const std::string& disk_path = path;
-  const bool opened = decode::DecodeFile(
-      path,
-      OpenerOf(m_fs, path),
-      streams, options, disk_path);
+  const bool opened = decode::DecodeFile(path, OpenerOf(m_fs, path), streams, options, /*disk_path=*/path);
   FlushRejects();
   m_scan.batching = false;
   m_scan.ResetCarry();

@@ -9,7 +9,9 @@
 
 #include <mutex>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "decode/decoder.h"
 
@@ -52,15 +54,17 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   PopplerDocument* document = nullptr;
   std::string data;
   if (!nested && !disk_path.empty()) {
-    char* absolute = g_canonicalize_filename(disk_path.c_str(), nullptr);
-    char* uri = g_filename_to_uri(absolute, nullptr, nullptr);
-    g_free(absolute);
-    if (uri != nullptr) document = poppler_document_new_from_file(uri, nullptr, &error);
-    g_free(uri);
-    // Its text is weighed against all of its bytes, not the few sniffed.
+    // Opened anew, and only as a regular file: what lies at the path now
+    // may no longer be what was sniffed, and a pipe would never end.
+    const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st {};
-    if (::stat(disk_path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > raw_bytes)
-      raw_bytes = static_cast<std::uint64_t>(st.st_size);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      // Its text is weighed against all of its bytes, not the few sniffed.
+      if (static_cast<std::uint64_t>(st.st_size) > raw_bytes) raw_bytes = static_cast<std::uint64_t>(st.st_size);
+      document = poppler_document_new_from_fd(fd, nullptr, &error);  // takes the descriptor
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
   } else {
     if (!Buffer(source, data)) {
       Problem(route, "too large to read inside a container");
