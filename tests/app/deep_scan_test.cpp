@@ -63,35 +63,51 @@ TEST_F(DeepScanTest, TheSettingsFileTurnsTheDeepScanOnForTheNextPreparation) {
 
 // The same corpus scanned step by step and on 1 and 8 threads: the same
 // list, reject files, report and problems.
-TEST_F(DeepScanTest, AnyNumberOfJobsGivesWhatTheStepsGive) {
-  const std::string command = "python3 " VELNOR_SOURCE_DIR "/tests/fixtures/deep/make_fixtures.py " +
-                              scan_folder() + "/corpus && cp -r " VELNOR_SOURCE_DIR "/samples " + scan_folder();
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\ndocuments = 1\nmail = 1\nreport = where.csv\n");
-  StartWith(40);
-
-  std::vector<std::string> outcomes;
-  for (int jobs : {0, 1, 8}) {
-    for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
-      std::remove((output_folder() + "/" + reject).c_str());
-    frame().RequestState(STATE_PREPARE);
-    ASSERT_TRUE(TickUntilState(STATE_READY));
-    const std::string name = "list" + std::to_string(jobs);
-    desktop().dialog_scripts.push_back([name](HeadlessDialog& d) {
-      d.Type(kNameBox, name);
-      d.Press(1);
-    });
-    frame().OnCreateNewList();
-    if (jobs > 0) frame().ScanRestOfWalk(jobs, nullptr);
-    ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
-    std::string outcome = ReadFile(output_folder() + "/" + name) + "|" + ReadFile(start() / "where.csv");
-    for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) outcome += "|" + Reject(reject);
-    for (const std::string& problem : frame().m_decodeProblems) outcome += "|" + problem;
-    outcome += "|" + std::to_string(frame().m_nFilesFound) + " " + std::to_string(frame().m_nFilesProcessed);
-    outcomes.push_back(outcome);
+class DeepJobsTest : public DeepScanTest {
+ protected:
+  std::vector<std::string> ScanWithJobs(const std::string& settings) {
+    const std::string command = "python3 " VELNOR_SOURCE_DIR "/tests/fixtures/deep/make_fixtures.py " +
+                                scan_folder() + "/corpus && cp -r " VELNOR_SOURCE_DIR "/samples " + scan_folder();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    WriteFile(start() / "deep.ini", settings);
+    StartWith(40);
+    std::vector<std::string> outcomes;
+    for (int jobs : {0, 1, 8}) {
+      for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
+        std::remove((output_folder() + "/" + reject).c_str());
+      frame().RequestState(STATE_PREPARE);
+      EXPECT_TRUE(TickUntilState(STATE_READY));
+      const std::string name = "list" + std::to_string(jobs);
+      desktop().dialog_scripts.push_back([name](HeadlessDialog& d) {
+        d.Type(kNameBox, name);
+        d.Press(1);
+      });
+      frame().OnCreateNewList();
+      if (jobs > 0) frame().ScanRestOfWalk(jobs, nullptr);
+      EXPECT_TRUE(TickUntilState(STATE_LIST_SAVED));
+      std::string outcome = ReadFile(output_folder() + "/" + name) + "|" + ReadFile(start() / "where.csv");
+      for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) outcome += "|" + Reject(reject);
+      for (const std::string& problem : frame().m_decodeProblems) outcome += "|" + problem;
+      outcome += "|" + std::to_string(frame().m_nFilesFound) + " " + std::to_string(frame().m_nFilesProcessed);
+      outcomes.push_back(outcome);
+    }
+    return outcomes;
   }
+};
+
+TEST_F(DeepJobsTest, AnyNumberOfJobsGivesWhatTheStepsGive) {
+  const auto outcomes = ScanWithJobs("[deep]\nsubfolders = 1\ndocuments = 1\nmail = 1\nreport = where.csv\n");
   EXPECT_NE(outcomes[0].find("nested.user@example.com,1,corpus/nested.zip!level2.zip!level3.tar.gz!deepest.txt"),
             std::string::npos);
+  EXPECT_EQ(outcomes[1], outcomes[0]);
+  EXPECT_EQ(outcomes[2], outcomes[0]);
+}
+
+// The threads and their hand-over alone, without the libraries of the
+// decoding layer (which ThreadSanitizer cannot see into).
+TEST_F(DeepJobsTest, AnyNumberOfJobsGivesWhatTheStepsGiveWithoutDecoding) {
+  const auto outcomes = ScanWithJobs("[deep]\nsubfolders = 1\nreport = where.csv\n");
+  EXPECT_NE(outcomes[0].find("plain.user@example.com,1,corpus/sub/deeper/plain.txt,0"), std::string::npos);
   EXPECT_EQ(outcomes[1], outcomes[0]);
   EXPECT_EQ(outcomes[2], outcomes[0]);
 }
