@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <lzma.h>
 #include <strings.h>
 
 #include <cstring>
@@ -41,11 +42,70 @@ std::string InnerName(const std::string& name) {
   return name;
 }
 
+// An xz stream decoded here rather than by the archive library, so that the
+// memory its dictionary takes is bounded: a stream that asks for more is
+// reported and not read.
+constexpr std::uint64_t kXzMemoryLimit = 64u << 20;
+
+class CXzSource : public IByteSource {
+ public:
+  CXzSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
+      : inner_(inner), decoder_(decoder), route_(route) {
+    ok_ = lzma_stream_decoder(&z_, kXzMemoryLimit, LZMA_CONCATENATED) == LZMA_OK;
+  }
+  ~CXzSource() override { lzma_end(&z_); }
+  CXzSource(const CXzSource&) = delete;
+  CXzSource& operator=(const CXzSource&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    if (!ok_ || ended_) return 0;
+    z_.next_out = static_cast<std::uint8_t*>(buffer);
+    z_.avail_out = n;
+    while (z_.avail_out == n) {
+      lzma_action action = LZMA_RUN;
+      if (z_.avail_in == 0 && !input_ended_) {
+        const std::size_t got = inner_.Read(in_, sizeof(in_));
+        state_.consumed += got;
+        z_.next_in = in_;
+        z_.avail_in = got;
+        if (got == 0) input_ended_ = true;
+      }
+      if (input_ended_) action = LZMA_FINISH;
+      const lzma_ret r = lzma_code(&z_, action);
+      if (r == LZMA_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      if (r != LZMA_OK) {
+        ended_ = true;
+        state_.failed = true;
+        decoder_.Problem(route_, r == LZMA_MEMLIMIT_ERROR ? "needs more than " + std::to_string(kXzMemoryLimit) +
+                                                                " bytes of memory to decode, not read"
+                                                          : std::string("damaged (xz data)"));
+        break;
+      }
+    }
+    return n - z_.avail_out;
+  }
+  const CDecoder::CInnerStream& state() const { return state_; }
+
+ private:
+  IByteSource& inner_;
+  CDecoder& decoder_;
+  const std::string& route_;
+  lzma_stream z_ = LZMA_STREAM_INIT;
+  std::uint8_t in_[kPieceBytes];
+  CDecoder::CInnerStream state_;
+  bool ok_ = false;
+  bool ended_ = false;
+  bool input_ended_ = false;
+};
+
 // One member's data, stopped as soon as a bound is reached.
 class CMemberSource : public IByteSource {
  public:
-  CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route)
-      : a_(a), decoder_(decoder), route_(route), start_(archive_filter_bytes(a, -1)) {}
+  CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route, const CDecoder::CInnerStream* inner)
+      : a_(a), decoder_(decoder), route_(route), inner_(inner), start_(Compressed()) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
     if (stopped_ || decoder_.file_stopped) return 0;
@@ -62,7 +122,7 @@ class CMemberSource : public IByteSource {
     const auto got = static_cast<std::size_t>(r);
     decoded_ += got;
     const CDecodeOptions& o = decoder_.options();
-    const std::uint64_t read = static_cast<std::uint64_t>(archive_filter_bytes(a_, -1) - start_);
+    const std::uint64_t read = Compressed() - start_;
     if (decoded_ > o.max_decoded_bytes) {
       Stop(SizeLimitText(o.max_decoded_bytes));
       return 0;
@@ -90,10 +150,17 @@ class CMemberSource : public IByteSource {
     decoder_.Problem(route_, text);
   }
 
+  // Bytes of the compressed input read so far: the library's count, or the
+  // count of an xz stream decoded before it.
+  std::uint64_t Compressed() const {
+    return inner_ != nullptr ? inner_->consumed : static_cast<std::uint64_t>(archive_filter_bytes(a_, -1));
+  }
+
   struct archive* a_;
   CDecoder& decoder_;
   const std::string& route_;
-  la_int64_t start_;
+  const CDecoder::CInnerStream* inner_;
+  std::uint64_t start_;
   std::uint64_t decoded_ = 0;
   bool stopped_ = false;
   bool fatal_ = false;
@@ -103,12 +170,23 @@ class CMemberSource : public IByteSource {
 }  // namespace
 
 bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IByteSource& source, int depth,
-                           Kind kind) {
+                           Kind kind, const CInnerStream* inner) {
+  const unsigned char* head = nullptr;
+  if (kind == Kind::kCompressed && inner == nullptr) {
+    // The prefix was read ahead to sniff the stream: an xz stream is decoded
+    // before the library sees it.
+    auto* prefixed = dynamic_cast<CPrefixSource*>(&source);
+    if (prefixed != nullptr && prefixed->prefix_size() >= 6) head = prefixed->prefix();
+    if (head != nullptr && std::memcmp(head, "\xfd" "7zXZ\x00", 6) == 0) {
+      CXzSource xz(source, *this, route);
+      // A stream that could not be decoded was reported, and is no text.
+      return ReadArchive(route, name, xz, depth, kind, &xz.state()) || xz.state().failed;
+    }
+  }
   struct archive* a = archive_read_new();
   if (a == nullptr) return false;
   archive_read_support_filter_gzip(a);
   archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
   if (kind == Kind::kZip) {
     archive_read_support_format_zip_streamable(a);
   } else {
@@ -119,7 +197,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   auto input = std::make_unique<CArchiveInput>();
   input->source = &source;
   if (archive_read_open(a, input.get(), nullptr, ReadInput, nullptr) != ARCHIVE_OK) {
-    Problem(route, ErrorText(a));
+    if (inner == nullptr || !inner->failed) Problem(route, ErrorText(a));
     archive_read_free(a);
     return false;
   }
@@ -156,7 +234,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       continue;
     }
 
-    CMemberSource data(a, *this, member_route);
+    CMemberSource data(a, *this, member_route, inner);
     DecodeStream(member_route, BaseName(member), data, depth);
     // What the member's reader left is read out here, within the bounds,
     // rather than skipped by the library, which would inflate it unbounded.

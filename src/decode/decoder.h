@@ -45,7 +45,15 @@ class CDecoder {
 
   // The readers of each kind; each returns false when nothing of the stream
   // could be read as that kind.
-  bool ReadArchive(const std::string& route, const std::string& name, IByteSource& source, int depth, Kind kind);
+  // inner, when given, tells of a stream decompressed before the archive
+  // library sees it: the compressed bytes it read, and whether it failed
+  // (reported already).
+  struct CInnerStream {
+    std::uint64_t consumed = 0;
+    bool failed = false;
+  };
+  bool ReadArchive(const std::string& route, const std::string& name, IByteSource& source, int depth, Kind kind,
+                   const CInnerStream* inner = nullptr);
   bool ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox);
   bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);

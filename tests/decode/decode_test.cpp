@@ -234,6 +234,18 @@ TEST(Decode, SwitchesTurnTheKindsOff) {
   EXPECT_EQ(DecodeBytes("a.eml", "From: a@b.c\n\nhi").routes, (std::vector<std::string>{"header", "1"}));
 }
 
+TEST(Decode, AnXzStreamThatWantsTooLargeADictionaryIsNotRead) {
+  test::TempFolder folder;
+  const std::string path = folder / "big.txt.xz";
+  const std::string command = "python3 -c \"import lzma; open('" + path +
+                              "', 'wb').write(lzma.compress(b'anna@example.com', filters=[{'id': lzma.FILTER_LZMA2, "
+                              "'dict_size': 256 << 20}]))\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CRecord r = DecodeBytes("big.txt.xz", test::ReadFile(path));
+  EXPECT_EQ(r.problems, std::vector<std::string>{": needs more than 67108864 bytes of memory to decode, not read"});
+  EXPECT_EQ(r.text.count(""), 0u);
+}
+
 TEST(Decode, AMessageTooLargeToHoldIsReadInPartAndSaidSo) {
   CDecodeOptions small = Options();
   small.max_buffered_bytes = 1024;  // a message may take twice that
