@@ -64,7 +64,8 @@ class CDeepParallel {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    space_.notify_all();
+    window_open_.notify_all();
     for (auto& t : threads_) t.join();
   }
 
@@ -75,13 +76,17 @@ class CDeepParallel {
     for (std::size_t head = 0; head < names_.size(); ++head) {
       for (;;) {
         CDeepBatch batch;
+        bool was_full;
         {
           std::unique_lock<std::mutex> lock(mutex_);
-          changed_.wait(lock, [&] { return !ready_[head].empty(); });
-          batch = std::move(ready_[head].front());
-          ready_[head].pop_front();
+          auto& queue = ready_[head];
+          ready_changed_.wait(lock, [&] { return !queue.empty(); });
+          was_full = queue.size() >= kBatchesPerFile;
+          batch = std::move(queue.front());
+          queue.pop_front();
         }
-        changed_.notify_all();
+        // Only a worker waiting for room in this file's queue can go on.
+        if (was_full) space_.notify_all();
         const bool last = batch.last;
         take(batch);
         if (last) break;
@@ -91,7 +96,8 @@ class CDeepParallel {
         ready_.erase(head);
         taken_ = head + 1;
       }
-      changed_.notify_all();
+      // One more file may be begun.
+      window_open_.notify_one();
     }
   }
 
@@ -100,11 +106,12 @@ class CDeepParallel {
     const std::size_t file = batch.file;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || ready_[file].size() < kBatchesPerFile; });
+      space_.wait(lock, [&] { return stop_ || ready_[file].size() < kBatchesPerFile; });
       if (stop_) return false;
       ready_[file].push_back(std::move(batch));
     }
-    changed_.notify_all();
+    // Only the taking thread waits for batches.
+    ready_changed_.notify_one();
     return true;
   }
 
@@ -121,7 +128,7 @@ class CDeepParallel {
       std::size_t file;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || next_ >= names_.size() || next_ < taken_ + window_; });
+        window_open_.wait(lock, [&] { return stop_ || next_ >= names_.size() || next_ < taken_ + window_; });
         if (stop_ || next_ >= names_.size()) return;
         file = next_++;
       }
@@ -143,7 +150,12 @@ class CDeepParallel {
   const CDeepScanSettings& settings_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Three waits, each woken only by what can end it: the taking thread for a
+  // batch, a worker for room in its file's queue, a worker for a file to
+  // begin.
+  std::condition_variable ready_changed_;
+  std::condition_variable space_;
+  std::condition_variable window_open_;
   std::map<std::size_t, std::deque<CDeepBatch>> ready_;
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
