@@ -129,6 +129,7 @@ void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progr
   // Without decoding each file is one stream of its raw bytes, as the
   // chunk reader reads it.
   settings.decode = DecodeOptions();
+  settings.every_meeting = !m_deep.report.empty();
 
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.
@@ -148,10 +149,14 @@ void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progr
     if (!batch.opened) ReportUnopenedInput();
     for (std::string& stream : batch.streams) streams.push_back(std::move(stream));
     const char* text = batch.texts.data();
+    std::uint32_t stream = UINT32_MAX;
     for (std::size_t i = 0; i < batch.routes.size(); ++i) {
       const std::size_t length = std::strlen(text);
       std::memcpy(m_szLine, text, length + 1);
-      m_szStream = streams[batch.stream_of[i]];
+      if (batch.stream_of[i] != stream) {
+        stream = batch.stream_of[i];
+        m_szStream = streams[stream];
+      }
       m_nStreamOffset = batch.offsets[i];
       Deliver(batch.routes[i]);
       text += length + 1;

@@ -120,6 +120,7 @@ class CDeepParallel {
     return stop_;
   }
   std::size_t batch_candidates() const { return settings_.batch_candidates; }
+  bool every_meeting() const { return settings_.every_meeting; }
 
  private:
   void Work() {
@@ -165,6 +166,7 @@ class CDeepParallel {
 
 void CFileScan::Take(const CCandidate& c) {
   if (c.route == CleanRoute::kDrop) return;
+  if (c.route == CleanRoute::kStore && c.repeated && !owner_.every_meeting()) return;
   batch_.texts.append(c.text, c.length);
   batch_.texts.push_back('\0');
   batch_.routes.push_back(c.route);

@@ -43,6 +43,10 @@ struct CDeepScanSettings {
   int max_length = 30;
   decode::CDecodeOptions decode;
   std::size_t batch_candidates = 4096;
+  // Whether every meeting of a stored address is handed over (a report
+  // counts them); otherwise a repeat the worker's memo knows is left out,
+  // since offering a text to the table again changes nothing.
+  bool every_meeting = true;
 };
 
 // Decodes and scans the files `names` (paths relative to the folder at full

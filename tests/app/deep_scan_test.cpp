@@ -85,7 +85,8 @@ class DeepJobsTest : public DeepScanTest {
       frame().OnCreateNewList();
       if (jobs > 0) frame().ScanRestOfWalk(jobs, nullptr);
       EXPECT_TRUE(TickUntilState(STATE_LIST_SAVED));
-      std::string outcome = ReadFile(output_folder() + "/" + name) + "|" + ReadFile(start() / "where.csv");
+      const bool reported = FileExists(start() / "where.csv");
+      std::string outcome = ReadFile(output_folder() + "/" + name) + "|" + (reported ? ReadFile(start() / "where.csv") : "");
       for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) outcome += "|" + Reject(reject);
       for (const std::string& problem : frame().m_decodeProblems) outcome += "|" + problem;
       outcome += "|" + std::to_string(frame().m_nFilesFound) + " " + std::to_string(frame().m_nFilesProcessed);
@@ -104,10 +105,11 @@ TEST_F(DeepJobsTest, AnyNumberOfJobsGivesWhatTheStepsGive) {
 }
 
 // The threads and their hand-over alone, without the libraries of the
-// decoding layer (which ThreadSanitizer cannot see into).
+// decoding layer (which ThreadSanitizer cannot see into), and without a
+// report, so that the workers leave out the repeats they know.
 TEST_F(DeepJobsTest, AnyNumberOfJobsGivesWhatTheStepsGiveWithoutDecoding) {
-  const auto outcomes = ScanWithJobs("[deep]\nsubfolders = 1\nreport = where.csv\n");
-  EXPECT_NE(outcomes[0].find("plain.user@example.com,1,corpus/sub/deeper/plain.txt,0"), std::string::npos);
+  const auto outcomes = ScanWithJobs("[deep]\nsubfolders = 1\n");
+  EXPECT_NE(outcomes[0].find("plain.user@example.com"), std::string::npos);
   EXPECT_EQ(outcomes[1], outcomes[0]);
   EXPECT_EQ(outcomes[2], outcomes[0]);
 }
