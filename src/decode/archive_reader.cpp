@@ -17,7 +17,7 @@ namespace {
 
 struct CArchiveInput {
   IByteSource* source;
-  unsigned char buffer[kPieceBytes];
+  unsigned char buffer[kReadBytes];
 };
 
 la_ssize_t ReadInput(struct archive*, void* data, const void** out) {
@@ -94,7 +94,7 @@ class CXzSource : public IByteSource {
   CDecoder& decoder_;
   const std::string& route_;
   lzma_stream z_ = LZMA_STREAM_INIT;
-  std::uint8_t in_[kPieceBytes];
+  std::uint8_t in_[kReadBytes];
   CDecoder::CInnerStream state_;
   bool ok_ = false;
   bool ended_ = false;
@@ -204,6 +204,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
 
   bool any = false;
   int failures = 0;
+  std::vector<unsigned char> rest;
   for (;;) {
     if (file_stopped) break;
     struct archive_entry* entry = nullptr;
@@ -238,8 +239,8 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     DecodeStream(member_route, BaseName(member), data, depth);
     // What the member's reader left is read out here, within the bounds,
     // rather than skipped by the library, which would inflate it unbounded.
-    unsigned char rest[4096];
-    while (data.Read(rest, sizeof(rest)) > 0) {
+    rest.resize(kReadBytes);
+    while (data.Read(rest.data(), rest.size()) > 0) {
     }
     // A stopped member is never read to its end: in a compressed stream
     // that would inflate all of it. Whatever follows it is given up.

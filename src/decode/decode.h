@@ -40,7 +40,7 @@ class IStreamSink {
   virtual void Problem(const std::string& route, const std::string& text) = 0;
 };
 
-inline constexpr std::size_t kPieceBytes = 64 * 1024;
+inline constexpr std::size_t kPieceBytes = 1 << 20;
 
 struct CDecodeOptions {
   // Archives, compressed files and PDF documents.

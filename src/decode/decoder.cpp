@@ -72,7 +72,7 @@ bool CDecoder::CountDecoded(std::size_t n, const std::string& route) {
 
 bool CDecoder::Buffer(IByteSource& source, std::string& out) {
   out.clear();
-  unsigned char piece[kPieceBytes];
+  unsigned char piece[kReadBytes];
   for (;;) {
     const std::size_t n = source.Read(piece, sizeof(piece));
     if (n == 0) return true;
@@ -87,11 +87,20 @@ bool CDecoder::Buffer(IByteSource& source, std::string& out) {
 
 void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
   sink_.BeginStream(route);
-  unsigned char piece[kPieceBytes];
+  // Raw streams never nest, so one buffer serves them all.
+  raw_piece_.resize(kPieceBytes);
   for (;;) {
-    const std::size_t n = source.Read(piece, sizeof(piece));
+    // Filled as far as the source gives, so that short reads of a member
+    // do not cut the stream into many small pieces.
+    std::size_t n = 0;
+    while (n < raw_piece_.size()) {
+      const std::size_t r = source.Read(raw_piece_.data() + n, raw_piece_.size() - n);
+      if (r == 0) break;
+      n += r;
+    }
     if (n == 0) break;
-    sink_.Write(piece, n);
+    sink_.Write(raw_piece_.data(), n);
+    if (n < raw_piece_.size()) break;
   }
   sink_.EndStream();
 }
@@ -106,12 +115,12 @@ void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big
   sink_.BeginStream(route);
   // A code unit cut by a piece's end waits for the next piece. The output
   // holds at most three bytes per two bytes in, so one pass always fits.
-  unsigned char in[kPieceBytes / 2 + 4];
-  unsigned char out[kPieceBytes];
+  unsigned char in[kReadBytes / 2 + 4];
+  unsigned char out[kReadBytes];
   std::size_t carried = 0;
   bool first = true;
   for (;;) {
-    const std::size_t n = source.Read(in + carried, kPieceBytes / 2);
+    const std::size_t n = source.Read(in + carried, kReadBytes / 2);
     if (n == 0) break;
     std::size_t left = carried + n;
     char* src = reinterpret_cast<char*>(in);

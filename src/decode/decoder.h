@@ -11,6 +11,9 @@
 
 namespace velnor::decode {
 
+// What the readers take from a source at a time, on their stacks.
+inline constexpr std::size_t kReadBytes = 64 * 1024;
+
 // A source whose first bytes were read ahead to sniff it; they come first.
 class CPrefixSource : public IByteSource {
  public:
@@ -82,6 +85,9 @@ class CDecoder {
  private:
   IStreamSink& sink_;
   const CDecodeOptions& options_;
+  // The pieces of a raw stream, read as large as the sink takes them: a file
+  // read as it is costs no more reads than without decoding.
+  std::vector<unsigned char> raw_piece_;
 };
 
 // The text of a bound that stopped a stream.
