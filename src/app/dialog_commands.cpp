@@ -29,18 +29,40 @@ void CMainFrame::OnSetFolder() {
   m_bBusy = 1;
   RequestState(STATE_SET_FOLDER);
   CFolderPicker picker(m_desktop);
-  if (picker.Browse() == 1) {
-    if (picker.m_strPath.size() >= sizeof(m_options.szScanFolder)) {
-      // It would not fit the field; a cut path would name another folder.
-      ShowMessage("Folder path is too long!");
-    } else {
-      SetField(m_options.szScanFolder, picker.m_strPath.c_str());
-      ChangeFolder(m_szStartDir);
-      if (!WriteOptions()) ShowMessage("Could not write file!");
-    }
-  }
+  if (picker.Browse() == 1) TakeScanFolder(picker.m_strPath);
   RequestState(STATE_PREPARE);
   m_bBusy = 0;
+}
+
+void CMainFrame::TakeScanFolder(const std::string& path) {
+  if (path.size() >= sizeof(m_options.szScanFolder)) {
+    // It would not fit the field; a cut path would name another folder.
+    ShowMessage("Folder path is too long!");
+    return;
+  }
+  SetField(m_options.szScanFolder, path.c_str());
+  ChangeFolder(m_szStartDir);
+  if (!WriteOptions()) ShowMessage("Could not write file!");
+}
+
+void CMainFrame::OnDropFolder(const std::string& path) {
+  // A drop is a choice made without the picker: taken only when "Set Folder
+  // to Scan" could be pressed, and then as that button's choice is.
+  if (m_bBusy == 1 || m_nButtonState[BTN_SET_FOLDER] != BUTTON_ENABLED) return;
+  if (path.empty()) return;
+  m_bBusy = 1;
+  RequestState(STATE_SET_FOLDER);
+  TakeScanFolder(path);
+  RequestState(STATE_PREPARE);
+  m_bBusy = 0;
+}
+
+void CMainFrame::OnOpenOutputFolder() {
+  // The output folder as the settings name it, relative names from the start
+  // folder, where they are resolved everywhere else.
+  const std::string folder = m_options.szOutputFolder;
+  if (folder.empty()) return;
+  m_desktop.OpenFolder(folder.front() == '/' ? folder : JoinPath(m_szStartDir, folder));
 }
 
 void CMainFrame::OnAbout() {

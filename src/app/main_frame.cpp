@@ -116,18 +116,66 @@ void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
 
 Answer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, Icon icon,
                                Buttons buttons) {
+  BeforeModal();
   return m_desktop.MessageBox(text, caption, icon, buttons);
 }
+
+int CMainFrame::RunStepDialog(IDialogLogic& dialog) {
+  BeforeModal();
+  return m_desktop.RunDialog(dialog);
+}
+
+void CMainFrame::BeforeModal() {
+  ++m_nModalsShown;
+  if (m_bStepRunning) RefreshButtonsAs(/*busy=*/true);
+}
+
+namespace {
+
+// The states whose steps are the scan's small pieces.
+bool IsScanState(int state) {
+  return state == STATE_PREPARE || state == STATE_OPEN_FILE || state == STATE_READ_CHUNK || state == STATE_NEXT_FILE;
+}
+
+bool IsScanning(int state) {
+  return state == STATE_OPEN_FILE || state == STATE_READ_CHUNK || state == STATE_NEXT_FILE;
+}
+
+}  // namespace
 
 void CMainFrame::OnTimer(int timer_id) {
   if (timer_id != kTimerId) return;
   OnPaint();
   Dispatch();
+  m_desktop.ShowScanProgress(IsScanning(m_nState), m_nFilesProcessed, m_nFilesFound);
 }
 
 void CMainFrame::Dispatch() {
   RefreshButtons();
   if (m_bBusy == 1) return;
+  // Without a clock, one step; with one, scan steps back to back until the
+  // budget is spent, the scan leaves its states, or a step showed a box or
+  // dialog (the user then saw a moment worth painting first). Each step
+  // still names its successor, so the files and texts are those of one step
+  // per tick.
+  IClock* clock = m_desktop.TickClock();
+  const long long start = clock != nullptr ? clock->NowMicroseconds() : 0;
+  for (;;) {
+    const int state = m_nState;
+    const int modals = m_nModalsShown;
+    RunStep();
+    if (clock == nullptr || !IsScanState(state) || !IsScanState(m_nState)) return;
+    if (m_bBusy == 1 || m_bClosing == 1 || m_nModalsShown != modals) return;
+    if (clock->NowMicroseconds() - start >= kTickBudgetMicroseconds) {
+      m_desktop.TickAgainSoon();
+      return;
+    }
+  }
+}
+
+void CMainFrame::RunStep() {
+  const bool outer = m_bStepRunning;
+  m_bStepRunning = true;
   switch (m_nState) {
     case STATE_PREPARE: PrepareScan(); break;
     case STATE_OPEN_FILE: OpenInputFile(); break;
@@ -142,6 +190,7 @@ void CMainFrame::Dispatch() {
     case STATE_QUIT: m_desktop.PostQuit(1); break;
     default: break;  // end states only repaint
   }
+  m_bStepRunning = outer;
 }
 
 void CMainFrame::OnCommand(int command_id) {
@@ -159,6 +208,7 @@ void CMainFrame::OnCommand(int command_id) {
     case ID_HELP:
     case ID_HELP_KEY: OnHelp(); break;
     case ID_EXIT: OnExit(); break;
+    case ID_OPEN_OUTPUT_FOLDER: OnOpenOutputFolder(); break;
     default: break;
   }
 }

@@ -58,7 +58,7 @@ void CMainFrame::OnSaveAs() {
   m_bBusy = 1;
   CSaveAsDlg dialog(m_fs);
   m_bHandOffDialogRan = true;
-  m_desktop.RunDialog(dialog);
+  RunStepDialog(dialog);
   m_bBusy = 0;
 }
 
@@ -75,7 +75,7 @@ void CMainFrame::OnRename() {
   m_bBusy = 1;
   CRenameDlg dialog(m_fs);
   m_bHandOffDialogRan = true;
-  m_desktop.RunDialog(dialog);
+  RunStepDialog(dialog);
   m_bBusy = 0;
 }
 
