@@ -298,6 +298,9 @@ void QtDesktop::ShowMainWindow() {
   const int dw = frame.width() - inner.width();
   const int dh = frame.height() - inner.height();
   if (dw > 0 || dh > 0) window_->setFixedSize(kWindowWidth - dw, kWindowHeight - dh);
+  // Keys reach the window from the start, also where no window manager
+  // would hand it the focus.
+  window_->activateWindow();
   client_area_->repaint();
 }
 
@@ -583,7 +586,10 @@ void QtDesktop::ShowHelp() {
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
       auto* shortcut = new QShortcut(key, help_);
       shortcut->setContext(Qt::WindowShortcut);
-      connect(shortcut, &QShortcut::activated, help_, &QWidget::close);
+      connect(shortcut, &QShortcut::activated, this, [this] {
+        help_->close();
+        ReturnFocus(window_.get());
+      });
     }
   }
   // Centred over the main window, and never larger than the screen.
