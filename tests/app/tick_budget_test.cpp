@@ -70,8 +70,6 @@ struct ScanResult {
 struct Program {
   Program() {
     WriteScanFixture(start);
-    g_bSaveAsShown = false;
-    g_bRenameShown = false;
     frame = std::make_unique<CMainFrame>(desktop, RealFileSystem(), kTitleString);
   }
   bool TickUntilState(int state) {
