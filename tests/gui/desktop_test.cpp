@@ -99,8 +99,10 @@ class DesktopTest : public QObject {
       program.desktop().button(ID_RENAME)->click();
     }
     TickIntoModal(program, [&](QWidget* modal) {
-      auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      QVERIFY2(edit != nullptr, "the name box has the focus");
+      // The box the dialog gives the focus to, whichever window the
+      // platform has made active by now.
+      auto* edit = qobject_cast<QLineEdit*>(modal->focusWidget());
+      QVERIFY2(edit != nullptr, "the name box has the dialog's focus");
       QCOMPARE(edit->selectedText(), edit->text());
       QTest::keyClicks(edit, keys);
       QTest::keyClick(edit, Qt::Key_Return);
@@ -160,7 +162,7 @@ class DesktopTest : public QObject {
     program.Tick();
     QPushButton* cancel = program.desktop().button(ID_CANCEL);
     QVERIFY(cancel != nullptr && cancel->isVisible());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel));
+    QCOMPARE(program.desktop().window()->focusWidget(), static_cast<QWidget*>(cancel));
     // The next Space presses Cancel, not a list.
     QTest::keyClick(cancel, Qt::Key_Space);
     QCOMPARE(program.frame().m_nState, int(STATE_PREPARE));
