@@ -181,7 +181,13 @@ void CMainFrame::Dispatch() {
     const int state = m_nState;
     const int modals = m_nModalsShown;
     RunStep();
-    if (clock == nullptr || !IsScanState(state) || !IsScanState(m_nState)) return;
+    if (clock == nullptr || !IsScanState(state)) return;
+    if (!IsScanState(m_nState)) {
+      // The walk is done and the list waits to be saved: no reason to wait
+      // for the timer.
+      if (m_nState == STATE_SAVE_LIST) m_desktop.TickAgainSoon();
+      return;
+    }
     if (m_bBusy == 1 || m_bClosing == 1 || m_nModalsShown != modals) return;
     if (clock->NowMicroseconds() - start >= kTickBudgetMicroseconds) {
       m_desktop.TickAgainSoon();

@@ -141,7 +141,7 @@ TEST(TickBudget, ATickStopsWhereTheScanStatesEndOrItsBudgetIsSpent) {
       EXPECT_EQ(p.frame->m_nState, STATE_SAVE_LIST);
       EXPECT_EQ(p.frame->m_nFilesProcessed, p.frame->m_nFilesFound);
       EXPECT_TRUE(p.desktop.dialogs_shown.empty());
-      EXPECT_EQ(p.desktop.ticks_asked_soon, 0);
+      EXPECT_EQ(p.desktop.ticks_asked_soon, 1);  // the save step need not wait for the timer
     } else {
       // Still one step per tick: NextFile looks at one entry a tick, the
       // tick after the one that took a file opens it.

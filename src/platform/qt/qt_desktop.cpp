@@ -319,6 +319,9 @@ void QtDesktop::Command(int command_id) {
   ++nesting_;
   client_->OnCommand(command_id);
   --nesting_;
+  // A command only requests a state: its first step need not wait for the
+  // timer.
+  TickAgainSoon();
 }
 
 void QtDesktop::Tick() {
