@@ -63,11 +63,9 @@ void CMainFrame::OnDropFolder(const std::string& path) {
 }
 
 void CMainFrame::OnOpenOutputFolder() {
-  // The output folder as the settings name it, relative names from the start
-  // folder, where they are resolved everywhere else.
-  const std::string folder = m_options.szOutputFolder;
-  if (folder.empty()) return;
-  m_desktop.OpenFolder(folder.front() == '/' ? folder : JoinPath(m_szStartDir, folder));
+  // The folder the lists are written to, resolved as every list path is.
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
+  if (!folder.empty()) m_desktop.OpenFolder(folder);
 }
 
 void CMainFrame::OnAbout() {

@@ -158,8 +158,9 @@ class IDesktop {
   // The clock a tick measures its work with. Without one a tick runs one
   // step; with one it runs scan steps for the tick's budget.
   virtual IClock* TickClock() { return nullptr; }
-  // A tick ran out of budget with scan work left: the next tick may come as
-  // soon as the input that waits has been handled.
+  // Work waits that need not wait for the timer (a tick ran out of budget in
+  // a scan, the walk ended before the save): the next tick may come as soon
+  // as the input that waits has been handled.
   virtual void TickAgainSoon() {}
   // How far a scan has come: shown while it runs, hidden otherwise.
   virtual void ShowScanProgress(bool /*running*/, int /*processed*/, int /*found*/) {}
