@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
+#include <map>
+#include <string>
 
 #include "gui_support.h"
 
@@ -111,6 +113,54 @@ class DesktopTest : public QObject {
     QVERIFY(program.TickUntil([&] { return program.frame().m_bBusy == 0 && program.frame().m_nState != STATE_RENAME &&
                                            program.frame().m_nState != STATE_SAVE_LIST; }));
     QVERIFY2(test::FileExists(program.start() / ("Lists/" + written.toStdString())), qPrintable(written));
+  }
+
+  void aScanWithTheClockTakesFarFewerTicksAndWritesTheSameFiles() {
+    // A clock that moves 1 ms per reading: some 15 steps a tick.
+    class SteppingClock final : public IClock {
+     public:
+      long long NowMicroseconds() override { return now_ += 1000; }
+
+     private:
+      long long now_ = 0;
+    };
+    const auto scan = [](IClock* clock, int& ticks) {
+      std::map<std::string, std::string> files;
+      GuiProgram program([](const test::TempFolder& start) {
+        for (int i = 0; i < 40; ++i)
+          test::WriteFile(start / ("letter" + std::to_string(i) + ".txt"),
+                          "to person" + std::to_string(i) + "@example.com, " + std::to_string(i) +
+                              "2345@67890.com\n");
+        test::WriteFile(start / "big.txt", std::string(1500000, 'x') + " far@example.net");
+      });
+      program.desktop().setTickClock(clock);
+      if (!program.TickUntilState(STATE_READY)) return files;
+      program.Tick();
+      program.desktop().button(ID_CREATE_LIST)->click();
+      ticks = 0;
+      while (program.frame().m_nState != STATE_SAVE_LIST && ticks < 10000) {
+        program.Tick();
+        ++ticks;
+      }
+      WhenModal([](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("id1023"));
+        edit->setText(QStringLiteral("Found"));
+        QTest::keyClick(edit, Qt::Key_Return);
+      });
+      program.TickUntilState(STATE_LIST_SAVED);
+      for (const std::string& name : test::ListFolder(program.start() / "Lists"))
+        files[name] = test::ReadFile(program.start() / ("Lists/" + name));
+      return files;
+    };
+    int one_step_ticks = 0;
+    int budget_ticks = 0;
+    const auto one_step = scan(nullptr, one_step_ticks);
+    SteppingClock clock;
+    const auto budget = scan(&clock, budget_ticks);
+    QCOMPARE(one_step.size(), size_t(2));  // the list and rejected.txt
+    QVERIFY(one_step == budget);
+    QVERIFY2(budget_ticks * 10 <= one_step_ticks,
+             qPrintable(QStringLiteral("%1 against %2 ticks").arg(budget_ticks).arg(one_step_ticks)));
   }
 
   void theButtonsShowBusyWorkWhileAStepsDialogIsUp_data() {
