@@ -1,5 +1,6 @@
 // The pieces of a deep scan that stand alone: the walk of a folder tree,
-// the CSV of where each address was found, and the deep-scan settings file.
+// the CSV of where each address was found, the deep-scan settings file, and
+// the offsets the scanner gives its candidates.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "deep/deep_settings.h"
 #include "deep/folder_tree.h"
 #include "engine/engine.h"
+#include "engine/scanner.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -102,6 +104,37 @@ TEST(DeepSettings, RoundTripDefaultsAndRefusals) {
   // Anything but 1 is off; unknown keys and sections are passed by.
   EXPECT_EQ(ParseDeepSettings("[other]\nsubfolders=1\n[deep]\ndocuments=yes\nmail=1\ncolour=red\n"),
             (CDeepSettings{false, false, true, ""}));
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// Where each candidate began, whatever pieces the input came in: across a
+// piece's end, a run carried from the piece before, and a new input.
+TEST(ScannerOffsets, EachCandidateKnowsWhereItsTextBeganInTheInput) {
+  const std::string input = "xx anna@example.com, " + std::string(50, 'y') + " bob.smith@example.org; carl@example.net";
+  struct CCollect : ICandidateSink {
+    std::vector<std::pair<std::string, std::uint64_t>> seen;
+    void Take(const CCandidate& c) override {
+      if (c.route == CleanRoute::kStore) seen.emplace_back(c.text, c.offset);
+    }
+  };
+  const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+      {"ANNA@EXAMPLE.COM", 3}, {"BOB.SMITH@EXAMPLE.ORG", 72}, {"CARL@EXAMPLE.NET", 95}};
+  for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{74}, input.size()}) {
+    CScanner scanner(40);
+    CCollect sink;
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t at = 0; at < input.size(); at += piece)
+        scanner.Feed(reinterpret_cast<const unsigned char*>(input.data()) + at, std::min(piece, input.size() - at), sink);
+      scanner.Finish(sink);  // a new input counts from 0 again
+    }
+    ASSERT_EQ(sink.seen.size(), 6u) << piece;
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(sink.seen[i], expected[i % 3]) << piece;
+  }
 }
 
 }  // namespace
