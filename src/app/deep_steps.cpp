@@ -2,56 +2,16 @@
 // the decoded scan of one file, stream by stream, and the report written
 // beside a saved list.
 
+#include <chrono>
 #include <cstring>
 
 #include "app/main_frame.h"
-#include "decode/decode.h"
-#include "deep/file_source.h"
 #include "deep/folder_tree.h"
 #include "deep/parallel_decode.h"
 #include "engine/engine.h"
 
 namespace velnor {
 namespace {
-
-// The candidates of every stream, delivered as the chunk reader's are, with
-// where they began.
-class CDeliverSink final : public ICandidateSink {
- public:
-  explicit CDeliverSink(CMainFrame& frame) : frame_(frame) {}
-  void Take(const CCandidate& c) override {
-    if (c.text != frame_.m_szLine) std::memcpy(frame_.m_szLine, c.text, c.length + 1);
-    frame_.m_nStreamOffset = c.offset;
-    frame_.Deliver(c.route);
-  }
-
- private:
-  CMainFrame& frame_;
-};
-
-// Each stream of the file through the scanner, from a fresh carry.
-class CScanStreams final : public decode::IStreamSink {
- public:
-  CScanStreams(CMainFrame& frame, const std::string& file) : frame_(frame), file_(file), candidates_(frame) {}
-  void BeginStream(const std::string& route) override {
-    frame_.m_szStream = Name(route);
-    frame_.m_scan.scanner.Reset();
-  }
-  void Write(const unsigned char* bytes, std::size_t n) override {
-    frame_.m_scan.scanner.Feed(bytes, n, candidates_);
-  }
-  void EndStream() override { frame_.m_scan.scanner.Finish(candidates_); }
-  void Problem(const std::string& route, const std::string& text) override {
-    frame_.m_decodeProblems.push_back(Name(route) + ": " + text);
-  }
-
- private:
-  std::string Name(const std::string& route) const { return route.empty() ? file_ : file_ + "!" + route; }
-
-  CMainFrame& frame_;
-  const std::string& file_;
-  CDeliverSink candidates_;
-};
 
 void ShowAsCurrentFile(CMainFrame& frame, const std::string& name) {
   std::memset(frame.m_szCurrentFile, 0, sizeof(frame.m_szCurrentFile));
@@ -97,19 +57,58 @@ decode::CDecodeOptions CMainFrame::DecodeOptions() const {
   return options;
 }
 
-void CMainFrame::ScanDecodedInput(const std::string& path) {
-  const decode::CDecodeOptions options = DecodeOptions();
-  const std::string file = m_szStream;
-  CScanStreams streams(*this, file);
-  m_scan.scanner.set_max_length(m_options.nMaxLength);
+void CMainFrame::StartDecodedInput() {
+  CDeepScanSettings settings;
+  settings.jobs = 1;
+  settings.max_length = m_options.nMaxLength;
+  settings.decode = DecodeOptions();
+  settings.every_meeting = !m_deep.report.empty();
+  const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_szCurrentDir;
+  m_deepStreams.clear();
+  m_deepRun = std::make_unique<CDeepScanRun>(m_fs, folder, std::vector<std::string>{m_szStream}, settings);
+  m_bFileOpen = 1;
+  RequestState(STATE_READ_CHUNK);
+}
+
+void CMainFrame::ReadDecodedInput() {
+  // What the decoding has ready within a short while; the rest comes with
+  // the next ticks, so that a large archive never holds up the window.
+  constexpr auto kTickShare = std::chrono::milliseconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kTickShare;
   m_scan.batching = true;
-  const bool opened = decode::DecodeFile(path, OpenerOf(m_fs, path), streams, options, /*disk_path=*/path);
+  CDeepBatch batch;
+  bool finished = false;
+  while (!finished && m_deepRun->Next(batch, deadline)) {
+    if (!batch.opened) ReportUnopenedInput();
+    ApplyDeepBatch(batch);
+    finished = batch.last;
+  }
   FlushRejects();
   m_scan.batching = false;
-  m_scan.ResetCarry();
-  if (!opened) ReportUnopenedInput();
   InvalidateStatus();
+  if (!finished) return;
+  m_deepRun.reset();
+  m_bFileOpen = 0;
   RequestState(STATE_NEXT_FILE);
+}
+
+void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
+  for (std::string& stream : batch.streams) m_deepStreams.push_back(std::move(stream));
+  const char* text = batch.texts.data();
+  std::uint32_t stream = UINT32_MAX;
+  for (std::size_t i = 0; i < batch.routes.size(); ++i) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(m_szLine, text, length + 1);
+    if (batch.stream_of[i] != stream) {
+      stream = batch.stream_of[i];
+      m_szStream = m_deepStreams[stream];
+    }
+    m_nStreamOffset = batch.offsets[i];
+    Deliver(batch.routes[i]);
+    text += length + 1;
+  }
+  for (std::string& problem : batch.problems) m_decodeProblems.push_back(std::move(problem));
+  m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
 }
 
 void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progress) {
@@ -133,13 +132,12 @@ void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progr
 
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.
-  std::vector<std::string> streams;
   std::size_t current = names.size();
   m_scan.batching = true;
   DecodeFilesInParallel(m_fs, folder, names, settings, [&](CDeepBatch& batch) {
     if (batch.file != current) {
       current = batch.file;
-      streams.clear();
+      m_deepStreams.clear();
       m_szDeepFile = names[current];
       ShowAsCurrentFile(*this, m_szDeepFile);
       ++m_nFileCounter;
@@ -147,22 +145,7 @@ void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progr
       InvalidateStatus();
     }
     if (!batch.opened) ReportUnopenedInput();
-    for (std::string& stream : batch.streams) streams.push_back(std::move(stream));
-    const char* text = batch.texts.data();
-    std::uint32_t stream = UINT32_MAX;
-    for (std::size_t i = 0; i < batch.routes.size(); ++i) {
-      const std::size_t length = std::strlen(text);
-      std::memcpy(m_szLine, text, length + 1);
-      if (batch.stream_of[i] != stream) {
-        stream = batch.stream_of[i];
-        m_szStream = streams[stream];
-      }
-      m_nStreamOffset = batch.offsets[i];
-      Deliver(batch.routes[i]);
-      text += length + 1;
-    }
-    for (std::string& problem : batch.problems) m_decodeProblems.push_back(std::move(problem));
-    m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
+    ApplyDeepBatch(batch);
     if (progress) progress();
   });
   FlushRejects();

@@ -16,6 +16,7 @@
 #include "decode/decode.h"
 #include "deep/address_report.h"
 #include "deep/deep_settings.h"
+#include "deep/parallel_decode.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
 #include "platform/desktop.h"
@@ -350,8 +351,14 @@ class CMainFrame : public IWindowClient {
   void PrepareDeepWalk();
   // Takes the next file of the deep walk (NextFile's work then).
   void NextDeepFile();
-  // Decodes the input file and scans each of its streams, in one step.
-  void ScanDecodedInput(const std::string& path);
+  // The input file decoded and scanned by a worker (OpenInputFile's work
+  // then), and what it has ready taken each tick (ReadChunk's).
+  std::unique_ptr<CDeepScanRun> m_deepRun;
+  std::vector<std::string> m_deepStreams;  // the streams of the file being taken
+  void StartDecodedInput();
+  void ReadDecodedInput();
+  // Applies one batch of the decoded scan: its candidates, problems, bytes.
+  void ApplyDeepBatch(CDeepBatch& batch);
   // The rest of the walk decoded and scanned on jobs threads, with the
   // result of the steps (ScanRestOfWalk's work for a deep scan).
   void ScanDeepRestOfWalk(int jobs, const std::function<void()>& progress);

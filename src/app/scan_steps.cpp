@@ -51,6 +51,7 @@ void CMainFrame::PrepareScan() {
   // Whatever an earlier scan left open goes: its walk, and the input file of
   // a scan cancelled in the middle of a file.
   m_scan.walk.Close();
+  m_deepRun.reset();
   if (m_pInputFile) m_pInputFile->Close();
   m_pInputFile.reset();
   m_bFileOpen = 0;
@@ -117,7 +118,7 @@ void CMainFrame::OpenInputFile() {
   const std::string path = InputPath();
   m_szStream = m_deep.subfolders ? m_szDeepFile : std::string(m_szCurrentFile);
   if (m_deep.any_decoding()) {
-    ScanDecodedInput(path);
+    StartDecodedInput();
     return;
   }
   m_pInputFile = m_fs.Open(path, OpenMode::kReadBinary);
@@ -140,6 +141,10 @@ void CMainFrame::ReportUnopenedInput() {
 }
 
 void CMainFrame::ReadChunk() {
+  if (m_deepRun) {
+    ReadDecodedInput();
+    return;
+  }
   if (m_bFileOpen != 1 || !m_pInputFile) return;
   // The chunk is not zeroed first: only the bytes just read are ever looked at.
   m_nChunkBytes = static_cast<std::int32_t>(m_pInputFile->Read(m_chunk, kChunkSize));

@@ -62,6 +62,9 @@ struct CDecodeOptions {
   // Whether a member of this name (its last path part) is read at all, as
   // the folder walk asks of a file's name. Every member when empty.
   std::function<bool(const std::string& name)> eligible;
+  // Asked between pieces: true ends the file's decoding at once, quietly
+  // (the scan it belongs to was given up). Never when empty.
+  std::function<bool()> cancelled;
 };
 
 // Opens the file's bytes from their start; called once, or twice when a

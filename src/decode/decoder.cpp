@@ -52,7 +52,7 @@ bool CDecoder::Eligible(const std::string& member_path) const {
 }
 
 bool CDecoder::CountDecoded(std::size_t n, const std::string& route) {
-  if (file_stopped) return false;
+  if (Cancelled()) return false;
   decoded_bytes += n;
   const char* why = nullptr;
   std::string text;
@@ -100,7 +100,7 @@ void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
     }
     if (n == 0) break;
     sink_.Write(raw_piece_.data(), n);
-    if (n < raw_piece_.size()) break;
+    if (n < raw_piece_.size() || Cancelled()) break;
   }
   sink_.EndStream();
 }
@@ -120,7 +120,7 @@ void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big
   std::size_t carried = 0;
   bool first = true;
   for (;;) {
-    const std::size_t n = source.Read(in + carried, kReadBytes / 2);
+    const std::size_t n = Cancelled() ? 0 : source.Read(in + carried, kReadBytes / 2);
     if (n == 0) break;
     std::size_t left = carried + n;
     char* src = reinterpret_cast<char*>(in);

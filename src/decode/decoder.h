@@ -79,6 +79,11 @@ class CDecoder {
   // Counts n more decoded bytes; false (reported once) when the file's
   // bounds are passed.
   bool CountDecoded(std::size_t n, const std::string& route);
+  // The scan was given up: every reader stops, nothing is reported.
+  bool Cancelled() {
+    if (!file_stopped && options_.cancelled && options_.cancelled()) file_stopped = true;
+    return file_stopped;
+  }
   // When the top-level file is PDF, it may be read from disk at random.
   std::string disk_path;
 

@@ -1,6 +1,8 @@
 #include "deep/parallel_decode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -69,36 +71,37 @@ class CDeepParallel {
     for (auto& t : threads_) t.join();
   }
 
-  void Run(const std::function<void(CDeepBatch&)>& take) {
+  void Start() {
     const std::size_t jobs = std::min<std::size_t>(std::max(1, settings_.jobs), std::max<std::size_t>(names_.size(), 1));
     window_ = jobs * kAheadPerWorker;
     for (std::size_t w = 0; w < jobs; ++w) threads_.emplace_back([this] { Work(); });
-    for (std::size_t head = 0; head < names_.size(); ++head) {
-      for (;;) {
-        CDeepBatch batch;
-        bool was_full;
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          auto& queue = ready_[head];
-          ready_changed_.wait(lock, [&] { return !queue.empty(); });
-          was_full = queue.size() >= kBatchesPerFile;
-          batch = std::move(queue.front());
-          queue.pop_front();
-        }
-        // Only a worker waiting for room in this file's queue can go on.
-        if (was_full) space_.notify_all();
-        const bool last = batch.last;
-        take(batch);
-        if (last) break;
+  }
+
+  bool done() const { return head_ >= names_.size(); }
+
+  // The next batch in walk order, waiting for it at most until deadline.
+  bool Next(CDeepBatch& batch, const std::chrono::steady_clock::time_point* deadline) {
+    if (done()) return false;
+    bool was_full;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      auto& queue = ready_[head_];
+      const auto ready = [&] { return !queue.empty(); };
+      if (deadline == nullptr) ready_changed_.wait(lock, ready);
+      else if (!ready_changed_.wait_until(lock, *deadline, ready)) return false;
+      was_full = queue.size() >= kBatchesPerFile;
+      batch = std::move(queue.front());
+      queue.pop_front();
+      if (batch.last) {
+        ready_.erase(head_);
+        taken_ = ++head_;
       }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ready_.erase(head);
-        taken_ = head + 1;
-      }
-      // One more file may be begun.
-      window_open_.notify_one();
     }
+    // Only a worker waiting for room in this file's queue can go on, and
+    // after a file's last batch one more file may be begun.
+    if (was_full) space_.notify_all();
+    if (batch.last) window_open_.notify_one();
+    return true;
   }
 
   // Hands a worker's batch over, waiting while its file holds enough.
@@ -115,16 +118,16 @@ class CDeepParallel {
     return true;
   }
 
-  bool stopped() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return stop_;
-  }
+  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
   std::size_t batch_candidates() const { return settings_.batch_candidates; }
   bool every_meeting() const { return settings_.every_meeting; }
 
  private:
   void Work() {
     CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
+    // A run given up ends the file being decoded too, not only the next.
+    decode::CDecodeOptions options = settings_.decode;
+    options.cancelled = [this] { return stopped(); };
     for (;;) {
       std::size_t file;
       {
@@ -139,7 +142,7 @@ class CDeepParallel {
       const bool opened = decode::DecodeFile(
           path,
           OpenerOf(fs_, path),
-          scan, settings_.decode, path);
+          scan, options, path);
       scanner.Reset();
       scan.Send(/*last=*/true, opened);
     }
@@ -160,8 +163,11 @@ class CDeepParallel {
   std::map<std::size_t, std::deque<CDeepBatch>> ready_;
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
+  std::size_t head_ = 0;  // the file being taken; the taking thread's own
   std::size_t window_ = 1;
-  bool stop_ = false;
+  // Set under the mutex, so that no wait misses it; read without it by the
+  // decoding, between pieces.
+  std::atomic<bool> stop_{false};
 };
 
 void CFileScan::Take(const CCandidate& c) {
@@ -187,10 +193,36 @@ void CFileScan::Send(bool last, bool opened) {
 
 }  // namespace
 
+struct CDeepScanRun::CState {
+  CState(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings)
+      : folder_(std::move(folder)), names_(std::move(names)), settings_(std::move(settings)),
+        scan(fs, folder_, names_, settings_) {}
+  std::string folder_;
+  std::vector<std::string> names_;
+  CDeepScanSettings settings_;
+  CDeepParallel scan;
+};
+
+CDeepScanRun::CDeepScanRun(IFileSystem& fs, std::string folder, std::vector<std::string> names,
+                           CDeepScanSettings settings)
+    : state_(std::make_unique<CState>(fs, std::move(folder), std::move(names), std::move(settings))) {
+  state_->scan.Start();
+}
+
+CDeepScanRun::~CDeepScanRun() = default;
+
+bool CDeepScanRun::done() const { return state_->scan.done(); }
+
+bool CDeepScanRun::Next(CDeepBatch& batch, std::chrono::steady_clock::time_point deadline) {
+  return state_->scan.Next(batch, &deadline);
+}
+
 void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
                            const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take) {
   CDeepParallel scan(fs, folder, names, settings);
-  scan.Run(take);
+  scan.Start();
+  CDeepBatch batch;
+  while (scan.Next(batch, nullptr)) take(batch);
 }
 
 }  // namespace velnor

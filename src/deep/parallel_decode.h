@@ -7,9 +7,11 @@
 // ahead of the one being taken, and each holds a few batches at most, so
 // memory stays flat whatever the files hold.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,25 @@ struct CDeepScanSettings {
   // counts them); otherwise a repeat the worker's memo knows is left out,
   // since offering a text to the table again changes nothing.
   bool every_meeting = true;
+};
+
+// The same, taken a batch at a time: the work context's steps take what is
+// ready within a tick, so that one large file never holds up the window.
+// Dropping the run stops its workers once their current files end.
+class CDeepScanRun {
+ public:
+  CDeepScanRun(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings);
+  ~CDeepScanRun();
+  CDeepScanRun(const CDeepScanRun&) = delete;
+  CDeepScanRun& operator=(const CDeepScanRun&) = delete;
+  // The next batch in walk order, if one is ready by deadline.
+  bool Next(CDeepBatch& batch, std::chrono::steady_clock::time_point deadline);
+  // Every file's last batch has been taken.
+  bool done() const;
+
+ private:
+  struct CState;
+  std::unique_ptr<CState> state_;
 };
 
 // Decodes and scans the files `names` (paths relative to the folder at full

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,6 +60,38 @@ TEST_F(DeepScanTest, TheSettingsFileTurnsTheDeepScanOnForTheNextPreparation) {
             "address,count,first_file,first_offset\r\n"
             "gz.person@example.com,1,sub/notes.txt.gz!notes.txt,3\r\n"
             "top.person@example.com,1,top.txt,0\r\n");
+}
+
+// A large decoded file is taken over several steps, so the window keeps
+// being painted between them; what it holds arrives whole all the same.
+TEST_F(DeepScanTest, ALargeDecodedFileTakesSeveralSteps) {
+  const std::string command = "python3 -c \"import base64, gzip, os; open('" + scan_folder() +
+                              "/big.txt.gz', 'wb').write(gzip.compress(base64.encodebytes(os.urandom(15 << 20)) + "
+                              "b' last.person@example.com', 1, mtime=0))\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::remove((scan_folder() + "/top.txt").c_str());  // the big file alone
+  WriteFile(start() / "deep.ini", "[deep]\ndocuments = 1\n");
+  StartWith(40);
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  frame().OnCreateNewList();
+  // The steps themselves, one by one, as the work cycle runs them.
+  for (int i = 0; i < 10 && frame().m_nState != STATE_OPEN_FILE; ++i) frame().NextFile();  // ".", "..", "sub"
+  ASSERT_EQ(frame().m_nState, STATE_OPEN_FILE);
+  frame().OpenInputFile();
+  ASSERT_EQ(frame().m_nState, STATE_READ_CHUNK);
+  int steps = 0;
+  while (frame().m_nState == STATE_READ_CHUNK && steps < 100000) {
+    frame().ReadChunk();
+    ++steps;
+  }
+  EXPECT_GT(steps, 1);
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(kNameBox, "big");
+    d.Press(1);
+  });
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  const std::vector<std::string> stored = Stored();
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "LAST.PERSON@EXAMPLE.COM"), stored.end());
 }
 
 // The same corpus scanned step by step and on 1 and 8 threads: the same
