@@ -1,13 +1,134 @@
 #include "cli/cli_app.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <ostream>
+#include <string_view>
 
 #include "app/main_frame.h"
+#include "app/version.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/usage.h"
+#include "cli/user_path.h"
+#include "platform/start_folder.h"
 
 namespace velnor::cli {
+namespace {
+
+constexpr const char* kProgram = "velnor-cli";
+
+// The options of the program itself, before the command.
+struct GlobalOption {
+  std::string_view name;
+  bool takes_value;
+};
+constexpr GlobalOption kGlobalOptions[] = {
+    {"-q", false}, {"--quiet", false}, {"-h", false}, {"--help", false},
+    {"-V", false}, {"--version", false}, {"--start-folder", true},
+};
+
+const GlobalOption* FindGlobal(std::string_view name) {
+  for (const GlobalOption& option : kGlobalOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+// Combined short flags such as -qV.
+bool IsShortFlagGroup(std::string_view token) {
+  if (token.size() < 2 || token[0] != '-' || token[1] == '-') return false;
+  for (char c : token.substr(1))
+    if (c != 'q' && c != 'h' && c != 'V') return false;
+  return true;
+}
+
+std::vector<std::string> Names(const std::vector<std::unique_ptr<CCommand>>& commands) {
+  std::vector<std::string> names;
+  for (const auto& command : commands) names.emplace_back(command->Name());
+  return names;
+}
+
+int UsageError(std::ostream& err, const std::string& text, const std::string& command = {}) {
+  err << kProgram << ": " << text << '\n'
+      << "Run '" << kProgram << (command.empty() ? "" : " " + command) << " --help' for more information.\n";
+  return kExitUsage;
+}
+
+// What the words before the command and the command word itself say.
+struct CommandWord {
+  int usage_status = -1;            // >= 0: a usage error, already shown
+  bool found = false;               // a known command word came
+  bool help_or_version = false;     // -h, --help, -V or --version came before it
+  bool start_folder_given = false;  // --start-folder came anywhere
+};
+
+// Looks at the words up to the command word, so that an unknown option or
+// command is named before CLI11 would file it under "a subcommand is
+// required". "help [COMMAND]" becomes "[COMMAND] --help".
+CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<std::string>& commands,
+                             std::ostream& err) {
+  CommandWord result;
+  // The start folder may also follow the command; paths are read as typed
+  // only once it is known.
+  for (const std::string& token : args) {
+    if (token == "--") break;
+    if (token == "--start-folder" || token.rfind("--start-folder=", 0) == 0) result.start_folder_given = true;
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string token = args[i];
+    if (token == "--") break;
+    if (token.size() > 1 && token[0] == '-') {
+      const std::string name = token.substr(0, token.find('='));
+      const GlobalOption* option = FindGlobal(name);
+      if (option == nullptr && !IsShortFlagGroup(token)) {
+        std::vector<std::string> known;
+        for (const GlobalOption& o : kGlobalOptions) known.emplace_back(o.name);
+        result.usage_status = UsageError(err, UnknownName("option", name, known));
+        return result;
+      }
+      if (option != nullptr && option->takes_value) {
+        if (name == token) ++i;
+      } else if (token != "-q" && token != "--quiet") {
+        result.help_or_version = true;
+      }
+      continue;
+    }
+    if (token == "help") {
+      // "help COMMAND" is "COMMAND --help"; "help" alone the program's help.
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      const bool names_command = i < args.size() && !args[i].empty() && args[i][0] != '-';
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(names_command ? i + 1 : i), "--help");
+      if (!names_command) {
+        result.help_or_version = true;
+        return result;
+      }
+    }
+    const std::string word = args[i];
+    for (const std::string& command : commands) {
+      if (word == command) {
+        result.found = true;
+        return result;
+      }
+    }
+    result.usage_status = UsageError(err, UnknownName("command", word, commands));
+    return result;
+  }
+  return result;
+}
+
+// Names of the options a command knows, as typed on the command line.
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  for (const GlobalOption& o : kGlobalOptions) names.emplace_back(o.name);
+  return names;
+}
+
+}  // namespace
 
 std::vector<std::unique_ptr<CCommand>> MakeCommands() {
   std::vector<std::unique_ptr<CCommand>> commands;
@@ -17,40 +138,97 @@ std::vector<std::unique_ptr<CCommand>> MakeCommands() {
   commands.push_back(std::make_unique<CDeleteCommand>());
   commands.push_back(std::make_unique<CRenameCommand>());
   commands.push_back(std::make_unique<CListsCommand>());
+  commands.push_back(std::make_unique<CExportCommand>());
   commands.push_back(std::make_unique<COptionsCommand>());
   return commands;
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal) {
   CLI::App app(std::string(kTitleString) +
-                   ", command line. Works in the current folder (options.dat, named and default.dat live "
-                   "there), exactly as the desktop program does.",
-               "velnor-cli");
-  app.set_version_flag("--version", kTitleString);
+                   ", command line. Works in the start folder (options.dat, named and default.dat live "
+                   "there), exactly as the desktop program does: the current folder unless --start-folder "
+                   "names another.",
+               kProgram);
+  app.set_version_flag("-V,--version", std::string(kProgram) + " " + kVersionText);
   bool quiet = false;
   app.add_flag("-q,--quiet", quiet, "No progress line on the terminal");
+  std::string start_folder;
+  app.add_option("--start-folder", start_folder,
+                 "Work in DIR (created when missing) instead of the current folder")
+      ->type_name("DIR");
   app.require_subcommand(1);
   app.fallthrough();
-  app.footer("Exit status: 0 success, 1 when an error message was shown, 2 for a usage error.");
+  app.allow_extras();
+  app.footer(std::string("'") + kProgram +
+             " help COMMAND' shows the options of a command.\n"
+             "Exit status: 0 success, 1 when an error message was shown, 2 for a usage error.");
 
   std::vector<std::unique_ptr<CCommand>> commands = MakeCommands();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const CommandWord word = CheckCommandWord(args, Names(commands), err);
+  if (word.usage_status >= 0) return word.usage_status;
+  if (!word.found && !word.help_or_version) return UsageError(err, "a command is required");
+  const bool start_folder_given = word.start_folder_given;
+  // Relative paths typed on the line stay relative to where they were typed.
+  char cwd[4096];
+  SetInvocationFolder(start_folder_given && ::getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : "");
+
   CCommand* chosen = nullptr;
+  CLI::App* chosen_app = nullptr;
   for (auto& command : commands) {
     CLI::App* sub = app.add_subcommand(command->Name(), command->Description());
     command->AddOptions(*sub);
-    sub->callback([&chosen, raw = command.get()] { chosen = raw; });
+    // Left over after parsing: named below rather than in CLI11's words.
+    sub->allow_extras();
+    sub->callback([&chosen, &chosen_app, raw = command.get(), sub] {
+      chosen = raw;
+      chosen_app = sub;
+    });
   }
 
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e, out, err);
+    out.flush();
+    if (!out) {
+      err << "Error: Could not write to standard output\n";
+      return kExitError;
+    }
     return status == 0 ? kExitOk : kExitUsage;
   }
-  if (chosen == nullptr) return kExitUsage;
-  CCliSession session(out, err, terminal, quiet);
-  const int status = chosen->Execute(session);
+  if (chosen == nullptr) return UsageError(err, "a command is required");
+  std::vector<std::string> extras = chosen_app->remaining();
+  for (const std::string& extra : app.remaining()) extras.push_back(extra);
+  for (const std::string& extra : extras) {
+    if (extra == "--") continue;
+    if (extra.size() > 1 && extra[0] == '-')
+      return UsageError(
+          err, UnknownName("option", extra.substr(0, extra.find('=')), OptionNames(*chosen_app), chosen->Name()),
+          chosen->Name());
+    return UsageError(err, "unexpected argument '" + extra + "' for '" + chosen->Name() + "'", chosen->Name());
+  }
+
+  if (start_folder_given) {
+    std::string error;
+    if (!EnterStartFolder(start_folder, error)) {
+      err << "Error: " << error << '\n';
+      return kExitError;
+    }
+  }
+  int status = kExitOk;
+  {
+    CCliSession session(out, err, terminal, quiet);
+    status = chosen->Execute(session);
+  }
   out.flush();
+  // Output that did not arrive (a full disk, a closed pipe) is a failure.
+  if (!out) {
+    err << "Error: Could not write to standard output\n";
+    return kExitError;
+  }
   return status;
 }
 

@@ -43,7 +43,7 @@ Movement Observe(const CMainFrame& frame, const HeadlessDesktop& desktop) {
 }  // namespace
 
 CCliSession::CCliSession(std::ostream& out, std::ostream& err, CTerminal& terminal, bool quiet)
-    : out_(out), err_(err), terminal_(terminal), progress_(err, terminal.progress() && !quiet) {
+    : out_(out), err_(err), terminal_(terminal), progress_(err, terminal.progress() && !quiet, terminal.escapes()) {
   desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
     return OnMessage(record, answer);
   };

@@ -25,8 +25,9 @@ std::string FormatProgress(const ProgressFigures& figures);
 
 class CProgress {
  public:
-  // Draws nothing at all unless enabled.
-  CProgress(std::ostream& err, bool enabled);
+  // Draws nothing at all unless enabled. Without escapes (a dumb terminal)
+  // the line is redrawn with a carriage return and blanks only.
+  CProgress(std::ostream& err, bool enabled, bool escapes = true);
   // The rate is measured from here.
   void Start();
   // Redraws the line at most ten times a second.
@@ -38,7 +39,9 @@ class CProgress {
   using Clock = std::chrono::steady_clock;
   std::ostream& err_;
   bool enabled_;
+  bool escapes_;
   bool drawn_ = false;
+  std::size_t width_ = 0;  // length of the line drawn last
   Clock::time_point start_;
   Clock::time_point last_;
 };

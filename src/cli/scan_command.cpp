@@ -5,6 +5,8 @@
 #include "cli/list_names.h"
 #include "cli/scan_folder.h"
 #include "cli/dialog_ids.h"
+#include "cli/json_summary.h"
+#include "cli/user_path.h"
 
 namespace velnor::cli {
 
@@ -13,11 +15,14 @@ const char* CScanCommand::Description() const {
 }
 
 void CScanCommand::AddOptions(CLI::App& command) {
-  command.add_option("FOLDER", folder_,
-                     "First make FOLDER the folder to scan (stored in options.dat, as Set Folder to Scan does)");
+  command
+      .add_option("FOLDER", folder_,
+                  "First make FOLDER the folder to scan (stored in options.dat, as Set Folder to Scan does)")
+      ->transform(UserPath());
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
+  command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
 }
 
 int CScanCommand::Execute(CCliSession& session) {
@@ -45,9 +50,11 @@ int CScanCommand::Execute(CCliSession& session) {
     if (name) dialog.Type(kNameBox, *name);
     dialog.Press(kOkButton);
   });
+  const COutputFolderWatch watch(session.OutputFolder());
   session.frame().OnCreateNewList();
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
-  session.PrintStatus();
+  if (json_) PrintScanSummary(session, watch);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 
