@@ -20,7 +20,7 @@ CLI::Validator UserPath() {
         path = FromInvocationFolder(path, InvocationFolder());
         return std::string();
       },
-      "PATH");
+      "");
 }
 
 }  // namespace velnor::cli
