@@ -3,13 +3,23 @@
 
 set(VELNOR_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
+# Man pages and the changelog are installed compressed, as Debian wants them
+# (gzip -n: no name or time stamp, so the package is reproducible).
+find_program(GZIP gzip REQUIRED)
+function(velnor_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY VELNOR_GZIPPED ${output})
+endfunction()
+
 if(TARGET velnor-extractor)
   install(FILES ${VELNOR_PACKAGING}/velnor-extractor.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${VELNOR_PACKAGING}/example.velnor.extractor.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  install(FILES ${VELNOR_PACKAGING}/man/velnor-extractor.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  velnor_gzip(${VELNOR_PACKAGING}/man/velnor-extractor.1 ${CMAKE_BINARY_DIR}/man/velnor-extractor.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/man/velnor-extractor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The theme's icons are drawn from the one SVG at build time.
   set(VELNOR_ICON_SVG ${CMAKE_SOURCE_DIR}/resources/velnor-extractor.svg)
@@ -33,7 +43,8 @@ if(TARGET velnor-extractor)
 endif()
 
 if(TARGET velnor-cli)
-  install(FILES ${VELNOR_PACKAGING}/man/velnor-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  velnor_gzip(${VELNOR_PACKAGING}/man/velnor-cli.1 ${CMAKE_BINARY_DIR}/man/velnor-cli.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/man/velnor-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${VELNOR_PACKAGING}/completions/velnor-cli.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME velnor-cli)
   install(FILES ${VELNOR_PACKAGING}/completions/_velnor-cli
@@ -42,8 +53,13 @@ if(TARGET velnor-cli)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md
+velnor_gzip(${VELNOR_PACKAGING}/changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${VELNOR_PACKAGING}/copyright
+              ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+get_property(VELNOR_GZIPPED GLOBAL PROPERTY VELNOR_GZIPPED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man ${CMAKE_BINARY_DIR}/doc)
+add_custom_target(velnor_compressed ALL DEPENDS ${VELNOR_GZIPPED})
 
 # ---- cpack -G DEB ----
 set(CPACK_PACKAGE_NAME velnor-extractor)
@@ -70,6 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # The dependencies are read off the programs' shared libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no library names it: the window system's plugins.
+if(TARGET velnor-extractor)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Files owned by root whatever the builder's user is.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

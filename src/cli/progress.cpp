@@ -38,6 +38,11 @@ void CProgress::Update(const CMainFrame& frame) {
   figures.bytes_read = frame.m_nBytesRead;
   figures.unique = frame.m_nUnique;
   figures.seconds = std::chrono::duration<double>(now - start_).count();
+  Draw(figures);
+}
+
+void CProgress::Draw(const ProgressFigures& figures) {
+  if (!enabled_) return;
   const std::string line = FormatProgress(figures);
   // Carriage return, then erase to the end of the line, or blanks over what
   // a longer line left: the line is redrawn where it stands.

@@ -32,6 +32,8 @@ class CProgress {
   void Start();
   // Redraws the line at most ten times a second.
   void Update(const CMainFrame& frame);
+  // Draws the line for figures now, over the one drawn before.
+  void Draw(const ProgressFigures& figures);
   // Removes the line, leaving the cursor at the start of an empty line.
   void Finish();
 
