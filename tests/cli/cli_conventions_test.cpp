@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/main_frame.h"
+#include "app/version.h"
 #include "cli/cli_app.h"
 #include "cli/cli_runner.h"
 #include "cli/progress.h"
@@ -90,6 +92,8 @@ TEST_F(CliConventionsTest, VersionAndHelpWords) {
       {{"help", "export"}, "Write the addresses of LIST to standard output"},
       {{"export", "--help"}, "Write the addresses of LIST to standard output"},
   };
+  // The version printed is the one the window title shows.
+  EXPECT_TRUE(std::string(kTitleString).ends_with(std::string(" ") + kVersionText));
   const auto before = Snapshot(start_.path());
   for (const auto& c : cases) {
     const CliResult r = RunVelnorCli(c.args);
