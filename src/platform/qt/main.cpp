@@ -51,10 +51,32 @@ void Describe(QCommandLineParser& parser, StartOptions& options) {
   parser.setApplicationDescription(QString::fromLatin1(velnor::kTitleString) +
                                    QStringLiteral(": harvests e-mail addresses from the files of a folder and "
                                                   "builds mailing lists."));
+  // Qt's arguments are words after one dash (-platform, -style).
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addHelpOption();
   parser.addOption(options.version);
   parser.addOption(options.start_folder);
   parser.addOption(options.user_start_folder);
+}
+
+// Qt's own arguments, which a QApplication takes out of argv itself; before
+// one exists (help and version) they are accepted and left alone.
+void AcceptQtArguments(QCommandLineParser& parser) {
+  const char* const with_value[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                    "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                    "display", "name", "title", "geometry", "style", "stylesheet",
+                                    "qmljsdebugger", "visual"};
+  const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+  for (const char* name : with_value) {
+    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  for (const char* name : flags) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
 }
 
 int Usage(const QString& text) {
@@ -71,6 +93,7 @@ int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     QCommandLineParser parser;
     Describe(parser, options);
+    AcceptQtArguments(parser);
     if (!parser.parse(QCoreApplication::arguments())) return Usage(parser.errorText());
     if (parser.isSet(options.version)) {
       std::printf("%s %s\n", "velnor-extractor", velnor::kVersionText);
@@ -89,6 +112,7 @@ int main(int argc, char** argv) {
   std::string folder;
   if (parser.isSet(options.start_folder)) {
     folder = parser.value(options.start_folder).toStdString();
+    if (folder.empty()) return Usage(QStringLiteral("the start folder cannot be empty"));
   } else if (parser.isSet(options.user_start_folder)) {
     folder = velnor::UserDataStartFolder();
     if (folder.empty()) return Usage(QStringLiteral("neither XDG_DATA_HOME nor HOME names a folder"));
