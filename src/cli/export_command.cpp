@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -37,6 +38,10 @@ void CExportCommand::AddOptions(CLI::App& command) {
 
 std::vector<std::string> CExportCommand::ReadEntries(CCliSession& session, const std::string& path, bool& ok) {
   std::vector<std::string> entries;
+  // Only a regular file is a list: a FIFO or a device would never end.
+  std::error_code ec;
+  ok = std::filesystem::is_regular_file(path, ec);
+  if (!ok) return entries;
   std::unique_ptr<IFile> file = OpenListFile(session.fs(), path);
   ok = file != nullptr;
   if (!ok) return entries;

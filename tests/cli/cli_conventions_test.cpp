@@ -3,6 +3,7 @@
 // formats, the --json summaries, and output that cannot be written.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -188,6 +189,13 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "Error: There is no list \"nope\" in " + out() + "\n");
+
+  // A FIFO in the output folder is refused, not read forever.
+  ASSERT_EQ(::mkfifo((out() + "/fifo").c_str(), 0600), 0);
+  const CliResult fifo = RunVelnorCli({"export", "fifo"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.out, "");
+  EXPECT_NE(fifo.err.find("fifo"), std::string::npos) << fifo.err;
 }
 
 // A stream that takes nothing, as standard output on a full disk.
