@@ -78,7 +78,6 @@ The package holds the desktop program velnor-extractor and the command line
 velnor-cli, which does the same work from a terminal and exports lists as
 lines, CSV or JSON.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
