@@ -1,7 +1,5 @@
 #include "cli/cli_app.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <ostream>
 #include <string_view>
@@ -144,6 +142,11 @@ std::vector<std::unique_ptr<CCommand>> MakeCommands() {
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal) {
+  return RunCli(argc, argv, out, err, terminal, RealFileSystem(), ProcessCurrentFolder());
+}
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal,
+           IFileSystem& fs, const std::string& start_folder) {
   CLI::App app(std::string(kTitleString) +
                    ", command line. Works in the start folder (options.dat, named and default.dat live "
                    "there), exactly as the desktop program does: the current folder unless --start-folder "
@@ -152,8 +155,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.set_version_flag("-V,--version", std::string(kProgram) + " " + kVersionText);
   bool quiet = false;
   app.add_flag("-q,--quiet", quiet, "No progress line on the terminal");
-  std::string start_folder;
-  app.add_option("--start-folder", start_folder,
+  std::string start_folder_option;
+  app.add_option("--start-folder", start_folder_option,
                  "Work in DIR (created when missing) instead of the current folder")
       ->type_name("DIR");
   app.require_subcommand(1);
@@ -168,10 +171,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   const CommandWord word = CheckCommandWord(args, Names(commands), err);
   if (word.usage_status >= 0) return word.usage_status;
   if (!word.found && !word.help_or_version) return UsageError(err, "a command is required");
-  const bool start_folder_given = word.start_folder_given;
-  // Relative paths typed on the line stay relative to where they were typed.
-  char cwd[4096];
-  SetInvocationFolder(start_folder_given && ::getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : "");
+  // Relative paths typed on the line stay relative to where they were typed,
+  // also when the program works in another start folder.
+  SetInvocationFolder(word.start_folder_given ? start_folder : std::string());
 
   CCommand* chosen = nullptr;
   CLI::App* chosen_app = nullptr;
@@ -211,16 +213,18 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return UsageError(err, "unexpected argument '" + extra + "' for '" + chosen->Name() + "'", chosen->Name());
   }
 
-  if (start_folder_given) {
+  std::string work_folder = start_folder;
+  if (word.start_folder_given) {
+    work_folder = AbsolutePath(start_folder, start_folder_option);
     std::string error;
-    if (!EnterStartFolder(start_folder, error)) {
+    if (!MakeStartFolder(fs, work_folder, error)) {
       err << "Error: " << error << '\n';
       return kExitError;
     }
   }
   int status = kExitOk;
   {
-    CCliSession session(out, err, terminal, quiet);
+    CCliSession session(fs, work_folder, out, err, terminal, quiet);
     status = chosen->Execute(session);
   }
   out.flush();

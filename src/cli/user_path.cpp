@@ -1,6 +1,6 @@
 #include "cli/user_path.h"
 
-#include "platform/start_folder.h"
+#include "platform/file_system.h"
 
 namespace velnor::cli {
 namespace {
@@ -17,7 +17,7 @@ void SetInvocationFolder(std::string folder) { InvocationFolder() = std::move(fo
 CLI::Validator UserPath() {
   return CLI::Validator(
       [](std::string& path) {
-        path = FromInvocationFolder(path, InvocationFolder());
+        if (!InvocationFolder().empty() && !path.empty()) path = AbsolutePath(InvocationFolder(), path);
         return std::string();
       },
       "");

@@ -1,12 +1,6 @@
 #include "platform/start_folder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace velnor {
 
@@ -19,27 +13,27 @@ std::string UserDataStartFolder() {
   return {};
 }
 
-bool EnterStartFolder(const std::string& folder, std::string& error) {
-  if (folder.empty()) {
-    error = "The start folder cannot be empty.";
+bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error) {
+  if (!IsAbsolutePath(folder)) {
+    error = "The start folder must be a full path: " + folder;
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "Could not create the start folder " + folder + ": " + ec.message();
-    return false;
+  // Every prefix up to a separator, then the whole path.
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string level = folder.substr(0, end);
+    if (!level.empty() && !fs.IsFolder(level)) {
+      if (fs.Exists(level)) {
+        error = "The start folder " + folder + " cannot be made: " + level + " is not a folder";
+        return false;
+      }
+      // Another run may make it at the same moment; what counts is that it is there.
+      if (!fs.CreateFolder(level) && !fs.IsFolder(level)) {
+        error = "Could not create the start folder " + folder;
+        return false;
+      }
+    }
+    if (end == std::string::npos) return true;
   }
-  if (::chdir(folder.c_str()) != 0) {
-    error = "Could not enter the start folder " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-std::string FromInvocationFolder(const std::string& path, const std::string& invocation_folder) {
-  if (path.empty() || path[0] == '/' || invocation_folder.empty()) return path;
-  return invocation_folder + "/" + path;
 }
 
 }  // namespace velnor

@@ -1,10 +1,11 @@
 #pragma once
-// The start folder a program is told to work in: the folder is made when
-// missing and becomes the process's current folder, where start-up looks for
-// options.dat and the hand-off files. Without one the program works in the
-// folder it was started from.
+// The start folder a program is told to work in, where start-up looks for
+// options.dat and the hand-off files: made when missing. Without one the
+// program works in the folder it was started from.
 
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace velnor {
 
@@ -13,12 +14,9 @@ namespace velnor {
 // Empty when neither variable gives a folder.
 std::string UserDataStartFolder();
 
-// Creates folder (with its missing parents) and makes it the current folder.
-// False with a message naming the folder and the system's reason otherwise.
-bool EnterStartFolder(const std::string& folder, std::string& error);
-
-// path as the user meant it where they typed it: a relative path is taken
-// against invocation_folder; an absolute path or an empty one is kept.
-std::string FromInvocationFolder(const std::string& path, const std::string& invocation_folder);
+// Creates the full path folder with its missing parents, one level at a time.
+// False with a message naming the folder otherwise (also when something that
+// is not a folder stands in the way).
+bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error);
 
 }  // namespace velnor

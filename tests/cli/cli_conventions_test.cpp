@@ -280,7 +280,8 @@ TEST_F(CliConventionsTest, StartFolderElsewhere) {
   WriteFile(start_ / "a-file", "");
   const CliResult refused = RunVelnorCli({"--start-folder", "a-file/x", "lists"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err.rfind("Error: Could not create the start folder a-file/x: ", 0), 0u) << refused.err;
+  EXPECT_EQ(refused.err, "Error: The start folder " + start_ / "a-file/x" + " cannot be made: " + start_ / "a-file" +
+                             " is not a folder\n");
 }
 
 }  // namespace

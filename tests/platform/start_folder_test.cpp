@@ -1,16 +1,16 @@
 // The start folder a program is told to use: the per-user data folder from
-// the environment, made when missing, and paths typed where the command was.
+// the environment, and the folder made when missing.
 
 #include "platform/start_folder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "support/temp_folder.h"
+#include "support/memory_file_system.h"
 
 namespace velnor::test {
 namespace {
@@ -56,31 +56,34 @@ TEST(StartFolder, UserDataFolderFollowsTheBaseDirectoryRules) {
   }
 }
 
-TEST(StartFolder, IsMadeWithItsParentsAndEntered) {
-  TempFolder temp;
+TEST(StartFolder, IsMadeWithItsMissingParents) {
+  MemoryFileSystem fs;
+  fs.AddFolder("/home/u");
+  fs.AddFile("/home/u/file", "");
   std::string error;
-  ASSERT_TRUE(EnterStartFolder(temp / "a/b/c", error)) << error;
-  char cwd[4096];
-  ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-  EXPECT_EQ(std::string(cwd), temp / "a/b/c");
-  // An existing folder is simply entered.
-  ASSERT_TRUE(EnterStartFolder(temp / "a", error)) << error;
+  ASSERT_TRUE(MakeStartFolder(fs, "/home/u/.local/share/velnor-extractor", error)) << error;
+  EXPECT_TRUE(fs.HasFolder("/home/u/.local/share/velnor-extractor"));
+  // Only the missing levels are made; an existing folder is simply taken.
+  EXPECT_EQ(fs.PathsOf(FsOp::kCreateFolder),
+            (std::vector<std::string>{"/home/u/.local", "/home/u/.local/share", "/home/u/.local/share/velnor-extractor"}));
+  ASSERT_TRUE(MakeStartFolder(fs, "/home/u", error)) << error;
 
-  WriteFile(temp / "file", "");
-  for (const std::string& folder : {temp / "file", temp / "file/below"}) {
-    EXPECT_FALSE(EnterStartFolder(folder, error));
-    EXPECT_EQ(error, "Could not create the start folder " + folder + ": Not a directory");
+  const struct {
+    std::string folder;
+    std::string error;
+  } refusals[] = {
+      {"/home/u/file", "The start folder /home/u/file cannot be made: /home/u/file is not a folder"},
+      {"/home/u/file/below", "The start folder /home/u/file/below cannot be made: /home/u/file is not a folder"},
+      {"relative", "The start folder must be a full path: relative"},
+      {"", "The start folder must be a full path: "},
+  };
+  for (const auto& r : refusals) {
+    EXPECT_FALSE(MakeStartFolder(fs, r.folder, error));
+    EXPECT_EQ(error, r.error);
   }
-  EXPECT_FALSE(EnterStartFolder("", error));
-  EXPECT_EQ(error, "The start folder cannot be empty.");
-  ASSERT_EQ(::chdir(temp.path().c_str()), 0);
-}
-
-TEST(StartFolder, PathsAreTakenWhereTheyWereTyped) {
-  EXPECT_EQ(FromInvocationFolder("scan", "/home/u"), "/home/u/scan");
-  EXPECT_EQ(FromInvocationFolder("/abs/scan", "/home/u"), "/abs/scan");
-  EXPECT_EQ(FromInvocationFolder("", "/home/u"), "");
-  EXPECT_EQ(FromInvocationFolder("scan", ""), "scan");
+  fs.Fail(FsOp::kCreateFolder, "/home/u/denied");
+  EXPECT_FALSE(MakeStartFolder(fs, "/home/u/denied/x", error));
+  EXPECT_EQ(error, "Could not create the start folder /home/u/denied/x");
 }
 
 }  // namespace

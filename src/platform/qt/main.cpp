@@ -117,16 +117,18 @@ int main(int argc, char** argv) {
     folder = velnor::UserDataStartFolder();
     if (folder.empty()) return Usage(QStringLiteral("neither XDG_DATA_HOME nor HOME names a folder"));
   }
+  std::string start_folder = velnor::ProcessCurrentFolder();
   if (!folder.empty()) {
+    start_folder = velnor::AbsolutePath(start_folder, folder);
     std::string error;
-    if (!velnor::EnterStartFolder(folder, error)) {
+    if (!velnor::MakeStartFolder(velnor::RealFileSystem(), start_folder, error)) {
       std::fprintf(stderr, "Error: %s\n", error.c_str());
       return 1;
     }
   }
 
   velnor::QtDesktop desktop;
-  velnor::CExtractorApp app(desktop, velnor::RealFileSystem());
+  velnor::CExtractorApp app(desktop, velnor::RealFileSystem(), start_folder);
   if (!app.InitInstance()) return 1;  // a buffer could not be had; its message was shown
   return desktop.Exec();
 }
