@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/usage.h"
 #include "cli/user_path.h"
+#include "cli/write_recorder.h"
 #include "platform/start_folder.h"
 
 namespace velnor::cli {
@@ -224,7 +225,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   }
   int status = kExitOk;
   {
-    CCliSession session(fs, work_folder, out, err, terminal, quiet);
+    // The --json summaries name the files the command wrote.
+    CWriteRecorder recorder(fs);
+    CCliSession session(recorder, work_folder, out, err, terminal, quiet);
     status = chosen->Execute(session);
   }
   out.flush();

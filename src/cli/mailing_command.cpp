@@ -94,7 +94,6 @@ int CMailingCommand::Execute(CCliSession& session) {
   const bool look_ahead = !overwrite && !renumber && !session.terminal().interactive();
   const CCaughtSnapshot caught(JoinPath(session.OutputFolder(), "caught.txt"));
 
-  const COutputFolderWatch watch(session.OutputFolder());
   frame.OnCreateMailingList();
   const auto state_is = [&frame](int a, int b) {
     return [&frame, a, b] { return frame.m_nState == a || frame.m_nState == b; };
@@ -105,7 +104,7 @@ int CMailingCommand::Execute(CCliSession& session) {
     return kExitError;
   }
   if (!session.RunUntil(state_is(STATE_LISTS_CREATED, STATE_ERROR))) return kExitError;
-  if (json_) PrintMailingSummary(session, watch);
+  if (json_) PrintMailingSummary(session);
   else session.PrintStatus();
   return session.ExitStatus();
 }

@@ -50,10 +50,9 @@ int CScanCommand::Execute(CCliSession& session) {
     if (name) dialog.Type(kNameBox, *name);
     dialog.Press(kOkButton);
   });
-  const COutputFolderWatch watch(session.OutputFolder());
   session.frame().OnCreateNewList();
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
-  if (json_) PrintScanSummary(session, watch);
+  if (json_) PrintScanSummary(session);
   else session.PrintStatus();
   return session.ExitStatus();
 }
