@@ -59,18 +59,14 @@ _velnor_cli() {
     return
   fi
 
-  local options=""
-  case $command in
-    scan) options="--name --json --help" ;;
-    mailing) options="--exclude --overwrite --renumber --json --help" ;;
-    merge) options="--name --help" ;;
-    delete) options="--yes --help" ;;
-    rename | lists) options="--help" ;;
-    export) options="--format --help" ;;
-    options) options="--scan-folder --output-folder --mailing-list-name --max-per-list --separator
-                      --max-length --capitals --no-capitals --create-folder --help" ;;
-    help) COMPREPLY=($(compgen -W "$commands" -- "$cur")); return ;;
-  esac
+  if [[ $command == help ]]; then
+    COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    return
+  fi
+  # The command's options as its help lists them: help starts nothing.
+  local options
+  options=$(velnor-cli "$command" --help 2>/dev/null | grep -oE -- '^ +(-[a-zA-Z],)?--[a-z][a-z-]*' |
+    sed -E 's/^ +//; s/^-[a-zA-Z],//')
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options --quiet --start-folder" -- "$cur"))
     return

@@ -15,6 +15,19 @@ function __velnor_cli_lists
 end
 
 complete -c velnor-cli -f
+
+# The options of the command on the line as its help lists them (help starts
+# nothing), for options named below by no line of their own.
+function __velnor_cli_options
+    set -l command (commandline -opc)[2..-1]
+    for word in $command
+        if contains -- $word scan mailing merge delete rename lists export options
+            velnor-cli $word --help 2>/dev/null | string match -r -g '^ +(?:-[a-zA-Z],)?(--[a-z][a-z-]*)'
+            return
+        end
+    end
+end
+complete -c velnor-cli -n "__fish_seen_subcommand_from $commands; and string match -q -- '-*' (commandline -ct)" -a '(__velnor_cli_options)'
 complete -c velnor-cli -s q -l quiet -d 'No progress line on the terminal'
 complete -c velnor-cli -l start-folder -r -a '(__fish_complete_directories)' -d 'Work in DIR instead of the current folder'
 complete -c velnor-cli -s h -l help -d 'Show the help and exit'
