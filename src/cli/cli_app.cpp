@@ -18,28 +18,45 @@ namespace {
 
 constexpr const char* kProgram = "velnor-cli";
 
-// The options of the program itself, before the command.
+// An option of the program itself, as typed before the command.
 struct GlobalOption {
-  std::string_view name;
+  std::string name;  // "-q", "--quiet"
   bool takes_value;
 };
-constexpr GlobalOption kGlobalOptions[] = {
-    {"-q", false}, {"--quiet", false}, {"-h", false}, {"--help", false},
-    {"-V", false}, {"--version", false}, {"--start-folder", true},
-};
+using GlobalOptions = std::vector<GlobalOption>;
 
-const GlobalOption* FindGlobal(std::string_view name) {
-  for (const GlobalOption& option : kGlobalOptions)
+// The program's own options, read off its CLI11 definition, so that an
+// option added there is known here too.
+GlobalOptions GlobalOptionsOf(const CLI::App& app) {
+  GlobalOptions options;
+  for (const CLI::Option* option : app.get_options()) {
+    const bool takes_value = option->get_expected_max() > 0;
+    for (const std::string& name : option->get_snames()) options.push_back({"-" + name, takes_value});
+    for (const std::string& name : option->get_lnames()) options.push_back({"--" + name, takes_value});
+  }
+  return options;
+}
+
+const GlobalOption* FindGlobal(const GlobalOptions& options, const std::string& name) {
+  for (const GlobalOption& option : options)
     if (option.name == name) return &option;
   return nullptr;
 }
 
 // Combined short flags such as -qV.
-bool IsShortFlagGroup(std::string_view token) {
-  if (token.size() < 2 || token[0] != '-' || token[1] == '-') return false;
-  for (char c : token.substr(1))
-    if (c != 'q' && c != 'h' && c != 'V') return false;
+bool IsShortFlagGroup(const GlobalOptions& options, const std::string& token) {
+  if (token.size() < 3 || token[0] != '-' || token[1] == '-') return false;
+  for (char c : token.substr(1)) {
+    const GlobalOption* option = FindGlobal(options, std::string("-") + c);
+    if (option == nullptr || option->takes_value) return false;
+  }
   return true;
+}
+
+std::vector<std::string> NamesOf(const GlobalOptions& options) {
+  std::vector<std::string> names;
+  for (const GlobalOption& o : options) names.push_back(o.name);
+  return names;
 }
 
 std::vector<std::string> Names(const std::vector<std::unique_ptr<CCommand>>& commands) {
@@ -66,7 +83,7 @@ struct CommandWord {
 // command is named before CLI11 would file it under "a subcommand is
 // required". "help [COMMAND]" becomes "[COMMAND] --help".
 CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<std::string>& commands,
-                             std::ostream& err) {
+                             const GlobalOptions& globals, std::ostream& err) {
   CommandWord result;
   // The start folder may also follow the command; paths are read as typed
   // only once it is known.
@@ -79,18 +96,16 @@ CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<s
     if (token == "--") break;
     if (token.size() > 1 && token[0] == '-') {
       const std::string name = token.substr(0, token.find('='));
-      const GlobalOption* option = FindGlobal(name);
-      if (option == nullptr && !IsShortFlagGroup(token)) {
-        std::vector<std::string> known;
-        for (const GlobalOption& o : kGlobalOptions) known.emplace_back(o.name);
-        result.usage_status = UsageError(err, UnknownName("option", name, known));
+      const GlobalOption* option = FindGlobal(globals, name);
+      if (option == nullptr && !IsShortFlagGroup(globals, token)) {
+        result.usage_status = UsageError(err, UnknownName("option", name, NamesOf(globals)));
         return result;
       }
-      if (option != nullptr && option->takes_value) {
-        if (name == token) ++i;
-      } else if (token != "-q" && token != "--quiet") {
+      if (option != nullptr && option->takes_value && name == token) ++i;
+      const bool short_group = option == nullptr || (token.size() == 2 && token[1] != '-');
+      if (token == "--help" || token == "--version" ||
+          (short_group && token.find_first_of("hV", 1) != std::string::npos))
         result.help_or_version = true;
-      }
       continue;
     }
     if (token == "help") {
@@ -117,13 +132,13 @@ CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<s
 }
 
 // Names of the options a command knows, as typed on the command line.
-std::vector<std::string> OptionNames(const CLI::App& command) {
+std::vector<std::string> OptionNames(const CLI::App& command, const GlobalOptions& globals) {
   std::vector<std::string> names;
   for (const CLI::Option* option : command.get_options()) {
     for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
     for (const std::string& name : option->get_snames()) names.push_back("-" + name);
   }
-  for (const GlobalOption& o : kGlobalOptions) names.emplace_back(o.name);
+  for (const GlobalOption& o : globals) names.push_back(o.name);
   return names;
 }
 
@@ -169,7 +184,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
   std::vector<std::unique_ptr<CCommand>> commands = MakeCommands();
   std::vector<std::string> args(argv + 1, argv + argc);
-  const CommandWord word = CheckCommandWord(args, Names(commands), err);
+  const GlobalOptions globals = GlobalOptionsOf(app);
+  const CommandWord word = CheckCommandWord(args, Names(commands), globals, err);
   if (word.usage_status >= 0) return word.usage_status;
   if (!word.found && !word.help_or_version) return UsageError(err, "a command is required");
   // Relative paths typed on the line stay relative to where they were typed,
@@ -209,7 +225,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (extra == "--") continue;
     if (extra.size() > 1 && extra[0] == '-')
       return UsageError(
-          err, UnknownName("option", extra.substr(0, extra.find('=')), OptionNames(*chosen_app), chosen->Name()),
+          err, UnknownName("option", extra.substr(0, extra.find('=')), OptionNames(*chosen_app, globals), chosen->Name()),
           chosen->Name());
     return UsageError(err, "unexpected argument '" + extra + "' for '" + chosen->Name() + "'", chosen->Name());
   }
