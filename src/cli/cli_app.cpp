@@ -1,6 +1,8 @@
 #include "cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 
@@ -131,6 +133,18 @@ CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<s
   return result;
 }
 
+// Flushes stdout: what was printed and did not arrive (a full disk, a closed
+// pipe) is a failure, whatever the work did. Otherwise status.
+int FlushOutput(std::ostream& out, std::ostream& err, int status) {
+  errno = 0;
+  out.flush();
+  if (out) return status;
+  const int error = errno;
+  err << "Error: Unable to write standard output" << (error != 0 ? ": " + std::string(std::strerror(error)) : "")
+      << '\n';
+  return kExitError;
+}
+
 // Names of the options a command knows, as typed on the command line.
 std::vector<std::string> OptionNames(const CLI::App& command, const GlobalOptions& globals) {
   std::vector<std::string> names;
@@ -211,12 +225,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e, out, err);
-    out.flush();
-    if (!out) {
-      err << "Error: Could not write to standard output\n";
-      return kExitError;
-    }
-    return status == 0 ? kExitOk : kExitUsage;
+    return FlushOutput(out, err, status == 0 ? kExitOk : kExitUsage);
   }
   if (chosen == nullptr) return UsageError(err, "a command is required");
   std::vector<std::string> extras = chosen_app->remaining();
@@ -246,13 +255,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CCliSession session(recorder, work_folder, out, err, terminal, quiet);
     status = chosen->Execute(session);
   }
-  out.flush();
-  // Output that did not arrive (a full disk, a closed pipe) is a failure.
-  if (!out) {
-    err << "Error: Could not write to standard output\n";
-    return kExitError;
-  }
-  return status;
+  return FlushOutput(out, err, status);
 }
 
 }  // namespace velnor::cli

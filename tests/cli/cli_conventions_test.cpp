@@ -217,7 +217,7 @@ TEST_F(CliConventionsTest, OutputThatCannotBeWrittenExitsWithOne) {
     std::istringstream in;
     cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
     EXPECT_EQ(cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminal), 1);
-    EXPECT_NE(err.str().find("Error: Could not write to standard output\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Error: Unable to write standard output"), std::string::npos) << err.str();
   }
 }
 
