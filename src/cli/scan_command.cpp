@@ -15,14 +15,13 @@ const char* CScanCommand::Description() const {
 }
 
 void CScanCommand::AddOptions(CLI::App& command) {
-  command
-      .add_option("FOLDER", folder_,
-                  "First make FOLDER the folder to scan (stored in options.dat, as Set Folder to Scan does)")
-      ->transform(UserPath());
+  command.add_option("FOLDER", folder_,
+                     "First make FOLDER the folder to scan (stored in options.dat, as Set Folder to Scan does)");
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
   command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
+  command.get_option("FOLDER")->transform(UserPath());
 }
 
 int CScanCommand::Execute(CCliSession& session) {
