@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/extractor_app.h"
 
 #include <cstring>

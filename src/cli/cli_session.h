@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the program behind the command line: the headless desktop and
 // the CMainFrame in the current folder (the start folder), the ticks driven

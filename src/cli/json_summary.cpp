@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/json_summary.h"
 
 #include <nlohmann/json.hpp>

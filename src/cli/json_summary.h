@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The summaries `scan --json` and `mailing --json` print on stdout in place
 // of the status lines: one JSON object, with the counts, the files the

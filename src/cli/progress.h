@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one progress line of a scan, redrawn in place on a terminal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a person is at the other end, and asking them a Yes/No question.
 

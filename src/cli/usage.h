@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Usage errors found before any command runs: a command or option that does
 // not exist names itself, with the closest known name when one is near.

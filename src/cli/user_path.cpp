@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/user_path.h"
 
 #include "platform/file_system.h"

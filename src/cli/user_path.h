@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Paths typed on the command line mean what they meant where the command was
 // typed, also when --start-folder moves the program's current folder away.

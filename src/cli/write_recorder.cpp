@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/write_recorder.h"
 
 namespace velnor::cli {

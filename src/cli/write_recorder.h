@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file system that passes every operation to another and keeps the paths
 // of the files the run wrote: created, replaced or appended to (an atomic

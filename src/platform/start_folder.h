@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The start folder a program is told to work in, where start-up looks for
 // options.dat and the hand-off files: made when missing. Without one the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's conventions: misuse named with its exit status, -V,
 // --start-folder, the progress line on a dumb terminal, export in its three
 // formats, the --json summaries, and output that cannot be written.

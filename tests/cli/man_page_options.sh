@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every command and option velnor-cli's help lists is in its man page, so the
 # page cannot fall behind the program unnoticed. The completions ask the
 # program itself and need no such check.

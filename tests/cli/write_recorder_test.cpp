@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of the files a command wrote, which the --json summaries name:
 // only what was really left written counts.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The desktop program's command line: --help and --version answer without a
 # display, Qt's own arguments are taken by Qt, and an unknown option is named
 # with exit status 2.

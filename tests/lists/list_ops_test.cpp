@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merge, delete and rename, driven through the commands and the tick.
 
 #include <gtest/gtest.h>

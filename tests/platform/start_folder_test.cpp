@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start folder a program is told to use: the per-user data folder from
 // the environment, and the folder made when missing.
 

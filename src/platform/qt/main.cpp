@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program: the Qt application, the desktop and the application
 // object. It ends with the status the work cycle gives, 1 after quitting.
 

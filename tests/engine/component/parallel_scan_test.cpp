@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel scan component: whatever the number of workers and however
 // few chunks each may hold, the chunks arrive in walk order, and applying
 // them gives what one scanner over the files in turn gives.
