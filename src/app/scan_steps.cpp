@@ -4,6 +4,7 @@
 // and the state.
 
 #include <cstring>
+#include <system_error>
 
 #include "app/main_frame.h"
 #include "engine/engine.h"
@@ -209,8 +210,8 @@ void CMainFrame::FlushRejects() {
   }
 }
 
-void CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
-  if (m_bWalkDone == 1) return;
+bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
+  if (m_bWalkDone == 1) return true;
   const std::vector<std::string> names = m_scan.walk.RemainingScanned();
   CParallelScanSettings settings;
   settings.jobs = jobs;
@@ -219,37 +220,47 @@ void CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   // Each chunk is applied as the steps would: the file taken by the walk
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).
   std::size_t current = names.size();
+  bool applied = false;
   m_scan.batching = true;
-  ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
-    if (chunk.file != current) {
-      current = chunk.file;
-      const std::string& name = names[current];
-      std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
-      name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
-      ++m_nFileCounter;
-      m_nFilesProcessed = m_nFileCounter;
-      InvalidateStatus();
-      if (!chunk.opened) {
-        ReportUnopenedInput();
-        return;
+  try {
+    ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
+      applied = true;
+      if (chunk.file != current) {
+        current = chunk.file;
+        const std::string& name = names[current];
+        std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
+        name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
+        ++m_nFileCounter;
+        m_nFilesProcessed = m_nFileCounter;
+        InvalidateStatus();
+        if (!chunk.opened) {
+          ReportUnopenedInput();
+          return;
+        }
       }
-    }
-    const char* text = chunk.texts.data();
-    for (const CleanRoute route : chunk.routes) {
-      const std::size_t length = std::strlen(text);
-      std::memcpy(m_szLine, text, length + 1);
-      Deliver(route);
-      text += length + 1;
-    }
-    m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
-    m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
-    if (progress) progress();
-  });
+      const char* text = chunk.texts.data();
+      for (const CleanRoute route : chunk.routes) {
+        const std::size_t length = std::strlen(text);
+        std::memcpy(m_szLine, text, length + 1);
+        Deliver(route);
+        text += length + 1;
+      }
+      m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
+      m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
+      if (progress) progress();
+    });
+  } catch (const std::system_error&) {
+    // No thread could be started, or not all: nothing was taken yet.
+    m_scan.batching = false;
+    if (applied) throw;
+    return false;
+  }
   FlushRejects();
   m_scan.batching = false;
   m_scan.walk.Close();
   m_bWalkDone = 1;
   InvalidateStatus();
+  return true;
 }
 
 }  // namespace velnor

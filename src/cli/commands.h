@@ -23,6 +23,7 @@ class CScanCommand final : public CCommand {
  private:
   std::string folder_;
   std::optional<std::string> name_;
+  int jobs_ = 1;  // set to the online processors when the options are made
 };
 
 class CMailingCommand final : public CCommand {

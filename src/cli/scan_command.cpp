@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_session.h"
@@ -7,6 +9,12 @@
 #include "cli/dialog_ids.h"
 
 namespace velnor::cli {
+namespace {
+
+// More threads than this only cost memory.
+constexpr int kMaxJobs = 1024;
+
+}  // namespace
 
 const char* CScanCommand::Description() const {
   return "Scan the folder to scan and save what it finds as a new list";
@@ -18,6 +26,14 @@ void CScanCommand::AddOptions(CLI::App& command) {
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  jobs_ = online < 1 ? 1 : online > kMaxJobs ? kMaxJobs : static_cast<int>(online);
+  command.add_option("-j,--jobs", jobs_,
+                     "Read and scan with N threads (default: the online processors); every file written is "
+                     "the same as with one")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxJobs))
+      ->capture_default_str();
 }
 
 int CScanCommand::Execute(CCliSession& session) {
@@ -46,6 +62,13 @@ int CScanCommand::Execute(CCliSession& session) {
     dialog.Press(kOkButton);
   });
   session.frame().OnCreateNewList();
+  if (jobs_ > 1) {
+    // The walk's files on several threads; the save step then runs as ever.
+    session.progress().Start();
+    // Without threads to be had, the scan goes on with one.
+    session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame()); });
+    session.progress().Finish();
+  }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   session.PrintStatus();
   return session.ExitStatus();
