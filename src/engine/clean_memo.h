@@ -76,6 +76,15 @@ class CCleanMemo {
 
   std::size_t capacity() const { return capacity_; }
 
+  // Takes the memo's pages now and writes them all. A memo's entries are
+  // read before they are written, and the first write to a page that was
+  // only read costs a round of every processor the threads run on; a memo
+  // of a worker among many is better taken whole at once.
+  void TakeAllPages() {
+    if (!entries_) entries_ = CZeroBlock<Entry>(capacity_);
+    if (entries_) std::memset(static_cast<void*>(entries_.get()), 0, capacity_ * sizeof(Entry));
+  }
+
  private:
   static std::uint64_t Mix(std::uint64_t h) {
     h *= 0xBF58476D1CE4E5B9ull;

@@ -53,7 +53,8 @@ class CParallelScan {
   }
 
   void Run(const std::function<void(CChunkResult&)>& take) {
-    const int jobs = static_cast<int>(std::min(workers_.size(), std::max<std::size_t>(names_.size(), 1)));
+    // No more workers than files: each costs its buffer and memo.
+    const int jobs = static_cast<int>(std::min(workers_.size(), names_.size()));
     for (int w = 0; w < jobs; ++w) threads_.emplace_back([this, w] { Work(w); });
     for (std::size_t head = 0; head < names_.size(); ++head) {
       for (;;) {
@@ -64,6 +65,7 @@ class CParallelScan {
           Worker& w = workers_[Owner(head)];
           result = std::move(w.queue.front());
           w.queue.pop_front();
+          w.held -= Weight(result);
           w.space.notify_one();
         }
         take(result);
@@ -75,8 +77,14 @@ class CParallelScan {
  private:
   struct Worker {
     std::deque<CChunkResult> queue;  // finished chunks, of files in walk order
+    std::size_t held = 0;            // their Weight
     std::condition_variable space;
   };
+
+  // The memory a finished chunk holds, near enough.
+  static std::size_t Weight(const CChunkResult& r) {
+    return sizeof(CChunkResult) + r.texts.capacity() + r.routes.capacity() * sizeof(CleanRoute);
+  }
 
   std::size_t Owner(std::size_t file) const { return static_cast<std::size_t>(owner_[file]); }
 
@@ -87,10 +95,15 @@ class CParallelScan {
     Worker& worker = workers_[static_cast<std::size_t>(w)];
     // Files are taken in walk order, and so are the chunks a worker holds:
     // the worker of the file being taken holds chunks of that file only,
-    // which are taken as they come, so this wait always ends.
-    worker.space.wait(lock, [&] { return stop_ || worker.queue.size() < std::max<std::size_t>(settings_.chunks_per_worker, 1); });
+    // which are taken as they come, so this wait always ends. One chunk is
+    // always allowed, so any limit lets the scan go on.
+    worker.space.wait(lock, [&] {
+      return stop_ || worker.queue.empty() ||
+             (worker.queue.size() < settings_.chunks_per_worker && worker.held < settings_.bytes_per_worker);
+    });
     if (stop_) return false;
     owner_[result.file] = w;
+    worker.held += Weight(result);
     worker.queue.push_back(std::move(result));
     ready_.notify_one();
     return true;
@@ -99,6 +112,7 @@ class CParallelScan {
   void Work(int w) {
     CZeroBlock<unsigned char> buffer(kChunkSize);
     CScanner scanner(settings_.max_length, kWorkerMemoEntries);
+    scanner.memo().TakeAllPages();
     CResultSink sink;
     for (;;) {
       const std::size_t i = next_.fetch_add(1);

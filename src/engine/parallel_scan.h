@@ -34,8 +34,13 @@ struct CChunkResult {
 struct CParallelScanSettings {
   int jobs = 1;         // worker threads, at least 1
   int max_length = 30;  // the longest address stored (the settings' nMaxLength)
-  // Finished chunks a worker may hold before it waits for them to be taken.
-  std::size_t chunks_per_worker = 2;
+  // What a worker may hold of finished chunks before it waits for them to be
+  // taken: at most this many chunks, and at most about this many bytes of
+  // candidates (one chunk is always allowed). Real data yields little per
+  // chunk, so workers run far ahead; a file dense with candidates makes them
+  // wait, and memory stays flat.
+  std::size_t chunks_per_worker = 4096;
+  std::size_t bytes_per_worker = std::size_t{2} << 20;
 };
 
 // Scans the files `names` of the folder at full path `folder` (opened as

@@ -109,13 +109,14 @@ class ParallelScanTest : public ::testing::Test {
     return out;
   }
 
-  Applied Parallel(int jobs, std::size_t chunks_per_worker) {
+  Applied Parallel(int jobs, std::size_t chunks_per_worker, std::size_t bytes_per_worker) {
     Applied out;
     std::size_t expected_file = 0;
     bool file_open = false;
     CParallelScanSettings settings;
     settings.jobs = jobs;
     settings.chunks_per_worker = chunks_per_worker;
+    settings.bytes_per_worker = bytes_per_worker;
     ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, settings, [&](CChunkResult& chunk) {
       // Walk order: file by file, each one's chunks until its last.
       EXPECT_EQ(chunk.file, expected_file);
@@ -146,16 +147,23 @@ TEST_F(ParallelScanTest, AnyNumberOfWorkersGivesWhatOneScannerGives) {
   EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "MARYJANE@EXAMPLE.DE"), expected.stored.end());
   EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "ANNE@EXAMPLE.ORG"), expected.stored.end());
   for (int jobs : {1, 2, 3, 8}) {
-    for (std::size_t held : {1u, 2u}) {
-      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", chunks held " + std::to_string(held));
-      EXPECT_TRUE(Parallel(jobs, held) == expected);
+    // Workers that may hold one chunk, two, or as much as the defaults let
+    // them; and a byte limit that every chunk exceeds.
+    const CParallelScanSettings defaults;
+    for (auto [chunks, bytes] : {std::pair<std::size_t, std::size_t>{1, defaults.bytes_per_worker},
+                                 {2, defaults.bytes_per_worker},
+                                 {defaults.chunks_per_worker, defaults.bytes_per_worker},
+                                 {defaults.chunks_per_worker, 1}}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", chunks " + std::to_string(chunks) + ", bytes " +
+                   std::to_string(bytes));
+      EXPECT_TRUE(Parallel(jobs, chunks, bytes) == expected);
     }
   }
 }
 
 TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
   int taken = 0;
-  EXPECT_THROW(ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, CParallelScanSettings{4, 30, 1},
+  EXPECT_THROW(ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, CParallelScanSettings{4, 30, 1, 1},
                                    [&](CChunkResult&) {
                                      if (++taken == 3) throw std::runtime_error("disk full");
                                    }),
@@ -165,7 +173,7 @@ TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
 
 TEST_F(ParallelScanTest, NoFilesNoChunks) {
   int taken = 0;
-  ScanFilesInParallel(RealFileSystem(), folder_.path(), {}, CParallelScanSettings{4, 30, 2},
+  ScanFilesInParallel(RealFileSystem(), folder_.path(), {}, CParallelScanSettings{4, 30, 2, 1},
                       [&](CChunkResult&) { ++taken; });
   EXPECT_EQ(taken, 0);
 }
