@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
@@ -264,9 +265,15 @@ class CMainFrame : public IWindowClient {
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave
   // them, and the walk is done. progress is called after each chunk. False,
-  // with nothing applied, when the threads cannot be had: the one-thread
-  // steps then go on from where the walk stands.
+  // with nothing applied, when the threads cannot be had or a reject file
+  // is to be scanned: the one-thread steps then go on from where the walk
+  // stands.
   bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
+  // Whether the output folder is the folder walked and one of the reject
+  // files, which grow during the scan, is among the names still to scan:
+  // the one-thread steps read it as it stands at its turn, which workers
+  // reading ahead cannot.
+  bool RejectFileInWalk(const std::vector<std::string>& names);
 
   // ---- lists: further state ----
   bool m_bHandOffDialogRan = false;  // the last OnSaveAs/OnRename showed its dialog

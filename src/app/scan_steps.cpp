@@ -210,9 +210,23 @@ void CMainFrame::FlushRejects() {
   }
 }
 
+bool CMainFrame::RejectFileInWalk(const std::vector<std::string>& names) {
+  bool named = false;
+  for (const std::string& name : names)
+    for (const char* reject : kRejectFileNames) named = named || name == reject;
+  if (!named) return false;
+  // The same folder whatever the path's spelling: the current folder is
+  // the system's own path of it.
+  std::string output;
+  if (m_fs.ChangeFolder(m_options.szOutputFolder)) output = m_fs.CurrentFolder();
+  m_fs.ChangeFolder(m_scan.walk.folder());
+  return !output.empty() && output == m_scan.walk.folder();
+}
+
 bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
   if (m_bWalkDone == 1) return true;
   const std::vector<std::string> names = m_scan.walk.RemainingScanned();
+  if (RejectFileInWalk(names)) return false;
   CParallelScanSettings settings;
   settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;

@@ -141,6 +141,33 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
   }
 }
 
+TEST_F(CliJobsTest, RejectFilesThatAreScannedTooAreReadAsOneThreadReadsThem) {
+  // The output folder is the folder to scan, and its reject files, which
+  // the scan appends to, are scanned themselves.
+  std::mt19937 rng(9);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 12; ++i) files.emplace_back("m" + std::to_string(i) + ".txt", Addresses(rng, 30'000, 100));
+  for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
+    files.emplace_back(name, "old-" + std::string(name, 3) + "@lists.example.org,\r\n");
+  std::string one;
+  for (int jobs : {1, 8}) {
+    const std::string folder = start_ / ("both" + std::to_string(jobs));
+    MakeFolder(folder);
+    for (const auto& [name, bytes] : files) WriteFile(folder + "/" + name, bytes);
+    Settings settings;
+    settings.scan_folder = folder;
+    settings.output_folder = folder;
+    settings.max_length = 30;
+    WriteFile(start_ / "options.dat", OptionsBytes(settings));
+    const CliResult r = RunVelnorCli({"scan", "--name", "L", "--jobs", std::to_string(jobs)});
+    std::string all = "status " + std::to_string(r.status) + "\n" + r.err;
+    for (const char* name : {"L", "rejected.txt", "too_shrt.txt", "too_long.txt"})
+      all += std::string("-- ") + name + "\n" + ReadFile(folder + "/" + name);
+    if (jobs == 1) one = all;
+    else EXPECT_TRUE(all == one);
+  }
+}
+
 TEST_F(CliJobsTest, AJobCountBelowOneIsAUsageError) {
   for (const char* jobs : {"0", "-2", "many"}) {
     const CliResult r = RunVelnorCli({"scan", "-j", jobs});
