@@ -61,6 +61,8 @@ class CParallelScan {
         CChunkResult result;
         {
           std::unique_lock<std::mutex> lock(mutex_);
+          // Only a chunk of this file wakes this thread.
+          waiting_for_ = head;
           ready_.wait(lock, [&] { return owner_[head] >= 0 && !workers_[Owner(head)].queue.empty(); });
           Worker& w = workers_[Owner(head)];
           result = std::move(w.queue.front());
@@ -104,8 +106,9 @@ class CParallelScan {
     if (stop_) return false;
     owner_[result.file] = w;
     worker.held += Weight(result);
+    const bool awaited = result.file == waiting_for_;
     worker.queue.push_back(std::move(result));
-    ready_.notify_one();
+    if (awaited) ready_.notify_one();
     return true;
   }
 
@@ -154,6 +157,7 @@ class CParallelScan {
   std::mutex mutex_;
   std::condition_variable ready_;  // a chunk was handed over
   std::vector<int> owner_;         // the worker of each file, -1 until its first chunk
+  std::size_t waiting_for_ = 0;    // the file whose chunks the taking thread waits for
   std::vector<Worker> workers_;
   bool stop_ = false;
   std::vector<std::thread> threads_;
