@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <string>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -65,8 +67,14 @@ int CScanCommand::Execute(CCliSession& session) {
   if (jobs_ > 1) {
     // The walk's files on several threads; the save step then runs as ever.
     session.progress().Start();
-    // Without threads to be had, the scan goes on with one.
-    session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame()); });
+    try {
+      // Without threads to be had, the scan goes on with one.
+      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame()); });
+    } catch (const std::exception& e) {
+      // Half a scan saves nothing.
+      session.Fail(std::string("The scan stopped: ") + e.what());
+      return kExitError;
+    }
     session.progress().Finish();
   }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;

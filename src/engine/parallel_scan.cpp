@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -55,7 +56,7 @@ class CParallelScan {
   void Run(const std::function<void(CChunkResult&)>& take) {
     // No more workers than files: each costs its buffer and memo.
     const int jobs = static_cast<int>(std::min(workers_.size(), names_.size()));
-    for (int w = 0; w < jobs; ++w) threads_.emplace_back([this, w] { Work(w); });
+    for (int w = 0; w < jobs; ++w) threads_.emplace_back([this, w] { WorkOrFail(w); });
     for (std::size_t head = 0; head < names_.size(); ++head) {
       for (;;) {
         CChunkResult result;
@@ -63,7 +64,8 @@ class CParallelScan {
           std::unique_lock<std::mutex> lock(mutex_);
           // Only a chunk of this file wakes this thread.
           waiting_for_ = head;
-          ready_.wait(lock, [&] { return owner_[head] >= 0 && !workers_[Owner(head)].queue.empty(); });
+          ready_.wait(lock, [&] { return failure_ || (owner_[head] >= 0 && !workers_[Owner(head)].queue.empty()); });
+          if (failure_) std::rethrow_exception(failure_);
           Worker& w = workers_[Owner(head)];
           result = std::move(w.queue.front());
           w.queue.pop_front();
@@ -110,6 +112,20 @@ class CParallelScan {
     worker.queue.push_back(std::move(result));
     if (awaited) ready_.notify_one();
     return true;
+  }
+
+  // A worker that fails (out of memory) ends the scan: its files would
+  // never come, and the taking thread would wait for them for ever.
+  void WorkOrFail(int w) {
+    try {
+      Work(w);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      stop_ = true;
+      ready_.notify_all();
+      for (auto& worker : workers_) worker.space.notify_all();
+    }
   }
 
   void Work(int w) {
@@ -160,6 +176,7 @@ class CParallelScan {
   std::size_t waiting_for_ = 0;    // the file whose chunks the taking thread waits for
   std::vector<Worker> workers_;
   bool stop_ = false;
+  std::exception_ptr failure_;  // what ended a worker
   std::vector<std::thread> threads_;
 };
 

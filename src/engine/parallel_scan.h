@@ -46,7 +46,8 @@ struct CParallelScanSettings {
 // Scans the files `names` of the folder at full path `folder` (opened as
 // folder + "/" + name, binary), and calls `take` on the calling thread for
 // every chunk in walk order. Returns when every file has been taken; if
-// `take` throws, the workers are stopped and the exception goes on.
+// `take` or a worker throws, the workers are stopped and the exception goes
+// on.
 void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
                          const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take);
 

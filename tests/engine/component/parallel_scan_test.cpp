@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scanner.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -169,6 +170,19 @@ TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
                                    }),
                std::runtime_error);
   EXPECT_EQ(taken, 3);
+}
+
+TEST_F(ParallelScanTest, AWorkerThatFailsEndsTheScanWithItsFailure) {
+  test::FaultyFileSystem fs;
+  fs.fail = [](const std::string& op, const std::string& path) {
+    if (op == "Open" && path.ends_with("/f33.txt")) throw std::bad_alloc();
+    return false;
+  };
+  std::size_t taken = 0;
+  EXPECT_THROW(ScanFilesInParallel(fs, folder_.path(), names_, CParallelScanSettings{4, 30, 2, 1},
+                                   [&](CChunkResult& chunk) { taken = chunk.file; }),
+               std::bad_alloc);
+  EXPECT_LT(taken, names_.size() - 1);
 }
 
 TEST_F(ParallelScanTest, NoFilesNoChunks) {
