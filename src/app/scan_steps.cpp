@@ -43,7 +43,6 @@ void CMainFrame::PrepareScan() {
   m_nFileCounter = 0;
   m_nBytesRead = 0;
   ResetNotStored();
-  LoadOptions();
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
@@ -56,7 +55,7 @@ void CMainFrame::PrepareScan() {
 
   // A folder that cannot be entered is never stood in for by the one that
   // happens to be current. One listing gives the count and the walk.
-  const bool listed = entered && m_scan.walk.Open(m_fs, m_fs.CurrentFolder());
+  const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir);
   if (listed) m_nFileCounter = m_scan.walk.CountScanned();
 
   ClearExcludeTable();
@@ -107,7 +106,7 @@ void CMainFrame::NextFile() {
 }
 
 void CMainFrame::OpenInputFile() {
-  m_pInputFile = m_fs.Open(m_szCurrentFile, OpenMode::kReadBinary);
+  m_pInputFile = m_fs.Open(Resolve(m_szCurrentFile), OpenMode::kReadBinary);
   if (m_pInputFile) {
     m_bFileOpen = 1;
     m_scan.ResetCarry();
@@ -201,7 +200,7 @@ void CMainFrame::FlushRejects() {
     std::string& lines = m_scan.rejects[i];
     if (lines.empty()) continue;
     // A reject file that cannot be opened loses its lines without a word.
-    auto file = m_fs.Open(JoinPath(m_options.szOutputFolder, kRejectFileNames[i]), OpenMode::kAppendText);
+    auto file = m_fs.Open(OutputPath(kRejectFileNames[i]), OpenMode::kAppendText);
     if (file) {
       file->WriteText(lines);
       file->Close();

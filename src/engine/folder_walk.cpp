@@ -8,7 +8,7 @@ bool CFolderWalk::Open(IFileSystem& fs, const std::string& folder) {
   Close();
   folder_ = folder;
   FindEntry entry;
-  auto search = fs.FindFirstIn(folder, entry);
+  auto search = fs.FindFirst(folder, entry);
   if (!search) return false;
   do entries_.push_back(entry);
   while (search->Next(entry));
