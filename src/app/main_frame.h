@@ -293,10 +293,10 @@ class CMainFrame : public IWindowClient {
   // is to be scanned: the one-thread steps then go on from where the walk
   // stands.
   bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
-  // Whether the output folder is the folder walked and one of the reject
-  // files, which grow during the scan, is among the names still to scan:
-  // the one-thread steps read it as it stands at its turn, which workers
-  // reading ahead cannot.
+  // Whether a file named like one of the reject files is among the names
+  // still to scan. When the output folder is the folder walked, the reject
+  // files grow during the scan, and the one-thread steps read each as it
+  // stands at its turn, which workers reading ahead cannot.
   bool RejectFileInWalk(const std::vector<std::string>& names);
 
   // ---- lists: further state ----

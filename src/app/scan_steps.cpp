@@ -210,16 +210,13 @@ void CMainFrame::FlushRejects() {
 }
 
 bool CMainFrame::RejectFileInWalk(const std::vector<std::string>& names) {
-  bool named = false;
+  // Whether the output folder is this folder under another spelling cannot
+  // always be told from its path: any file named like a reject file keeps
+  // the scan on one thread, which is only slower.
   for (const std::string& name : names)
-    for (const char* reject : kRejectFileNames) named = named || name == reject;
-  if (!named) return false;
-  // The same folder whatever the path's spelling: the current folder is
-  // the system's own path of it.
-  std::string output;
-  if (m_fs.ChangeFolder(m_options.szOutputFolder)) output = m_fs.CurrentFolder();
-  m_fs.ChangeFolder(m_scan.walk.folder());
-  return !output.empty() && output == m_scan.walk.folder();
+    for (const char* reject : kRejectFileNames)
+      if (name == reject) return true;
+  return false;
 }
 
 bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
