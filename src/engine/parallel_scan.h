@@ -44,7 +44,9 @@ struct CParallelScanSettings {
 };
 
 // Scans the files `names` of the folder at full path `folder` (opened as
-// folder + "/" + name, binary), and calls `take` on the calling thread for
+// folder + "/" + name, binary, through fs from several threads at once: fs
+// must allow that, as the real file system does), and calls `take` on the
+// calling thread for
 // every chunk in walk order. Returns when every file has been taken; if
 // `take` or a worker throws, the workers are stopped and the exception goes
 // on.
