@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
@@ -293,11 +292,6 @@ class CMainFrame : public IWindowClient {
   // is to be scanned: the one-thread steps then go on from where the walk
   // stands.
   bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
-  // Whether a file named like one of the reject files is among the names
-  // still to scan. When the output folder is the folder walked, the reject
-  // files grow during the scan, and the one-thread steps read each as it
-  // stands at its turn, which workers reading ahead cannot.
-  bool RejectFileInWalk(const std::vector<std::string>& names);
 
   // ---- lists: further state ----
   // The Save-As / Rename dialog has been opened for the current save or

@@ -34,6 +34,19 @@ class CFrameSink final : public ICandidateSink {
   CMainFrame& frame_;
 };
 
+// Whether a file named like one of the reject files is among the names to
+// scan. When the output folder is the folder walked, the reject files grow
+// during the scan, and the one-thread steps read each as it stands at its
+// turn, which workers reading ahead cannot. Whether the output folder is this
+// folder under another spelling cannot always be told from its path, so any
+// such name keeps the scan on one thread, which is only slower.
+bool NamesARejectFile(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    for (const char* reject : kRejectFileNames)
+      if (name == reject) return true;
+  return false;
+}
+
 }  // namespace
 
 void CMainFrame::PrepareScan() {
@@ -209,20 +222,10 @@ void CMainFrame::FlushRejects() {
   }
 }
 
-bool CMainFrame::RejectFileInWalk(const std::vector<std::string>& names) {
-  // Whether the output folder is this folder under another spelling cannot
-  // always be told from its path: any file named like a reject file keeps
-  // the scan on one thread, which is only slower.
-  for (const std::string& name : names)
-    for (const char* reject : kRejectFileNames)
-      if (name == reject) return true;
-  return false;
-}
-
 bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
   if (m_bWalkDone == 1) return true;
   const std::vector<std::string> names = m_scan.walk.RemainingScanned();
-  if (RejectFileInWalk(names)) return false;
+  if (NamesARejectFile(names)) return false;
   CParallelScanSettings settings;
   settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;
