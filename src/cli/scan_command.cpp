@@ -34,8 +34,7 @@ void CScanCommand::AddOptions(CLI::App& command) {
                      "Read and scan with N threads (default: the online processors); every file written is "
                      "the same as with one")
       ->type_name("N")
-      ->check(CLI::Range(1, kMaxJobs))
-      ->capture_default_str();
+      ->check(CLI::Range(1, kMaxJobs));
 }
 
 int CScanCommand::Execute(CCliSession& session) {

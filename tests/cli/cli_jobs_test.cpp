@@ -169,6 +169,7 @@ TEST_F(CliJobsTest, RejectFilesThatAreScannedTooAreReadAsOneThreadReadsThem) {
 }
 
 TEST_F(CliJobsTest, AJobCountBelowOneIsAUsageError) {
+  EXPECT_NE(RunVelnorCli({"scan", "--help"}).out.find("-j,--jobs N"), std::string::npos);
   for (const char* jobs : {"0", "-2", "many"}) {
     const CliResult r = RunVelnorCli({"scan", "-j", jobs});
     EXPECT_EQ(r.status, 2) << jobs;
