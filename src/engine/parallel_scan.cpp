@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "common/zero_pages.h"
@@ -130,13 +131,14 @@ class CParallelScan {
 
   void Work(int w) {
     CZeroBlock<unsigned char> buffer(kChunkSize);
+    if (!buffer) throw std::bad_alloc();
     CScanner scanner(settings_.max_length, kWorkerMemoEntries);
     scanner.memo().TakeAllPages();
     CResultSink sink;
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= names_.size()) return;
-      auto file = buffer ? fs_.Open(JoinPath(folder_, names_[i]), OpenMode::kReadBinary) : nullptr;
+      auto file = fs_.Open(JoinPath(folder_, names_[i]), OpenMode::kReadBinary);
       if (!file) {
         CChunkResult result;
         result.file = i;
