@@ -3,6 +3,7 @@
 // applies what they report to the tables, the reject files, the counters
 // and the state.
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -229,6 +230,9 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   CParallelScanSettings settings;
   settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;
+  // Found candidates held by all workers together stay within about 16 MB,
+  // however many there are.
+  settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / static_cast<std::size_t>(std::max(jobs, 1)));
 
   // Each chunk is applied as the steps would: the file taken by the walk
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -21,17 +22,42 @@ namespace {
 // many of them and each sees only part of the folder.
 constexpr std::size_t kWorkerMemoEntries = CCleanMemo::kEntries / 4;
 
-// Collects a chunk's candidates into its result.
+// A chunk dense with candidates is handed over in parts of about this many
+// bytes of text, so that what a worker builds stays small too.
+constexpr std::size_t kPartBytes = std::size_t{64} << 10;
+
+// Collects a chunk's candidates into its result, handing over a part of it
+// whenever it has grown large.
 class CResultSink final : public ICandidateSink {
  public:
-  CChunkResult* result = nullptr;
-  void Take(const CCandidate& c) override {
-    if (c.route == CleanRoute::kDrop) return;
-    if (c.route == CleanRoute::kStore && c.repeated) return;
-    result->texts.append(c.text, c.length);
-    result->texts.push_back('\0');
-    result->routes.push_back(c.route);
+  explicit CResultSink(std::function<bool(CChunkResult&&)> hand_over) : hand_over_(std::move(hand_over)) {}
+
+  // A new chunk of file i.
+  void Begin(std::size_t file) {
+    result_ = CChunkResult{};
+    result_.file = file;
   }
+  CChunkResult& result() { return result_; }
+  // The scan is being stopped: a part could not be handed over.
+  bool stopped() const { return stopped_; }
+
+  void Take(const CCandidate& c) override {
+    if (c.route == CleanRoute::kDrop || stopped_) return;
+    if (c.route == CleanRoute::kStore && c.repeated) return;
+    result_.texts.append(c.text, c.length);
+    result_.texts.push_back('\0');
+    result_.routes.push_back(c.route);
+    if (result_.texts.size() >= kPartBytes) {
+      const std::size_t file = result_.file;
+      stopped_ = !hand_over_(std::move(result_));
+      Begin(file);
+    }
+  }
+
+ private:
+  std::function<bool(CChunkResult&&)> hand_over_;
+  CChunkResult result_;
+  bool stopped_ = false;
 };
 
 class CParallelScan {
@@ -134,7 +160,7 @@ class CParallelScan {
     if (!buffer) throw std::bad_alloc();
     CScanner scanner(settings_.max_length, kWorkerMemoEntries);
     scanner.memo().TakeAllPages();
-    CResultSink sink;
+    CResultSink sink([this, w](CChunkResult&& part) { return Push(w, std::move(part)); });
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= names_.size()) return;
@@ -149,18 +175,18 @@ class CParallelScan {
       }
       scanner.Reset();
       for (;;) {
-        CChunkResult result;
-        result.file = i;
-        sink.result = &result;
+        sink.Begin(i);
         const std::size_t n = file->Read(buffer.get(), kChunkSize);
         // A short read ends the file, whether at its end or on an error.
         const bool finished = n != static_cast<std::size_t>(kChunkSize);
         if (n > 0) scanner.Feed(buffer.get(), n, sink);
         if (finished) scanner.Finish(sink);
-        result.bytes = n;
-        result.last = finished;
+        if (sink.stopped()) return;
+        // The chunk's last part carries its bytes.
+        sink.result().bytes = n;
+        sink.result().last = finished;
         if (finished) file->Close();
-        if (!Push(w, std::move(result))) return;
+        if (!Push(w, std::move(sink.result()))) return;
         if (finished) break;
       }
     }

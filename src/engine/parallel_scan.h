@@ -17,7 +17,8 @@
 
 namespace velnor {
 
-// What one chunk of one file yielded.
+// What one chunk of one file yielded. A chunk dense with candidates comes
+// in several parts; all but the last carry no bytes.
 struct CChunkResult {
   std::size_t file = 0;  // index into the names scanned
   bool opened = true;    // false: the file could not be opened, and nothing more comes for it

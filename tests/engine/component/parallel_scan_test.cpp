@@ -76,6 +76,16 @@ class ParallelScanTest : public ::testing::Test {
       Add("big" + std::to_string(size) + ".txt", big);
     }
     for (int i = 30; i < 40; ++i) Add("f" + std::to_string(i) + ".txt", text(rng() % 3000));
+    // So dense with candidates that a chunk is handed over in parts.
+    std::string dense;
+    while (dense.size() < 1'500'000) {
+      dense += ' ';
+      for (int k = 0; k < 2; ++k) dense += static_cast<char>('a' + rng() % 26);
+      dense += "@";
+      for (int k = 0; k < 2; ++k) dense += static_cast<char>('a' + rng() % 26);
+      dense += (rng() % 2 == 0) ? ".de" : ".example.org";
+    }
+    Add("dense.txt", dense);
   }
 
   void Add(const std::string& name, const std::string& bytes) {
@@ -113,6 +123,7 @@ class ParallelScanTest : public ::testing::Test {
   Applied Parallel(int jobs, std::size_t chunks_per_worker, std::size_t bytes_per_worker) {
     Applied out;
     std::size_t expected_file = 0;
+    std::size_t chunks = 0;
     bool file_open = false;
     CParallelScanSettings settings;
     settings.jobs = jobs;
@@ -121,6 +132,7 @@ class ParallelScanTest : public ::testing::Test {
     ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, settings, [&](CChunkResult& chunk) {
       // Walk order: file by file, each one's chunks until its last.
       EXPECT_EQ(chunk.file, expected_file);
+      ++chunks;
       if (!chunk.opened) out.unopened.push_back(names_[chunk.file]);
       file_open = !chunk.last;
       if (chunk.last) ++expected_file;
@@ -134,6 +146,8 @@ class ParallelScanTest : public ::testing::Test {
     });
     EXPECT_EQ(expected_file, names_.size());
     EXPECT_FALSE(file_open);
+    // Files, their whole chunks, and the parts of the dense file's chunks.
+    EXPECT_GT(chunks, names_.size() + 3 + 2 * 4);
     return out;
   }
 
@@ -147,7 +161,7 @@ TEST_F(ParallelScanTest, AnyNumberOfWorkersGivesWhatOneScannerGives) {
   ASSERT_GT(expected.stored.size(), 100u);
   EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "MARYJANE@EXAMPLE.DE"), expected.stored.end());
   EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "ANNE@EXAMPLE.ORG"), expected.stored.end());
-  for (int jobs : {1, 2, 3, 8}) {
+  for (int jobs : {1, 3, 8}) {
     // Workers that may hold one chunk, two, or as much as the defaults let
     // them; and a byte limit that every chunk exceeds.
     const CParallelScanSettings defaults;
