@@ -232,7 +232,8 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   settings.max_length = m_options.nMaxLength;
   // Found candidates held by all workers together stay within about 16 MB,
   // however many there are.
-  settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / static_cast<std::size_t>(std::max(jobs, 1)));
+  const std::size_t workers = static_cast<std::size_t>(std::max(jobs, 1));
+  settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / workers);
 
   // Each chunk is applied as the steps would: the file taken by the walk
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).

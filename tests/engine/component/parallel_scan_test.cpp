@@ -53,7 +53,8 @@ class ParallelScanTest : public ::testing::Test {
       std::string s;
       while (s.size() < size) {
         const unsigned kind = rng() % 16;
-        if (kind == 0) s += " user" + std::to_string(rng() % 300) + "@host" + std::to_string(rng() % 7) + ".example.org ";
+        if (kind == 0)
+          s += " user" + std::to_string(rng() % 300) + "@host" + std::to_string(rng() % 7) + ".example.org ";
         else if (kind == 1) s += " x" + std::to_string(rng() % 50) + "@ab.de ";
         else if (kind == 2) s += " list-subscribe" + std::to_string(rng() % 40) + "@lists.example.org ";
         else if (kind < 8) s += static_cast<char>(rng() % 256);
