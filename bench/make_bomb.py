@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a zip bomb for the deep-scan bench: one member of GIGABYTES
 (default 10) gigabytes of zeros, deflated (about 10 MB on disk), ZIP64.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the deep-scan corpora for bench/deep_compare.
 
   make_deep_corpus.py planted FOLDER COPIES

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoding layer on any bytes: sniffing, archives, mail, PDF documents
 // and UTF-16 text must end, within their bounds, without a fault, and every
 // stream must be well formed (begun, written in bounded pieces, ended).

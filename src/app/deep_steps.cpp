@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The deep scan's steps of the work context: the walk of the sub-folders,
 // the decoded scan of one file, stream by stream, and the report written
 // beside a saved list.
@@ -111,17 +112,15 @@ void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
   m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
 }
 
-void CMainFrame::ScanDeepRestOfWalk(int jobs, const std::function<void()>& progress) {
-  std::vector<std::string> names;
-  std::string folder;
-  if (m_deep.subfolders) {
-    names.assign(m_deepFiles.begin() + static_cast<std::ptrdiff_t>(std::min(m_nDeepNext, m_deepFiles.size())),
-                 m_deepFiles.end());
-    folder = m_szDeepRoot;
-  } else {
-    names = m_scan.walk.RemainingScanned();
-    folder = m_scan.walk.folder();
-  }
+std::vector<std::string> CMainFrame::DeepRemainingNames() const {
+  if (!m_deep.subfolders) return m_scan.walk.RemainingScanned();
+  return {m_deepFiles.begin() + static_cast<std::ptrdiff_t>(std::min(m_nDeepNext, m_deepFiles.size())),
+          m_deepFiles.end()};
+}
+
+void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs,
+                                    const std::function<void()>& progress) {
+  const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_scan.walk.folder();
   CDeepScanSettings settings;
   settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CMainFrame: the one main window and the whole work context. It holds the
 // settings copy, both address tables, the chunk buffer, every counter, flag,
@@ -298,8 +299,11 @@ class CMainFrame : public IWindowClient {
   // Runs the rest of the walk with `jobs` threads that read and scan the
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave
-  // them, and the walk is done. progress is called after each chunk.
-  void ScanRestOfWalk(int jobs, const std::function<void()>& progress);
+  // them, and the walk is done. progress is called after each chunk. False,
+  // with nothing applied, when the threads cannot be had or a reject file
+  // is to be scanned: the one-thread steps then go on from where the walk
+  // stands.
+  bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
   // ---- lists: further state ----
   // The Save-As / Rename dialog has been opened for the current save or
@@ -359,9 +363,11 @@ class CMainFrame : public IWindowClient {
   void ReadDecodedInput();
   // Applies one batch of the decoded scan: its candidates, problems, bytes.
   void ApplyDeepBatch(CDeepBatch& batch);
-  // The rest of the walk decoded and scanned on jobs threads, with the
-  // result of the steps (ScanRestOfWalk's work for a deep scan).
-  void ScanDeepRestOfWalk(int jobs, const std::function<void()>& progress);
+  // The files the deep walk has still to take, and those files decoded and
+  // scanned on jobs threads with the result of the steps (ScanRestOfWalk's
+  // work for a deep scan).
+  std::vector<std::string> DeepRemainingNames() const;
+  void ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs, const std::function<void()>& progress);
   // What the deep switches ask of the decoding layer.
   decode::CDecodeOptions DecodeOptions() const;
   // Writes the report of the list just saved; a message when it cannot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Archives and compressed files through libarchive, read as a stream: the
 // zip family by its local headers (ZIP64 included), tar plain or compressed,
 // and gzip, bzip2 and xz files holding a single file. Each member's data is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The decoding layer: given a file's name and its bytes, it yields the
 // streams a reader would see in it (the members of an archive, the text and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder of one file: sniffing, the raw and UTF-16 streams, and the
 // bounds of the whole file.
 

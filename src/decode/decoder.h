@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The decoder of one file, shared by the readers of each kind: it sniffs
 // every stream, hands containers to their reader and everything else to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail through GMime: a single message (.eml) or an mbox of many. Each
 // message gives a stream of its headers, unfolded and with their encoded
 // words decoded, and one stream per leaf part, decoded from base64 or

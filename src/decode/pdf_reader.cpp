@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PDF documents through poppler: one stream per page, its text followed by
 // the addresses of its mailto: links, one per line. A document on disk is
 // read from there at random; one inside a container is held in memory, up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a stream is, from its name and its first bytes. Containers are told
 // by their signatures; mail by its name or an mbox separator line; UTF-16 by
 // its byte-order mark or, without one, by a long run of text in which every

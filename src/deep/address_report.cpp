@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "deep/address_report.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where each address of a scan was found: how often it was met, and the
 // first file (and member, for a container) and byte offset of its first

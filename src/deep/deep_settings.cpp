@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "deep/deep_settings.h"
 
 #include <ini.h>

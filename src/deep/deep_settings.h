@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings of the deep scan, kept in their own small file, deep.ini,
 // beside options.dat (whose record stays as it is):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file of the file-system layer as the decoding layer's byte source.
 

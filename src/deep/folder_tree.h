@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The walk of a folder and its sub-folders for a deep scan: every file below
 // it whose name passes the file filter, as a path relative to it, sorted

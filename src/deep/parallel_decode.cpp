@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "deep/parallel_decode.h"
 
 #include <algorithm>

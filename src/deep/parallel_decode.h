@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The deep scan of many files on several threads with the result of one:
 // workers decode the files and scan every stream, each with its own scanner,

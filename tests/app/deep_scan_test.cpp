@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's deep scan: the switches come from deep.ini beside
 // options.dat, read afresh by every preparation, and drive the walk, the
 // decoding and the report; without the file the scan is the plain one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-cli scan with the deep switches, end to end on files made by real
 // tools: every planted address found with the file it was first met in,
 // broken containers reported once, and without the switches the files the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoding layer on files made by real tools: which streams each kind
 // of file yields, under which route, with the planted address inside; the
 // problems of damaged, encrypted and truncated containers; the bounds; and

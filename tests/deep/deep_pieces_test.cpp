@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces of a deep scan that stand alone: the walk of a folder tree,
 // the CSV of where each address was found, the deep-scan settings file, and
 // the offsets the scanner gives its candidates.
