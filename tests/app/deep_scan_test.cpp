@@ -119,11 +119,18 @@ class DeepJobsTest : public DeepScanTest {
       frame().OnCreateNewList();
       if (jobs > 0) frame().ScanRestOfWalk(jobs, nullptr);
       EXPECT_TRUE(TickUntilState(STATE_LIST_SAVED));
-      const bool reported = FileExists(start() / "where.csv");
-      std::string outcome = ReadFile(output_folder() + "/" + name) + "|" + (reported ? ReadFile(start() / "where.csv") : "");
-      for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) outcome += "|" + Reject(reject);
-      for (const std::string& problem : frame().m_decodeProblems) outcome += "|" + problem;
-      outcome += "|" + std::to_string(frame().m_nFilesFound) + " " + std::to_string(frame().m_nFilesProcessed);
+      // Everything the scan left, one part after the other.
+      std::vector<std::string> parts{ReadFile(output_folder() + "/" + name)};
+      parts.push_back(FileExists(start() / "where.csv") ? ReadFile(start() / "where.csv") : std::string());
+      for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) parts.push_back(Reject(reject));
+      for (const std::string& problem : frame().m_decodeProblems) parts.push_back(problem);
+      parts.push_back(std::to_string(frame().m_nFilesFound));
+      parts.push_back(std::to_string(frame().m_nFilesProcessed));
+      std::string outcome;
+      for (const std::string& part : parts) {
+        outcome.append(part);
+        outcome.push_back('|');
+      }
       outcomes.push_back(outcome);
     }
     return outcomes;

@@ -86,7 +86,13 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
          // many are not, shows any reordering.
          for (int i = 0; i < 5; ++i) {
            std::string bytes;
-           for (int k = 0; k < 26'000; ++k) bytes += "u" + std::to_string(i * 26'000 + k) + "@host.example.org\n";
+           for (int k = 0; k < 26'000; ++k) {
+             // Appended piece by piece: GCC 12 at -O3 misreads "u" + string
+             // as an overlapping copy and, with warnings as errors, fails.
+             bytes += 'u';
+             bytes += std::to_string(i * 26'000 + k);
+             bytes += "@host.example.org\n";
+           }
            bytes += Addresses(rng, 200'000, 50'000);
            WriteFile(f + "/part" + std::to_string(i) + ".txt", bytes);
          }
@@ -147,9 +153,9 @@ TEST_F(CliJobsTest, RejectFilesThatAreScannedTooAreReadAsOneThreadReadsThem) {
   // the scan appends to, are scanned themselves.
   std::mt19937 rng(9);
   std::vector<std::pair<std::string, std::string>> files;
-  for (int i = 0; i < 12; ++i) files.emplace_back("m" + std::to_string(i) + ".txt", Addresses(rng, 30'000, 100));
+  for (int i = 0; i < 12; ++i) files.emplace_back("m" + std::to_string(i).append(".txt"), Addresses(rng, 30'000, 100));
   for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
-    files.emplace_back(name, "old-" + std::string(name, 3) + "@lists.example.org,\r\n");
+    files.emplace_back(name, std::string("old-").append(name, 3).append("@lists.example.org,\r\n"));
   std::string one;
   for (int jobs : {1, 8}) {
     const std::string folder = start_ / ("both" + std::to_string(jobs));
