@@ -127,6 +127,24 @@ void CMainFrame::RequestState(int state) {
   InvalidateStatus();
 }
 
+bool CMainFrame::AtRest() const {
+  switch (m_nState) {
+    case STATE_PREPARE:
+    case STATE_OPEN_FILE:
+    case STATE_READ_CHUNK:
+    case STATE_NEXT_FILE:
+    case STATE_SAVE_LIST:
+    case STATE_EXCLUDE:
+    case STATE_SPLIT:
+    case STATE_MERGE:
+    case STATE_DELETE:
+    case STATE_RENAME:
+      return false;
+    default:
+      return m_bBusy == 0 || m_nState == STATE_QUIT;
+  }
+}
+
 void CMainFrame::InvalidateStatus() { m_desktop.Invalidate(m_rcStatus, true); }
 
 void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
@@ -182,6 +200,9 @@ void CMainFrame::OnCommand(int command_id) {
 
 void CMainFrame::OnCreateNewList() {
   if (m_nState == STATE_READY) {
+    // A scan writes its reject files and its list into the output folder:
+    // without one it does not start.
+    if (!RequireOutputFolder()) return;
     RequestState(STATE_NEXT_FILE);
     return;
   }

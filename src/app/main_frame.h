@@ -116,6 +116,10 @@ class CMainFrame : public IWindowClient {
   void PaintStatus(IDrawingSurface& surface) override;
 
   void RequestState(int state);
+  // True when no step will run at the next tick by itself: the state is an
+  // end state (its tick only repaints) or the program is quitting. Work that
+  // was started has then got as far as it will without a new command.
+  bool AtRest() const;
   void InvalidateStatus();
   void OnPaint();
 

@@ -40,11 +40,7 @@ int CScanCommand::Execute(CCliSession& session) {
   // scanning on would only save an empty list.
   if (!session.RunToReady() || session.failed()) return kExitError;
 
-  std::optional<std::string> name = name_;
-  session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
-    if (name) dialog.Type(kNameBox, *name);
-    dialog.Press(kOkButton);
-  });
+  AnswerSaveAs(session, name_);
   session.frame().OnCreateNewList();
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   session.PrintStatus();

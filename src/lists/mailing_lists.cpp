@@ -62,7 +62,6 @@ void CMainFrame::ExcludeAddresses() {
       LogCaught(m_addresses->slots[i]);
       ClearSlot(i);
     }
-    FlushCaught();
   }
   ReportNotStored();
   RequestState(STATE_SPLIT);
@@ -99,7 +98,8 @@ int CMainFrame::LoadExcludeLists() {
 }
 
 void CMainFrame::LogCaught(const char* entry) {
-  // Gathered here and appended in one write by FlushCaught: the file ends up
+  // Gathered here and appended in one write by FlushCaught (at the split):
+  // the file ends up
   // as appending line by line leaves it.
   m_szCaughtLines += entry;
   m_szCaughtLines += WrittenSeparator(m_options.chSeparator);
@@ -123,6 +123,10 @@ void CMainFrame::FlushCaught() {
 }
 
 void CMainFrame::SplitMailingLists() {
+  // The exclusion's log is written here, one tick after it was gathered, so
+  // that a build refused in between (the command line's look-ahead) leaves
+  // caught.txt as it was.
+  FlushCaught();
   if (m_options.nMaxPerList < 1) {
     RequestState(STATE_ERROR);
     ShowMessage(kMaxPerListTooSmall);
@@ -133,34 +137,34 @@ void CMainFrame::SplitMailingLists() {
   const int count = CountRealEntries(*m_addresses, m_nAddressCount);
   SortSlots(count, /*ascending=*/true);
 
-  const std::int64_t max = m_options.nMaxPerList;
-  const std::int64_t files = MailingListFileCount(count, m_options.nMaxPerList);
-  m_nListsCreated = static_cast<std::int32_t>(files);
-
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
+  const std::vector<CMailingListFile> plan = PlanMailingLists(
+      count, m_options.nMaxPerList, base, [&](const std::string& name) { return m_fs.Exists(JoinPath(folder, name)); });
+  m_nListsCreated = static_cast<std::int32_t>(plan.size());
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
 
-  for (std::int64_t k = 0; k < files; ++k) {
-    std::string shown = shown_name(k);
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    std::string shown = plan[k].name;
     std::string path = JoinPath(folder, shown);
-    if (m_fs.Exists(path)) {
+    // Asked at the time of writing: a file written by this build under
+    // another number may have taken this one's name.
+    if (k == 0 ? plan[k].exists : m_fs.Exists(path)) {
       m_bBusy = 1;
       m_szMessage = "Is it OK to overwrite file " + shown + "?";
       const Answer answer = ShowMessage(m_szMessage, "File Already Exists!", Icon::kQuestion, Buttons::kYesNo);
       m_bBusy = 0;
       if (answer != Answer::kYes) {
-        for (std::int64_t m = k + 1;; ++m) {
+        for (std::int64_t m = static_cast<std::int64_t>(k) + 1;; ++m) {
           shown = shown_name(m);
           path = JoinPath(folder, shown);
           if (!m_fs.Exists(path)) break;
         }
       }
     }
-    const int first = static_cast<int>(k * max);
-    const int end = static_cast<int>(std::min<std::int64_t>((k + 1) * max, count));
-    if (!WriteFileAtomically(m_fs, path, FormatListEntries(*m_addresses, first, end, format), /*text=*/true)) {
+    const std::string content = FormatListEntries(*m_addresses, plan[k].first, plan[k].end, format);
+    if (!WriteFileAtomically(m_fs, path, content, /*text=*/true)) {
       m_bBusy = 1;
       m_szMessage = "Unable to create file " + path;
       ShowMessage(m_szMessage);

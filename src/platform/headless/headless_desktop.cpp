@@ -174,6 +174,9 @@ int HeadlessDesktop::RunDialog(IDialogLogic& logic) {
     DialogScript script = std::move(dialog_scripts.front());
     dialog_scripts.pop_front();
     script(dialog);
+  } else if (unscripted_dialogs_refused) {
+    unscripted_dialogs.push_back(logic.TemplateName());
+    return 0;
   } else {
     dialog.Press(1);
   }
