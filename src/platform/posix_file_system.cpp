@@ -54,6 +54,7 @@ class PosixFile final : public IFile {
     while (done < n) {
       const ssize_t got = ::read(fd_, out + done, n - done);
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail(errno);
       if (got <= 0) break;
       done += static_cast<std::size_t>(got);
       read_ += got;

@@ -41,7 +41,10 @@ class MemoryFile final : public IFile {
   std::size_t Read(void* buffer, std::size_t n) override {
     std::size_t allowed = n;
     if (auto fault = fs_.Enter(FsOp::kRead, path_)) {
-      if (read_ >= fault->after_bytes) return 0;
+      if (read_ >= fault->after_bytes) {
+        error_ = fault->error;
+        return 0;
+      }
       allowed = std::min(n, fault->after_bytes - read_);
     }
     const std::size_t take = std::min(allowed, in_.size() - pos_);
@@ -187,6 +190,12 @@ std::vector<std::string> MemoryFileSystem::Names(const std::string& raw) const {
   for (const auto& [path, bytes] : files_) direct(path);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> MemoryFileSystem::Files() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : files_) paths.push_back(path);
+  return paths;
 }
 
 std::vector<std::string> MemoryFileSystem::PathsOf(FsOp op) const {

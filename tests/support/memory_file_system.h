@@ -46,7 +46,7 @@ struct FsFault {
   // failure (a read returns them, then nothing; a write stores them, then
   // fails). For other operations ignored.
   std::size_t after_bytes = 0;
-  int error = 5;  // EIO; what IFile::Error reports after a failed write
+  int error = 5;  // EIO; what IFile::Error reports after the failure
   // How many times it strikes before it is used up; -1: every time.
   int times = -1;
 };
@@ -77,6 +77,8 @@ class MemoryFileSystem final : public IFileSystem {
   bool HasFolder(const std::string& path) const { return folders_.count(Normal(path)) != 0; }
   // The bytes of a file; empty when there is none.
   std::string FileBytes(const std::string& path) const;
+  // Every file, by full path, sorted.
+  std::vector<std::string> Files() const;
   // The names directly in a folder, sorted.
   std::vector<std::string> Names(const std::string& folder) const;
   // Every operation done, as "op path" lines, in order.
