@@ -71,8 +71,8 @@ CMainFrame::~CMainFrame() {
   m_pInputFile.reset();
   m_hFind.reset();
   if (m_chunk != nullptr) m_allocator->Release(m_chunk);
-  if (m_addresses != nullptr) m_allocator->Release(m_addresses);
-  if (m_excludes != nullptr) m_allocator->Release(m_excludes);
+  if (m_addresses.allocated()) m_allocator->Release(m_addresses.get());
+  if (m_excludes.allocated()) m_allocator->Release(m_excludes.get());
 }
 
 void CMainFrame::InitWorkContext() {
@@ -80,15 +80,15 @@ void CMainFrame::InitWorkContext() {
   std::strcpy(m_szCurrentFile, "--");
   m_rcStatus = Rect{15, 5, 550, 155};
 
-  m_addresses = static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable)));
-  if (m_addresses == nullptr) {
+  m_addresses.Attach(static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable))));
+  if (!m_addresses.allocated()) {
     ShowMessage("Unable to allocate memory!");
     m_bInitFailed = true;
     return;
   }
   ClearAddressTable();
-  m_excludes = static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable)));
-  if (m_excludes == nullptr) {
+  m_excludes.Attach(static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable))));
+  if (!m_excludes.allocated()) {
     ShowMessage("Unable to allocate exclude list memory!");
     m_bInitFailed = true;
     return;

@@ -13,6 +13,7 @@
 
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
+#include "lists/indexed_table.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/handoff.h"
@@ -181,10 +182,6 @@ class CMainFrame : public IWindowClient {
   bool AddUnique();
   void SwapSlots(int a, int b);
   void SortSlots(int n, bool ascending);
-  // Copies text (cut to 79 characters) into slot i of a table, keeping the
-  // table's index right.
-  void WriteAddressSlot(int i, const char* text);
-  void WriteExcludeSlot(int i, const char* text);
   // Shows the table-full message once for the operation that just ended, when
   // anything was not stored, and resets the count.
   void ReportNotStored();
@@ -247,8 +244,8 @@ class CMainFrame : public IWindowClient {
   std::string m_szCurrentDir;  // the folder bare names are resolved against
   std::string m_szItemText;
   unsigned char* m_chunk = nullptr;
-  CAddressTable* m_addresses = nullptr;
-  CAddressTable* m_excludes = nullptr;
+  CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
+  CIndexedTable m_excludes;
   std::int32_t m_bWalkDone = 0;
   std::int32_t m_bClosing = 0;
   std::int32_t m_bBusy = 0;
@@ -323,13 +320,7 @@ class CMainFrame : public IWindowClient {
   IFileSystem& m_fs;
   CAllocator m_defaultAllocator;
   CAllocator* m_allocator;
-  CSlotIndex m_addressIndex;
-  CSlotIndex m_excludeIndex;
   std::unordered_set<std::string> m_notStoredTexts;  // distinct texts a full table refused
-  // Slots at and beyond these were never written since the last clear, so a
-  // clear need not touch them (a clear of the whole 8 MB per scan shows).
-  int m_addressesUsed = kTableSlots;
-  int m_excludesUsed = kTableSlots;
 };
 
 }  // namespace velnor

@@ -192,7 +192,7 @@ void CMainFrame::CleanCandidate(std::size_t n) {
     e.route = route;
     e.result_length = static_cast<std::uint8_t>(length);
     std::memcpy(e.result, t, length + 1);
-    e.slot = route == CleanRoute::kStore ? m_addressIndex.Find(*m_addresses, m_nUnique, t) : -1;
+    e.slot = route == CleanRoute::kStore ? m_addresses.Find(m_nUnique, t) : -1;
   }
   if (e.route != CleanRoute::kStore) {
     Deliver(e.route);

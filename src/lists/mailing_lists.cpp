@@ -49,7 +49,7 @@ void CMainFrame::ExcludeAddresses() {
   char line[100];
   int lines = 0;
   while (ReadListLine(*file, line, sizeof(line))) {
-    if (lines < kTableSlots) WriteAddressSlot(lines++, line);
+    if (lines < kTableSlots) m_addresses.Write(lines++, line);
     else ++m_nNotStored;
   }
   file->Close();
@@ -87,7 +87,7 @@ int CMainFrame::LoadExcludeLists() {
     int c = 0;
     while (ReadListLine(*file, line, sizeof(line))) {
       if (IsInExcludeTable(line)) continue;
-      if (m_nExcludeCount + c < kTableSlots) WriteExcludeSlot(m_nExcludeCount + c++, line);
+      if (m_nExcludeCount + c < kTableSlots) m_excludes.Write(m_nExcludeCount + c++, line);
       else ++m_nNotStored;
     }
     m_nExcludeCount += c;

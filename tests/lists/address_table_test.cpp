@@ -60,7 +60,7 @@ TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
       case 1: frame().SwapSlots(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)); break;
       case 2: frame().SortSlots(static_cast<int>(rng() % 60), rng() % 2 == 0); break;
       case 3: frame().m_nUnique = static_cast<int>(rng() % 50); break;
-      case 4: frame().WriteAddressSlot(static_cast<int>(rng() % 60), word().c_str()); break;
+      case 4: frame().m_addresses.Write(static_cast<int>(rng() % 60), word().c_str()); break;
       case 5:
         if (rng() % 20 == 0) frame().ClearAddressTable();
         break;
@@ -73,12 +73,12 @@ TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
 }
 
 TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
-  frame().WriteExcludeSlot(0, "A@B.CD");
+  frame().m_excludes.Write(0, "A@B.CD");
   EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));  // not counted yet
   frame().m_nExcludeCount = 1;
   EXPECT_TRUE(frame().IsInExcludeTable("A@B.CD"));
   frame().m_nExcludeCount = 0;
-  frame().WriteExcludeSlot(0, "E@F.GH");
+  frame().m_excludes.Write(0, "E@F.GH");
   frame().m_nExcludeCount = 1;
   EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));
   EXPECT_TRUE(frame().IsInExcludeTable("E@F.GH"));
@@ -86,7 +86,7 @@ TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
 
 TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
   const std::vector<std::string> texts = {"B@X", "A_@X", "AZ@X", "", "A@X", "\xe9@X", "A@X2", "B@X"};
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i) frame().WriteAddressSlot(i, texts[static_cast<std::size_t>(i)].c_str());
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) frame().m_addresses.Write(i, texts[static_cast<std::size_t>(i)].c_str());
   const int n = static_cast<int>(texts.size());
   frame().SortSlots(n, true);
   EXPECT_EQ(Slots(n), (std::vector<std::string>{"", "A@X", "A@X2", "AZ@X", "A_@X", "B@X", "B@X", "\xe9@X"}));
@@ -97,7 +97,7 @@ TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
 }
 
 TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
-  for (int i = 0; i < kTableSlots; ++i) frame().WriteAddressSlot(i, ("A" + std::to_string(i)).c_str());
+  for (int i = 0; i < kTableSlots; ++i) frame().m_addresses.Write(i, ("A" + std::to_string(i)).c_str());
   frame().m_nUnique = kTableSlots;
   EXPECT_FALSE(Add("NEW@X.ORG"));
   EXPECT_FALSE(Add("NEW2@X.ORG"));
