@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/status_lines.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
 #include "lists/indexed_table.h"
@@ -81,8 +82,6 @@ constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 constexpr int kChunkSize = 1000000;
 constexpr int kMaxCandidate = 99;
-constexpr int kStatusLines = 6;
-constexpr int kStatusLineSize = 300;
 constexpr Color kBackgroundColor{60, 60, 60};
 
 // The title, string resource 1.
@@ -233,7 +232,7 @@ class CMainFrame : public IWindowClient {
   bool m_pExcludeBox = false;  // the Exclude Lists box exists
   Rect m_rcStatus{};
   std::unique_ptr<IFile> m_pInputFile;
-  char m_szStatus[kStatusLines][kStatusLineSize]{};
+  CStatusLines m_szStatus;
   std::string m_szMessage;
   char m_szCurrentFile[350]{};
   std::string m_szOptionsPath;
@@ -304,10 +303,6 @@ class CMainFrame : public IWindowClient {
   void FlushCaught();
   // A save or rename step whose dialog gave no name ends instead of waiting.
   void EndHandOffWithoutName(bool& shown_flag, int next_state);
-  // Status line i = text, cut to its 300 bytes; ClearStatusLines empties
-  // lines from..5.
-  void SetStatusLine(int i, const std::string& text);
-  void ClearStatusLines(int from);
 
   // ---- desktop: further state ----
   bool m_bFirstPaint = true;  // the first paint of this window fills its background

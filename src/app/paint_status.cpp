@@ -52,7 +52,7 @@ void CMainFrame::PaintStatus(IDrawingSurface& surface) {
     surface.DrawRectangle(Rect{0, 0, kWindowWidth, kWindowHeight}, m_brBackground);
     m_bFirstPaint = false;
   }
-  if (!KeepsItsLines(m_nState)) std::memset(m_szStatus, 0, sizeof(m_szStatus));
+  if (!KeepsItsLines(m_nState)) m_szStatus.Clear();
 
   // The folder is shown in capitals from a copy: painting never changes the
   // settings.

@@ -34,8 +34,8 @@ void CMainFrame::MergeLists() {
     file->Close();
   }
   const int total = CountRealEntries(*m_addresses, m_nUnique);
-  SetStatusLine(0, "Total E-mail addresses: " + std::to_string(total));
-  ClearStatusLines(2);
+  m_szStatus.Set(0, "Total E-mail addresses: " + std::to_string(total));
+  m_szStatus.Clear(2);
 
   // The step runs again while the name is awaited; the full table is told of
   // once, on the run that saves.
@@ -135,8 +135,8 @@ void CMainFrame::RenameList() {
   m_desktop.ListDelete(ID_EXCLUDE_BOX, index);
   m_desktop.ListInsert(ID_LISTS_BOX, index, new_name);
   m_desktop.ListInsert(ID_EXCLUDE_BOX, index, new_name);
-  SetStatusLine(0, "List \"" + old_name + "\" renamed to \"" + new_name + "\".");
-  ClearStatusLines(1);
+  m_szStatus.Set(0, "List \"" + old_name + "\" renamed to \"" + new_name + "\".");
+  m_szStatus.Clear(1);
   RequestState(STATE_RENAMED);
   m_bBusy = 0;
 }

@@ -10,15 +10,6 @@
 
 namespace velnor {
 
-void CMainFrame::SetStatusLine(int i, const std::string& text) {
-  std::memset(m_szStatus[i], 0, kStatusLineSize);
-  std::memcpy(m_szStatus[i], text.data(), std::min<std::size_t>(text.size(), kStatusLineSize - 1));
-}
-
-void CMainFrame::ClearStatusLines(int from) {
-  for (int i = from; i < kStatusLines; ++i) std::memset(m_szStatus[i], 0, kStatusLineSize);
-}
-
 void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
   shown_flag = false;
   RequestState(next_state);
@@ -68,8 +59,8 @@ void CMainFrame::SaveNewList() {
   if (saved == NewFileResult::kWritten) AddListName(name);
   else ShowMessage("Unable to create sorted file!");
 
-  SetStatusLine(1, "Merged to new list: " + name);
-  ClearStatusLines(2);
+  m_szStatus.Set(1, "Merged to new list: " + name);
+  m_szStatus.Clear(2);
   m_bSaveAsShown = false;
   RequestState(m_nState == STATE_MERGE ? STATE_MERGED : STATE_LIST_SAVED);
   m_bBusy = 0;
