@@ -12,9 +12,11 @@
 #include <unordered_set>
 
 #include "app/status_lines.h"
+#include "app/work_view.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
 #include "lists/indexed_table.h"
+#include "lists/list_file.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/handoff.h"
@@ -211,6 +213,11 @@ class CMainFrame : public IWindowClient {
   int LoadExcludeLists();
   void LogCaught(const char* entry);
   void SplitMailingLists();
+  // The files a split would write now: the plan of the entries the table
+  // holds (those longer than two characters), cut at nMaxPerList; empty when
+  // nMaxPerList allows no split. The split and the command line's look-ahead
+  // both work from it.
+  std::vector<CMailingListFile> MailingPlan() const;
   void MergeLists();
   void DeleteLists();
   void RenameList();
@@ -222,6 +229,8 @@ class CMainFrame : public IWindowClient {
                      Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk,
                      std::optional<MessageKind> kind = std::nullopt);
 
+  // The read-only view the command line and tests look through.
+  CWorkView View() const { return CWorkView(*this); }
   IDesktop& desktop() { return m_desktop; }
   IFileSystem& fs() { return m_fs; }
 

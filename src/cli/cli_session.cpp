@@ -39,7 +39,7 @@ CCliSession::~CCliSession() = default;
 
 bool CCliSession::Construct() {
   frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_);
-  return !frame_->m_bInitFailed;
+  return frame_->View().StartedUp();
 }
 
 bool CCliSession::RunToReady() { return RunUntilState(STATE_READY); }
@@ -91,9 +91,9 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
       Fail("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
       return false;
     }
-    if (show_progress) progress_.Update(*frame_);
+    if (show_progress) progress_.Update(frame_->View());
     // The work has gone as far as it goes without a new command.
-    if (!done() && frame_->AtRest()) {
+    if (!done() && frame_->View().AtRest()) {
       progress_.Finish();
       if (!failed_) Fail("The work ended before it was done.");
       return false;
@@ -104,7 +104,7 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
 }
 
 bool CCliSession::RunUntilState(int state, bool show_progress) {
-  return RunUntil([this, state] { return frame_->m_nState == state; }, show_progress);
+  return RunUntil([this, state] { return frame_->View().State() == state; }, show_progress);
 }
 
 int CCliSession::FindList(int box, const std::string& name) {
@@ -123,6 +123,6 @@ void CCliSession::PrintStatus() {
   for (const std::string& line : StatusLines()) out_ << line << '\n';
 }
 
-std::string CCliSession::OutputFolder() const { return frame_->SettingsFolder(frame_->m_options.szOutputFolder); }
+std::string CCliSession::OutputFolder() const { return frame_->View().OutputFolder(); }
 
 }  // namespace velnor::cli

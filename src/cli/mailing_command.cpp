@@ -25,19 +25,10 @@ void CMailingCommand::AddOptions(CLI::App& command) {
 }
 
 bool CMailingCommand::RefuseExistingFiles(CCliSession& session) {
-  CMainFrame& frame = session.frame();
-  const COptionsRecord& options = frame.m_options;
-  if (options.nMaxPerList < 1) return false;  // the build refuses that itself
-  // The files the split will write: every slot longer than two characters
-  // counts, whatever order the split sorts them into.
-  const int count = CountRealEntries(*frame.m_addresses, frame.m_nAddressCount);
-  const std::string folder = session.OutputFolder();
-  IFileSystem& fs = session.fs();
-  for (const CMailingListFile& file :
-       PlanMailingLists(count, options.nMaxPerList, options.szMailingListName,
-                        [&](const std::string& name) { return fs.Exists(JoinPath(folder, name)); })) {
+  // The files the split will write, as the split itself plans them.
+  for (const CMailingListFile& file : session.frame().View().MailingPlan()) {
     if (!file.exists) continue;
-    session.Fail(file.name + " exists in " + folder +
+    session.Fail(file.name + " exists in " + session.OutputFolder() +
                  ": pass --overwrite to replace it or --renumber to write to the next free number.");
     return true;
   }
@@ -69,11 +60,11 @@ int CMailingCommand::Execute(CCliSession& session) {
   const bool look_ahead = !overwrite && !renumber && !session.terminal().interactive();
   frame.OnCreateMailingList();
   const auto state_is = [&frame](int a, int b) {
-    return [&frame, a, b] { return frame.m_nState == a || frame.m_nState == b; };
+    return [&frame, a, b] { return frame.View().State() == a || frame.View().State() == b; };
   };
   if (!session.RunUntil(state_is(STATE_SPLIT, STATE_ERROR))) return kExitError;
   // Between the two steps nothing is written yet, caught.txt included.
-  if (frame.m_nState == STATE_SPLIT && look_ahead && RefuseExistingFiles(session)) return kExitError;
+  if (frame.View().State() == STATE_SPLIT && look_ahead && RefuseExistingFiles(session)) return kExitError;
   if (!session.RunUntil(state_is(STATE_LISTS_CREATED, STATE_ERROR))) return kExitError;
   session.PrintStatus();
   return session.ExitStatus();

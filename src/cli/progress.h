@@ -7,7 +7,7 @@
 #include <string>
 
 namespace velnor {
-class CMainFrame;
+class CWorkView;
 }
 
 namespace velnor::cli {
@@ -30,7 +30,7 @@ class CProgress {
   // The rate is measured from here.
   void Start();
   // Redraws the line at most ten times a second.
-  void Update(const CMainFrame& frame);
+  void Update(const CWorkView& work);
   // Removes the line, leaving the cursor at the start of an empty line.
   void Finish();
 

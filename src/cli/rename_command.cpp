@@ -32,9 +32,9 @@ int CRenameCommand::Execute(CCliSession& session) {
   });
   CMainFrame& frame = session.frame();
   frame.OnRenameList();
-  if (!session.RunUntil([&frame] { return frame.m_nState == STATE_RENAMED || frame.m_nState == STATE_READY; }))
+  if (!session.RunUntil([&frame] { return frame.View().State() == STATE_RENAMED || frame.View().State() == STATE_READY; }))
     return kExitError;
-  if (frame.m_nState != STATE_RENAMED) {
+  if (frame.View().State() != STATE_RENAMED) {
     session.Fail("The list was not renamed.");
     return kExitError;
   }

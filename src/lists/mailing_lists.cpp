@@ -134,13 +134,11 @@ void CMainFrame::SplitMailingLists() {
   }
   // Emptied slots go to the end; what is left is cut into files in order.
   SortSlots(m_nAddressCount, /*ascending=*/false);
-  const int count = CountRealEntries(*m_addresses, m_nAddressCount);
-  SortSlots(count, /*ascending=*/true);
+  const std::vector<CMailingListFile> plan = MailingPlan();
+  SortSlots(plan.empty() ? 0 : plan.back().end, /*ascending=*/true);
 
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
-  const std::vector<CMailingListFile> plan = PlanMailingLists(
-      count, m_options.nMaxPerList, base, [&](const std::string& name) { return m_fs.Exists(JoinPath(folder, name)); });
   m_nListsCreated = static_cast<std::int32_t>(plan.size());
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
@@ -174,6 +172,14 @@ void CMainFrame::SplitMailingLists() {
     AddListName(shown);
   }
   RequestState(STATE_LISTS_CREATED);
+}
+
+std::vector<CMailingListFile> CMainFrame::MailingPlan() const {
+  if (m_options.nMaxPerList < 1) return {};
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
+  return PlanMailingLists(CountRealEntries(*m_addresses, m_nAddressCount), m_options.nMaxPerList,
+                          m_options.szMailingListName,
+                          [&](const std::string& name) { return m_fs.Exists(JoinPath(folder, name)); });
 }
 
 }  // namespace velnor
