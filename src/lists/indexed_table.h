@@ -10,10 +10,11 @@ namespace velnor {
 
 class CIndexedTable {
  public:
-  // The slots, allocated by the caller for the whole run (nullptr: none yet).
+  // The slots, allocated by the caller for the whole run and all zero
+  // (nullptr: none yet).
   void Attach(CAddressTable* slots) {
     table_ = slots;
-    used_ = kTableSlots;  // whatever the memory held counts as written
+    used_ = 0;
     index_.Invalidate();
   }
   CAddressTable* get() const { return table_; }
@@ -46,7 +47,10 @@ class CIndexedTable {
   }
   CAddressTable* table_ = nullptr;
   CSlotIndex index_;
-  int used_ = kTableSlots;  // slots at and beyond this were never written since the last clear
+  // Slots at and beyond this were never written since the last clear, so a
+  // clear need not touch them (a clear of the whole 8 MB per scan shows, and
+  // untouched zero pages stay unbacked).
+  int used_ = 0;
 };
 
 }  // namespace velnor
