@@ -151,24 +151,8 @@ class CMainFrame : public IWindowClient {
   void DestroyListBoxes();
   void AddListName(const std::string& name);
 
-  // Settings and folders.
+  // Settings.
   void LoadOptions();
-  // Makes folder (relative ones from the start folder) the folder that bare
-  // names are resolved against; 0 on success, -1 (and no change) when it is
-  // no usable folder.
-  int ChangeFolder(const std::string& folder);
-  // name as a full path: itself when absolute, else in the folder the last
-  // successful ChangeFolder chose. Every bare file name goes through here.
-  std::string Resolve(const std::string& name) const;
-  // A folder of the settings as a full path (relative ones from the start
-  // folder); empty when the field is empty.
-  std::string SettingsFolder(const char* field) const;
-  // name in the output folder of the settings; empty when no output folder is
-  // set (an empty path names nothing and opens nothing).
-  std::string OutputPath(const std::string& name) const;
-  // True when the settings name an output folder; otherwise tells the user
-  // (naming options.dat) and nothing may be written.
-  bool RequireOutputFolder();
   // Writes the whole of m_options to options.dat, atomically; false on failure.
   bool WriteOptions();
 
@@ -236,22 +220,17 @@ class CMainFrame : public IWindowClient {
   IFileSystem& fs() { return m_fs; }
 
   // ---- the work context (members named as the system knows them) ----
+  // Public while the older tests still read them; new code and the command
+  // line read View(). The rest of the context is private, below.
   COptionsRecord m_options{};
-  Color m_brBackground = kBackgroundColor;
-  bool m_pListsBox = false;    // the Lists box exists
-  bool m_pExcludeBox = false;  // the Exclude Lists box exists
-  Rect m_rcStatus{};
   std::unique_ptr<IFile> m_pInputFile;
   CStatusLines m_szStatus;
-  std::string m_szMessage;
   char m_szCurrentFile[350]{};
   std::string m_szOptionsPath;
   std::string m_szNamedPath;
   char m_szListName[250]{};
   char m_szLine[100]{};
   std::string m_szStartDir;
-  std::string m_szCurrentDir;  // the folder bare names are resolved against
-  std::string m_szItemText;
   unsigned char* m_chunk = nullptr;
   CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
   CIndexedTable m_excludes;
@@ -270,8 +249,6 @@ class CMainFrame : public IWindowClient {
   std::int32_t m_nFilesFound = 0;
   std::int32_t m_nFilesProcessed = 0;
   std::int32_t m_nSaveAsCount = 0;
-  std::int32_t m_nFileCounter = 0;
-  FindEntry m_findData;
 
   // Beyond the original context: what the safe behaviour needs.
   std::int32_t m_nNotStored = 0;  // addresses refused by a full table in this operation
@@ -305,6 +282,32 @@ class CMainFrame : public IWindowClient {
   // them clear (RequestState of another state clears them).
   bool m_bSaveAsShown = false;
   bool m_bRenameShown = false;
+
+
+ private:
+  friend class CWorkView;
+  void InitWorkContext();
+  void Dispatch();
+
+  // Folders: the recorded current folder and the one way names are resolved.
+  // Makes folder (relative ones from the start folder) the folder that bare
+  // names are resolved against; 0 on success, -1 (and no change) when it is
+  // no usable folder.
+  int ChangeFolder(const std::string& folder);
+  // name as a full path: itself when absolute, else in the folder the last
+  // successful ChangeFolder chose. Every bare file name goes through here.
+  std::string Resolve(const std::string& name) const;
+  // A folder of the settings as a full path (relative ones from the start
+  // folder); empty when the field is empty.
+  std::string SettingsFolder(const char* field) const;
+  // name in the output folder of the settings; empty when no output folder is
+  // set (an empty path names nothing and opens nothing).
+  std::string OutputPath(const std::string& name) const;
+  // True when the settings name an output folder; otherwise tells the user
+  // (naming options.dat) and nothing may be written.
+  bool RequireOutputFolder();
+
+  // The list-name hand-off.
   // The conversation with the last hand-off dialog; its answer is taken once.
   CHandOff m_handOff;
   // False when start-up could not delete a hand-off file of the start folder.
@@ -320,12 +323,16 @@ class CMainFrame : public IWindowClient {
   // A save or rename step whose dialog gave no name ends instead of waiting.
   void EndHandOffWithoutName(bool& shown_flag, int next_state);
 
-  // ---- desktop: further state ----
+  Color m_brBackground = kBackgroundColor;
+  bool m_pListsBox = false;    // the Lists box exists
+  bool m_pExcludeBox = false;  // the Exclude Lists box exists
+  Rect m_rcStatus{};
+  std::string m_szMessage;
+  std::string m_szCurrentDir;  // the folder bare names are resolved against
+  std::string m_szItemText;
+  std::int32_t m_nFileCounter = 0;
+  FindEntry m_findData;
   bool m_bFirstPaint = true;  // the first paint of this window fills its background
-
- private:
-  void InitWorkContext();
-  void Dispatch();
 
   IDesktop& m_desktop;
   IFileSystem& m_fs;
