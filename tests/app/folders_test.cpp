@@ -25,11 +25,7 @@ constexpr const char* kStart = "/home/u/work";
 constexpr const char* kScan = "/home/u/mail";
 constexpr const char* kOut = "/home/u/work/Lists";
 
-std::string Field(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field.replace(0, text.size(), text);
-  return field;
-}
+std::string Field(const std::string& text, std::size_t size) { return test::TextField(text, size); }
 
 class MemoryFrameTest : public ::testing::Test {
  public:

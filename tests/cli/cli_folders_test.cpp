@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "cli/cli_session.h"
 #include "cli/terminal.h"
 #include "settings/options_record.h"
 #include "support/memory_file_system.h"
@@ -118,6 +119,37 @@ TEST_F(CliFoldersTest, ANameTakenWhileSavingKeepsTheAddressesUnderTheNextFreeNum
       << scan.err;
   EXPECT_EQ(fs_.FileBytes("/w/Lists/New"), "someone else's");
   EXPECT_EQ(fs_.FileBytes("/w/Lists/List No. 1"), "ann@example.de,\r\nbob@example.org");
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// The session itself: a dialog the command gives no answer for is an
+// error, never accepted as it opened.
+TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/w/Lists");
+  fs.AddFolder("/mail");
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szScanFolder, "/mail");
+  SetField(rec.szOutputFolder, "/w/Lists");
+  fs.AddFile("/w/options.dat", test::RecordBytes(rec));
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  cli::CCliSession session(fs, "/w", out, err, terminal, /*quiet=*/true);
+  ASSERT_TRUE(session.Construct());
+  ASSERT_TRUE(session.RunToReady());
+  session.frame().OnCreateNewList();
+  EXPECT_FALSE(session.RunUntilState(STATE_LIST_SAVED));
+  EXPECT_EQ(err.str(), "Error: The SAVE_AS dialog was shown, and the command gives no answer for it.\n");
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_EQ(fs.Names("/w/Lists"), std::vector<std::string>{});
 }
 
 }  // namespace

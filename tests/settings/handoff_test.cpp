@@ -13,6 +13,7 @@
 #include "settings/rename_dialog.h"
 #include "settings/save_as_dialog.h"
 #include "support/memory_file_system.h"
+#include "support/options_support.h"
 
 namespace velnor {
 namespace {
@@ -20,11 +21,7 @@ namespace {
 using test::FsOp;
 using test::ReadFile;
 
-std::string Field(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field.replace(0, text.size(), text);
-  return field;
-}
+std::string Field(const std::string& text, std::size_t size) { return test::TextField(text, size); }
 
 class HandOffDialogTest : public ::testing::Test {
  protected:
