@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "platform/headless/headless_desktop.h"
 #include "support/memory_file_system.h"
 #include "support/options_support.h"
+#include "support/temp_folder.h"
 
 namespace velnor {
 namespace {
@@ -380,6 +383,42 @@ TEST_F(MemoryFrameTest, ASecondFramePaintsAsTheFirstDoes) {
     EXPECT_EQ(first.rectangles, 1);
     EXPECT_EQ(second.rectangles, 0);
   }
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// On the real disk: an output folder that is a link to a folder is that
+// folder, for the listing and for the save.
+TEST(RealFoldersTest, ASymlinkedOutputFolderIsTheFolderItNames) {
+  test::TempFolder start;
+  test::MakeFolder(start / "real");
+  test::MakeFolder(start / "mail");
+  test::WriteFile(start / "mail/a.txt", "ann@example.de");
+  test::WriteFile(start / "real/old", "x@example.com");
+  ASSERT_EQ(::symlink((start / "real").c_str(), (start / "link").c_str()), 0);
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szScanFolder, (start / "mail").c_str());
+  SetField(rec.szOutputFolder, "link/");
+  test::WriteFile(start / "options.dat", test::RecordBytes(rec));
+
+  HeadlessDesktop desktop;
+  CMainFrame frame(desktop, RealFileSystem(), kTitleString, start.path());
+  EXPECT_EQ(desktop.Items(ID_LISTS_BOX), std::vector<std::string>{"old"});
+  desktop.RunUntil([&] { return frame.AtRest(); });
+  desktop.dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(kNameBox, "new");
+    d.Press(1);
+  });
+  desktop.Command(ID_CREATE_LIST);
+  desktop.Tick();
+  desktop.RunUntil([&] { return frame.AtRest(); });
+  EXPECT_EQ(test::ReadFile(start / "real/new"), "ann@example.de");
+  EXPECT_TRUE(desktop.messages.empty());
 }
 
 }  // namespace
