@@ -226,18 +226,13 @@ class CMainFrame : public IWindowClient {
   std::unique_ptr<IFile> m_pInputFile;
   CStatusLines m_szStatus;
   char m_szCurrentFile[350]{};
-  std::string m_szOptionsPath;
-  std::string m_szNamedPath;
   char m_szListName[250]{};
   char m_szLine[100]{};
-  std::string m_szStartDir;
   unsigned char* m_chunk = nullptr;
   CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
   CIndexedTable m_excludes;
   std::int32_t m_bWalkDone = 0;
-  std::int32_t m_bClosing = 0;
   std::int32_t m_bBusy = 0;
-  std::int32_t m_nButtonState[kButtonCount]{};
   std::int32_t m_bFileOpen = 0;
   std::int32_t m_nAddressCount = 0;
   std::int32_t m_nExcludeCount = 0;
@@ -252,7 +247,6 @@ class CMainFrame : public IWindowClient {
 
   // Beyond the original context: what the safe behaviour needs.
   std::int32_t m_nNotStored = 0;  // addresses refused by a full table in this operation
-  bool m_bInitFailed = false;     // a buffer could not be allocated; the program ends
   CScanState m_scan;              // the walk, the scanner and its carry, the step's reject lines
   std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
 
@@ -277,11 +271,6 @@ class CMainFrame : public IWindowClient {
   void ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
   // ---- lists: further state ----
-  // The Save-As / Rename dialog has been opened for the current save or
-  // rename step. They belong to the frame: every step of a state starts with
-  // them clear (RequestState of another state clears them).
-  bool m_bSaveAsShown = false;
-  bool m_bRenameShown = false;
 
 
  private:
@@ -308,6 +297,11 @@ class CMainFrame : public IWindowClient {
   bool RequireOutputFolder();
 
   // The list-name hand-off.
+  // The Save-As / Rename dialog has been opened for the current save or
+  // rename step. They belong to the frame: every step of a state starts with
+  // them clear (RequestState of another state clears them).
+  bool m_bSaveAsShown = false;
+  bool m_bRenameShown = false;
   // The conversation with the last hand-off dialog; its answer is taken once.
   CHandOff m_handOff;
   // False when start-up could not delete a hand-off file of the start folder.
@@ -323,6 +317,12 @@ class CMainFrame : public IWindowClient {
   // A save or rename step whose dialog gave no name ends instead of waiting.
   void EndHandOffWithoutName(bool& shown_flag, int next_state);
 
+  std::string m_szStartDir;
+  std::string m_szOptionsPath;
+  std::string m_szNamedPath;
+  std::int32_t m_bClosing = 0;
+  std::int32_t m_nButtonState[kButtonCount]{};
+  bool m_bInitFailed = false;  // a buffer could not be allocated; the program ends
   Color m_brBackground = kBackgroundColor;
   bool m_pListsBox = false;    // the Lists box exists
   bool m_pExcludeBox = false;  // the Exclude Lists box exists

@@ -29,9 +29,8 @@ TEST_F(WorkCycleTest, StartUpLeavesTheContextReadyForItsFirstTick) {
   Start();
   EXPECT_EQ(frame().m_nState, STATE_PREPARE);
   EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_EQ(frame().m_szStartDir, start().path());
-  EXPECT_EQ(frame().m_szOptionsPath, start() / "options.dat");
-  EXPECT_EQ(frame().m_szNamedPath, start() / "named");
+  EXPECT_EQ(frame().View().StartFolder(), start().path());
+  EXPECT_TRUE(FileExists(start() / "options.dat"));
   EXPECT_STREQ(frame().m_szCurrentFile, "--");
   EXPECT_TRUE(desktop().timer_running);
   EXPECT_EQ(desktop().timer_period, 30);
@@ -85,7 +84,7 @@ TEST_F(WorkCycleTest, AFailedAllocationIsReportedAndTheProgramEndsWithStatusOne)
     CMainFrame frame(desktop, RealFileSystem(), kTitleString, &allocator);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, messages[i]);
-    EXPECT_TRUE(frame.m_bInitFailed);
+    EXPECT_FALSE(frame.View().StartedUp());
     EXPECT_EQ(frame.m_nState, STATE_QUIT);
     EXPECT_FALSE(desktop.timer_running);  // no tick ever runs on a missing buffer
   }
@@ -170,7 +169,7 @@ TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
   desktop().Command(ID_DELETE_KEY);  // selected, but the button is still disabled
   EXPECT_EQ(frame().m_nState, STATE_READY);
   frame().RefreshButtons();
-  ASSERT_EQ(frame().m_nButtonState[BTN_DELETE], BUTTON_ENABLED);
+  ASSERT_TRUE(frame().View().ButtonEnabled(BTN_DELETE));
   frame().m_bBusy = 1;
   desktop().Command(ID_DELETE_KEY);
   EXPECT_EQ(frame().m_nState, STATE_READY);
@@ -223,7 +222,6 @@ TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
   EXPECT_FALSE(desktop().timer_running);
   EXPECT_TRUE(desktop().buttons.empty());
   EXPECT_TRUE(desktop().list_boxes.empty());
-  EXPECT_EQ(frame().m_bClosing, 1);
   frame().RefreshButtons();  // no button is made once closing
   EXPECT_TRUE(desktop().buttons.empty());
 }

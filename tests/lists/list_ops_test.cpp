@@ -158,7 +158,6 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   EXPECT_STREQ(frame().m_szStatus[0], "List \"first\" renamed to \"renamed\".");
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(FileExists(start() / "default.dat"));
-  EXPECT_FALSE(frame().m_bRenameShown);
   EXPECT_EQ(frame().m_bBusy, 0);
 }
 

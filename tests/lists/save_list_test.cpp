@@ -51,7 +51,6 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
   EXPECT_STREQ(frame().m_szListName, "List No. 0");
   EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_FALSE(frame().m_bSaveAsShown);
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
   EXPECT_TRUE(desktop().messages.empty());
@@ -108,7 +107,6 @@ TEST_F(SaveListTest, ASaveThatGetsNoNameEndsAndTheNextSaveAsksAgain) {
   RunState(STATE_SAVE_LIST);
   EXPECT_EQ(frame().m_nState, STATE_ERROR);
   EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_FALSE(frame().m_bSaveAsShown);
   EXPECT_TRUE(desktop().messages.empty());  // the dialog was up: nothing to add
 
   Save();
@@ -206,8 +204,7 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
     EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
     EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
-    EXPECT_FALSE(frame().m_bSaveAsShown);
-    EXPECT_EQ(frame().m_bBusy, 0);
+      EXPECT_EQ(frame().m_bBusy, 0);
   }
 }
 
