@@ -185,10 +185,10 @@ void WholeScan(benchmark::State& state, int small, int large, bool ticks) {
       RunScanSteps(f);
     }
   }
-  if (f.m_nFilesProcessed != small + large) state.SkipWithError("the walk missed files");
+  if (f.m_counts.m_nFilesProcessed != small + large) state.SkipWithError("the walk missed files");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.bytes));
-  state.counters["files"] = f.m_nFilesProcessed;
-  state.counters["unique"] = f.m_nUnique;
+  state.counters["files"] = f.m_counts.m_nFilesProcessed;
+  state.counters["unique"] = f.m_counts.m_nUnique;
 }
 
 // The floor: list the folder, read every file in 1 MB chunks into a
@@ -248,15 +248,15 @@ void BM_AddUniqueAndSort100k(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     f.ClearAddressTable();
-    f.m_nUnique = 0;
+    f.m_counts.m_nUnique = 0;
     state.ResumeTiming();
     for (const auto& a : addresses) {
       std::memcpy(f.m_szLine, a.c_str(), a.size() + 1);
       f.AddUnique();
     }
-    f.SortSlots(f.m_nUnique, true);
+    f.SortSlots(f.m_counts.m_nUnique, true);
   }
-  if (f.m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
+  if (f.m_counts.m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
 }
 BENCHMARK(BM_AddUniqueAndSort100k)->Unit(benchmark::kMillisecond);
 

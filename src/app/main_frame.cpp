@@ -108,10 +108,10 @@ void CMainFrame::InitWorkContext() {
   const std::string output = SettingsFolder(m_options.szOutputFolder);
   if (!output.empty() && !m_fs.IsFolder(output)) m_fs.CreateFolder(output);
 
-  m_nFilesFound = 0;
-  m_nUnique = 0;
-  m_nSaveAsCount = 0;
-  m_nFilesProcessed = 0;
+  m_counts.m_nFilesFound = 0;
+  m_counts.m_nUnique = 0;
+  m_counts.m_nSaveAsCount = 0;
+  m_counts.m_nFilesProcessed = 0;
   RequestState(STATE_PREPARE);
 }
 
@@ -206,9 +206,9 @@ void CMainFrame::OnCreateNewList() {
     RequestState(STATE_NEXT_FILE);
     return;
   }
-  m_nFilesFound = 0;
-  m_nUnique = 0;
-  m_nFilesProcessed = 0;
+  m_counts.m_nFilesFound = 0;
+  m_counts.m_nUnique = 0;
+  m_counts.m_nFilesProcessed = 0;
   RequestState(STATE_PREPARE);
 }
 
@@ -235,9 +235,9 @@ void CMainFrame::OnRenameList() {
 }
 
 void CMainFrame::OnCancelScan() {
-  m_nFilesFound = 0;
-  m_nUnique = 0;
-  m_nFilesProcessed = 0;
+  m_counts.m_nFilesFound = 0;
+  m_counts.m_nUnique = 0;
+  m_counts.m_nFilesProcessed = 0;
   m_bWalkDone = 0;
   RequestState(STATE_PREPARE);
   m_bBusy = 0;

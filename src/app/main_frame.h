@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "app/status_lines.h"
+#include "app/work_counters.h"
 #include "app/work_view.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
@@ -164,7 +165,7 @@ class CMainFrame : public IWindowClient {
   bool IsInExcludeTable(const char* text);
   // Stores m_szLine unless it is there already; false when it was not stored
   // because the table is full (each such address counted once in
-  // m_nNotStored) or the text does not fit a slot.
+  // m_counts.m_nNotStored) or the text does not fit a slot.
   bool AddUnique();
   void SwapSlots(int a, int b);
   void SortSlots(int n, bool ascending);
@@ -234,21 +235,12 @@ class CMainFrame : public IWindowClient {
   std::int32_t m_bWalkDone = 0;
   std::int32_t m_bBusy = 0;
   std::int32_t m_bFileOpen = 0;
-  std::int32_t m_nAddressCount = 0;
-  std::int32_t m_nExcludeCount = 0;
   std::int32_t m_nChunkBytes = 0;
-  std::int32_t m_nExcluded = 0;
-  std::int32_t m_nUnique = 0;
-  std::int32_t m_nListsCreated = 0;
   std::int32_t m_nState = 0;
-  std::int32_t m_nFilesFound = 0;
-  std::int32_t m_nFilesProcessed = 0;
-  std::int32_t m_nSaveAsCount = 0;
+  CWorkCounters m_counts;
 
   // Beyond the original context: what the safe behaviour needs.
-  std::int32_t m_nNotStored = 0;  // addresses refused by a full table in this operation
   CScanState m_scan;              // the walk, the scanner and its carry, the step's reject lines
-  std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
 
   // ---- engine: further state ----
   // The end of the input file: a candidate the last chunk left open is
@@ -330,7 +322,6 @@ class CMainFrame : public IWindowClient {
   std::string m_szMessage;
   std::string m_szCurrentDir;  // the folder bare names are resolved against
   std::string m_szItemText;
-  std::int32_t m_nFileCounter = 0;
   FindEntry m_findData;
   bool m_bFirstPaint = true;  // the first paint of this window fills its background
 

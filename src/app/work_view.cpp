@@ -11,10 +11,10 @@ bool CWorkView::ButtonEnabled(int index) const { return m_frame.m_nButtonState[i
 const COptionsRecord& CWorkView::Settings() const { return m_frame.m_options; }
 const std::string& CWorkView::StartFolder() const { return m_frame.m_szStartDir; }
 std::string CWorkView::OutputFolder() const { return m_frame.SettingsFolder(m_frame.m_options.szOutputFolder); }
-int CWorkView::FilesFound() const { return m_frame.m_nFilesFound; }
-int CWorkView::FilesProcessed() const { return m_frame.m_nFilesProcessed; }
-int CWorkView::Unique() const { return m_frame.m_nUnique; }
-std::int64_t CWorkView::BytesRead() const { return m_frame.m_nBytesRead; }
+int CWorkView::FilesFound() const { return m_frame.m_counts.m_nFilesFound; }
+int CWorkView::FilesProcessed() const { return m_frame.m_counts.m_nFilesProcessed; }
+int CWorkView::Unique() const { return m_frame.m_counts.m_nUnique; }
+std::int64_t CWorkView::BytesRead() const { return m_frame.m_counts.m_nBytesRead; }
 std::vector<CMailingListFile> CWorkView::MailingPlan() const { return m_frame.MailingPlan(); }
 
 }  // namespace velnor

@@ -153,32 +153,32 @@ void CIndexedTable::Sort(int n, bool ascending) {
 
 void CMainFrame::ClearAddressTable() {
   m_addresses.Clear();
-  m_nAddressCount = 0;
+  m_counts.m_nAddressCount = 0;
 }
 
 void CMainFrame::ClearExcludeTable() {
   m_excludes.Clear();
-  m_nExcludeCount = 0;
+  m_counts.m_nExcludeCount = 0;
 }
 
 void CMainFrame::ClearSlot(int i) { m_addresses.ClearSlot(i); }
 
-bool CMainFrame::IsInAddressTable(const char* text) { return m_addresses.Contains(m_nUnique, text); }
+bool CMainFrame::IsInAddressTable(const char* text) { return m_addresses.Contains(m_counts.m_nUnique, text); }
 
-bool CMainFrame::IsInExcludeTable(const char* text) { return m_excludes.Contains(m_nExcludeCount, text); }
+bool CMainFrame::IsInExcludeTable(const char* text) { return m_excludes.Contains(m_counts.m_nExcludeCount, text); }
 
 bool CMainFrame::AddUnique() {
   if (IsInAddressTable(m_szLine)) return true;
   // A slot holds 79 characters and the table 100,000 texts: nothing is cut
   // and nothing is written past the last slot.
   if (std::strlen(m_szLine) > kMaxSlotText) return false;
-  if (m_nUnique < 0 || m_nUnique >= kTableSlots) {
+  if (m_counts.m_nUnique < 0 || m_counts.m_nUnique >= kTableSlots) {
     // The user is told how many addresses were lost, not how often.
-    if (m_notStoredTexts.insert(m_szLine).second) ++m_nNotStored;
+    if (m_notStoredTexts.insert(m_szLine).second) ++m_counts.m_nNotStored;
     return false;
   }
-  m_addresses.Append(m_nUnique, m_szLine);
-  ++m_nUnique;
+  m_addresses.Append(m_counts.m_nUnique, m_szLine);
+  ++m_counts.m_nUnique;
   return true;
 }
 
@@ -187,13 +187,13 @@ void CMainFrame::SwapSlots(int a, int b) { m_addresses.Swap(a, b); }
 void CMainFrame::SortSlots(int n, bool ascending) { m_addresses.Sort(n, ascending); }
 
 void CMainFrame::ResetNotStored() {
-  m_nNotStored = 0;
+  m_counts.m_nNotStored = 0;
   m_notStoredTexts.clear();
 }
 
 void CMainFrame::ReportNotStored() {
-  if (m_nNotStored <= 0) return;
-  m_szMessage = "The address table is full; " + std::to_string(m_nNotStored) + " addresses were not stored.";
+  if (m_counts.m_nNotStored <= 0) return;
+  m_szMessage = "The address table is full; " + std::to_string(m_counts.m_nNotStored) + " addresses were not stored.";
   ResetNotStored();
   const std::int32_t was_busy = m_bBusy;
   m_bBusy = 1;

@@ -19,7 +19,7 @@ void CMainFrame::MergeLists() {
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   m_bBusy = 1;
   ClearAddressTable();
-  m_nUnique = 0;
+  m_counts.m_nUnique = 0;
   ResetNotStored();
   for (int index : selection) {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
@@ -33,7 +33,7 @@ void CMainFrame::MergeLists() {
     while (ReadListLine(*file, m_szLine, sizeof(m_szLine))) AddUnique();
     file->Close();
   }
-  const int total = CountRealEntries(*m_addresses, m_nUnique);
+  const int total = CountRealEntries(*m_addresses, m_counts.m_nUnique);
   m_szStatus.Set(0, "Total E-mail addresses: " + std::to_string(total));
   m_szStatus.Clear(2);
 

@@ -10,7 +10,7 @@
 namespace velnor {
 
 void CMainFrame::ExcludeAddresses() {
-  m_nExcluded = 0;
+  m_counts.m_nExcluded = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   if (selection.empty()) {
     m_szMessage = "You need to select a list from the first column.";
@@ -50,14 +50,14 @@ void CMainFrame::ExcludeAddresses() {
   int lines = 0;
   while (ReadListLine(*file, line, sizeof(line))) {
     if (lines < kTableSlots) m_addresses.Write(lines++, line);
-    else ++m_nNotStored;
+    else ++m_counts.m_nNotStored;
   }
   file->Close();
-  m_nAddressCount = lines;
+  m_counts.m_nAddressCount = lines;
 
   if (LoadExcludeLists() == 1) {
     m_bBusy = 1;
-    for (int i = 0; i < m_nAddressCount; ++i) {
+    for (int i = 0; i < m_counts.m_nAddressCount; ++i) {
       if (!IsInExcludeTable(m_addresses->slots[i])) continue;
       LogCaught(m_addresses->slots[i]);
       ClearSlot(i);
@@ -70,7 +70,7 @@ void CMainFrame::ExcludeAddresses() {
 
 int CMainFrame::LoadExcludeLists() {
   ChangeFolder(m_options.szOutputFolder);
-  m_nExcludeCount = 0;
+  m_counts.m_nExcludeCount = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_EXCLUDE_BOX);
   if (selection.empty()) return 0;
   m_bBusy = 1;
@@ -87,10 +87,10 @@ int CMainFrame::LoadExcludeLists() {
     int c = 0;
     while (ReadListLine(*file, line, sizeof(line))) {
       if (IsInExcludeTable(line)) continue;
-      if (m_nExcludeCount + c < kTableSlots) m_excludes.Write(m_nExcludeCount + c++, line);
-      else ++m_nNotStored;
+      if (m_counts.m_nExcludeCount + c < kTableSlots) m_excludes.Write(m_counts.m_nExcludeCount + c++, line);
+      else ++m_counts.m_nNotStored;
     }
-    m_nExcludeCount += c;
+    m_counts.m_nExcludeCount += c;
     file->Close();
   }
   m_bBusy = 0;
@@ -104,7 +104,7 @@ void CMainFrame::LogCaught(const char* entry) {
   m_szCaughtLines += entry;
   m_szCaughtLines += WrittenSeparator(m_options.chSeparator);
   m_szCaughtLines += '\n';
-  m_nExcluded += 1;
+  m_counts.m_nExcluded += 1;
 }
 
 void CMainFrame::FlushCaught() {
@@ -133,13 +133,13 @@ void CMainFrame::SplitMailingLists() {
     return;
   }
   // Emptied slots go to the end; what is left is cut into files in order.
-  SortSlots(m_nAddressCount, /*ascending=*/false);
+  SortSlots(m_counts.m_nAddressCount, /*ascending=*/false);
   const std::vector<CMailingListFile> plan = MailingPlan();
   SortSlots(plan.empty() ? 0 : plan.back().end, /*ascending=*/true);
 
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
-  m_nListsCreated = static_cast<std::int32_t>(plan.size());
+  m_counts.m_nListsCreated = static_cast<std::int32_t>(plan.size());
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
 
@@ -177,7 +177,7 @@ void CMainFrame::SplitMailingLists() {
 std::vector<CMailingListFile> CMainFrame::MailingPlan() const {
   if (m_options.nMaxPerList < 1) return {};
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
-  return PlanMailingLists(CountRealEntries(*m_addresses, m_nAddressCount), m_options.nMaxPerList,
+  return PlanMailingLists(CountRealEntries(*m_addresses, m_counts.m_nAddressCount), m_options.nMaxPerList,
                           m_options.szMailingListName,
                           [&](const std::string& name) { return m_fs.Exists(JoinPath(folder, name)); });
 }

@@ -17,9 +17,9 @@ void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
 }
 
 void CMainFrame::SaveNewList() {
-  m_nAddressCount = m_nUnique;
+  m_counts.m_nAddressCount = m_counts.m_nUnique;
   m_bBusy = 1;
-  SortSlots(m_nAddressCount, /*ascending=*/true);
+  SortSlots(m_counts.m_nAddressCount, /*ascending=*/true);
 
   if (!m_handOff.answered) {
     if (!m_bSaveAsShown) {
@@ -45,7 +45,7 @@ void CMainFrame::SaveNewList() {
   if (IsPlainListName(name) && RequireOutputFolder()) {
     const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/7};
     saved = WriteNewFileAtomically(m_fs, OutputPath(name),
-                                   FormatListEntries(*m_addresses, 0, m_nAddressCount, format), /*text=*/true);
+                                   FormatListEntries(*m_addresses, 0, m_counts.m_nAddressCount, format), /*text=*/true);
   }
   if (saved == NewFileResult::kExists) {
     m_bSaveAsShown = false;

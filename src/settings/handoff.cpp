@@ -59,11 +59,11 @@ CHandOff CMainFrame::NewHandOff() const {
 
 void CMainFrame::OnSaveAs() {
   m_handOff = NewHandOff();
-  const std::int32_t first = m_nSaveAsCount;
+  const std::int32_t first = m_counts.m_nSaveAsCount;
   // default.dat is the record of what the dialog was given; the dialog itself
   // gets the number from here, so a failed write costs nothing.
   if (m_handOff.write_files) WriteFileAtomically(m_fs, m_handOff.DefaultPath(), &first, sizeof(first), false);
-  m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nSaveAsCount) + 1u);
+  m_counts.m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_counts.m_nSaveAsCount) + 1u);
   m_bBusy = 1;
   CSaveAsDlg dialog(m_fs, m_handOff, first);
   m_desktop.RunDialog(dialog);

@@ -132,26 +132,28 @@ TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
   EXPECT_EQ(frame().m_nState, STATE_NEXT_FILE);
   for (int state : {STATE_LIST_SAVED, STATE_LISTS_CREATED, STATE_MERGED, STATE_RENAMED, STATE_ERROR}) {
     frame().m_nState = state;
-    frame().m_nFilesFound = 5;
-    frame().m_nUnique = 6;
-    frame().m_nFilesProcessed = 7;
+    frame().m_counts.m_nFilesFound = 5;
+    frame().m_counts.m_nUnique = 6;
+    frame().m_counts.m_nFilesProcessed = 7;
     desktop().Command(ID_CREATE_LIST);
     EXPECT_EQ(frame().m_nState, STATE_PREPARE) << state;
-    EXPECT_EQ(frame().m_nFilesFound + frame().m_nUnique + frame().m_nFilesProcessed, 0) << state;
+    const CWorkCounters& c = frame().m_counts;
+    EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed, 0) << state;
   }
 }
 
 TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
   Start();
   frame().m_nState = STATE_READ_CHUNK;
-  frame().m_nFilesFound = 3;
-  frame().m_nUnique = 4;
-  frame().m_nFilesProcessed = 2;
+  frame().m_counts.m_nFilesFound = 3;
+  frame().m_counts.m_nUnique = 4;
+  frame().m_counts.m_nFilesProcessed = 2;
   frame().m_bWalkDone = 1;
   frame().m_bBusy = 1;
   desktop().Command(ID_CANCEL);
   EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_nFilesFound + frame().m_nUnique + frame().m_nFilesProcessed + frame().m_bWalkDone, 0);
+  const CWorkCounters& c = frame().m_counts;
+  EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed + frame().m_bWalkDone, 0);
   EXPECT_EQ(frame().m_bBusy, 0);
 }
 
@@ -241,9 +243,9 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
   for (const int n : {0, 1, 7, -1, 100000, 2147483647, -2147483647}) {
     SCOPED_TRACE(n);
     f.m_nState = STATE_READ_CHUNK;
-    f.m_nFilesFound = n;
-    f.m_nFilesProcessed = -n / 3;
-    f.m_nUnique = n;
+    f.m_counts.m_nFilesFound = n;
+    f.m_counts.m_nFilesProcessed = -n / 3;
+    f.m_counts.m_nUnique = n;
     std::snprintf(f.m_szCurrentFile, sizeof(f.m_szCurrentFile), "%s", long_name.c_str());
     f.PaintStatus(surface);
     // Printed in full, then cut where a status line ends.
@@ -259,9 +261,9 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
     EXPECT_STREQ(f.m_szStatus[3], want);
 
     f.m_nState = STATE_LISTS_CREATED;
-    f.m_nListsCreated = n;
-    f.m_nAddressCount = n;
-    f.m_nExcluded = n / 2;
+    f.m_counts.m_nListsCreated = n;
+    f.m_counts.m_nAddressCount = n;
+    f.m_counts.m_nExcluded = n / 2;
     f.PaintStatus(surface);
     const char* name = f.m_options.szMailingListName;
     if (n == 1)

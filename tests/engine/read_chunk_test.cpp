@@ -37,7 +37,7 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   f.ReadChunk();
   EXPECT_EQ(f.m_nState, STATE_NEXT_FILE);
   EXPECT_EQ(f.m_nChunkBytes, 0);
-  EXPECT_EQ(f.m_nBytesRead, 3 * kChunkSize);
+  EXPECT_EQ(f.m_counts.m_nBytesRead, 3 * kChunkSize);
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE", "ANN@EXAMPLE.DE"}));
   EXPECT_FALSE(f.m_pInputFile);
 }

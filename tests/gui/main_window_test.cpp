@@ -232,14 +232,14 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, lines);
     lines.replaceInStrings(QStringLiteral("<FOLDER>"), QString::fromStdString(Upper(start_path())));
     CMainFrame& frame = program_->frame();
-    frame.m_nFilesFound = 3;
-    frame.m_nFilesProcessed = state == STATE_READY ? 0 : 2;
+    frame.m_counts.m_nFilesFound = 3;
+    frame.m_counts.m_nFilesProcessed = state == STATE_READY ? 0 : 2;
     std::strcpy(frame.m_szCurrentFile, "notes.txt");
-    frame.m_nUnique = 17;
+    frame.m_counts.m_nUnique = 17;
     std::strcpy(frame.m_szListName, "Friends");
-    frame.m_nListsCreated = lists;
-    frame.m_nAddressCount = 120;
-    frame.m_nExcluded = 20;
+    frame.m_counts.m_nListsCreated = lists;
+    frame.m_counts.m_nAddressCount = 120;
+    frame.m_counts.m_nExcluded = 20;
     frame.RequestState(state);
     program_->desktop().PaintNow();
 

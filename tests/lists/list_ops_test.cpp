@@ -39,7 +39,7 @@ TEST_F(ListOpsTest, MergeKeepsEachAddressOnceAcrossFilesAndCase) {
   Tick();  // reads them again and saves
   EXPECT_EQ(frame().m_nState, STATE_MERGED);
   EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nnew@host.org,\r\nzed@example.org");
-  EXPECT_EQ(frame().m_nUnique, 4);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 4);
   // "SHORT" is counted but, at 5 characters, not written.
   EXPECT_STREQ(frame().m_szStatus[0], "Total E-mail addresses: 4");
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
@@ -68,7 +68,7 @@ TEST_F(ListOpsTest, AMergeBeyondTheTableKeepsTheFirstHundredThousandAndSaysSoOnc
   desktop().Command(ID_MERGE);
   TickUntilState(STATE_MERGED, 5);
   EXPECT_EQ(Texts(), std::vector<std::string>{"The address table is full; 20000 addresses were not stored."});
-  EXPECT_EQ(frame().m_nUnique, 100000);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 100000);
   EXPECT_STREQ(frame().m_szStatus[0], "Total E-mail addresses: 100000");
 }
 
@@ -79,7 +79,7 @@ TEST_F(ListOpsTest, EverySelectedListIsUsedBeyondAThousand) {
   }
   desktop().Command(ID_MERGE);
   TickUntilState(STATE_MERGED, 5);
-  EXPECT_EQ(frame().m_nUnique, 1005);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 1005);
 }
 
 TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {

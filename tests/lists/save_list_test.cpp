@@ -64,7 +64,7 @@ TEST_F(SaveListTest, ProposalsSkipTakenNumbersAndTheCounterMovesOn) {
   RecordProposal();
   Save();  // starts at 1: 1, 2 are taken now
   EXPECT_EQ(Proposals(), (std::vector<std::string>{"List No. 2", "List No. 3"}));
-  EXPECT_EQ(frame().m_nSaveAsCount, 2);
+  EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 2);
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string("\x01\0\0\0", 4));
 }
 

@@ -71,9 +71,9 @@ TEST_F(OptionsDialogTest, OpensWithTheFileShownAndTheFocusOnTheName) {
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
-  frame().m_nFilesFound = 4;
-  frame().m_nUnique = 9;
-  frame().m_nFilesProcessed = 2;
+  frame().m_counts.m_nFilesFound = 4;
+  frame().m_counts.m_nUnique = 9;
+  frame().m_counts.m_nFilesProcessed = 2;
   frame().RequestState(STATE_READY);
   RunOptions([](HeadlessDialog& d) {
     d.Type(IDC_OPTIONS_LIST_NAME, "Other");
@@ -82,9 +82,9 @@ TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
   });
   EXPECT_EQ(OnDisk(), before_);
   EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_nFilesFound, 0);
-  EXPECT_EQ(frame().m_nUnique, 0);
-  EXPECT_EQ(frame().m_nFilesProcessed, 0);
+  EXPECT_EQ(frame().m_counts.m_nFilesFound, 0);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 0);
+  EXPECT_EQ(frame().m_counts.m_nFilesProcessed, 0);
 }
 
 TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
