@@ -6,8 +6,7 @@ namespace velnor::cli {
 
 std::string CheckScanFolder(CCliSession& session, const std::string& folder) {
   CMainFrame& frame = session.frame();
-  // Relative to the folder the command was started in: the steps move the
-  // current folder about from start-up on.
+  // Relative to the folder the command was started in, the start folder.
   const std::string full = AbsolutePath(frame.View().StartFolder(), folder);
   if (!session.fs().IsFolder(full)) {
     session.Fail("Could not open folder to scan " + full);

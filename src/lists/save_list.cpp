@@ -67,8 +67,8 @@ void CMainFrame::SaveNewList() {
 }
 
 void CMainFrame::ListExistingLists() {
-  // Without the output folder there is nothing to list; the current folder
-  // would be the start folder and its files are no lists.
+  // Without the output folder there is nothing to list; the folder chosen
+  // before would be another one, and its files are no lists.
   if (ChangeFolder(m_options.szOutputFolder) != 0) return;
   FindEntry entry;
   auto search = m_fs.FindFirst(m_szCurrentDir, entry);
