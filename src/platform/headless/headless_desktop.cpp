@@ -37,6 +37,11 @@ Answer HeadlessDialog::MessageBox(const std::string& text, const std::string& ca
       MessageRecord{text, caption, icon, kind, Answer::kOk, logic_.TemplateName(), DefaultKind(kind)});
 }
 
+Answer HeadlessDialog::Message(const std::string& text, const std::string& caption, Icon icon, Buttons shown,
+                               MessageKind kind) {
+  return desktop_.Decide(MessageRecord{text, caption, icon, shown, Answer::kOk, logic_.TemplateName(), kind});
+}
+
 Answer HeadlessDesktop::Decide(MessageRecord record) {
   Answer answer = record.buttons == Buttons::kOk ? Answer::kOk : default_yes_no;
   bool decided = false;

@@ -54,6 +54,8 @@ class HeadlessDialog final : public IDialogControls {
   void SetChecked(int control_id, bool checked) override { checks_[control_id] = checked; }
   void SetFocus(int control_id) override { focus_ = control_id; }
   Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
+  Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
+                 MessageKind kind) override;
   void EndDialog(int result) override {
     ended_ = true;
     result_ = result;
