@@ -83,16 +83,23 @@ TEST_F(CliFoldersTest, ARelativeOutputFolderIsStoredAbsoluteAndEveryStepUsesIt) 
 }
 
 TEST_F(CliFoldersTest, AnEmptyOutputFolderWritesNothingUntilTheOptionsRepairIt) {
-  Settings("");
-  const std::vector<std::string> before = fs_.Files();
-  const Outcome scan = Cli({"scan", "--name", "S"});
-  EXPECT_EQ(scan.status, 1);
-  EXPECT_NE(scan.err.find("/w/options.dat"), std::string::npos) << scan.err;
-  EXPECT_EQ(fs_.Files(), before);
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "options.dat cut to 200 bytes" : "an empty output folder field");
+    fs_ = test::MemoryFileSystem();
+    fs_.AddFile(std::string(kScan) + "/a.txt", "ann@example.de bob@example.org");
+    Settings("");
+    if (cut) fs_.AddFile(Options(), fs_.FileBytes(Options()).substr(0, 200));
+    const std::vector<std::string> before = fs_.Files();
+    const Outcome scan = Cli({"scan", "--name", "S"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.err, "Error: No folder to save files to is set in /w/options.dat: choose one with Set Options.\n");
+    EXPECT_EQ(fs_.Files(), before);
 
-  EXPECT_EQ(Cli({"options", "--output-folder", "/w/Out", "--create-folder"}).status, 0);
-  EXPECT_EQ(Cli({"scan", "--name", "S"}).status, 0);
-  EXPECT_EQ(fs_.FileBytes("/w/Out/S"), "ann@example.de,\r\nbob@example.org");
+    const Outcome repair = Cli({"options", "--output-folder", "/w/Out", "--create-folder"});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_EQ(Cli({"scan", "--name", "S"}).status, 0);
+    EXPECT_EQ(fs_.FileBytes("/w/Out/S"), "ann@example.de,\r\nbob@example.org");
+  }
 }
 
 TEST_F(CliFoldersTest, AHandOffFileThatCannotBeDeletedIsToldOfAndChangesNothing) {
