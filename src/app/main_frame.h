@@ -240,7 +240,7 @@ class CMainFrame : public IWindowClient {
   CWorkCounters m_counts;
 
   // Beyond the original context: what the safe behaviour needs.
-  CScanState m_scan;              // the walk, the scanner and its carry, the step's reject lines
+  CScanState m_scan;  // the walk, the scanner and its carry, the step's reject lines
 
   // ---- engine: further state ----
   // The end of the input file: a candidate the last chunk left open is
@@ -262,15 +262,13 @@ class CMainFrame : public IWindowClient {
   // them, and the walk is done. progress is called after each chunk.
   void ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
-  // ---- lists: further state ----
-
-
  private:
   friend class CWorkView;
   void InitWorkContext();
   void Dispatch();
 
-  // Folders: the recorded current folder and the one way names are resolved.
+  // ---- folders: the recorded current folder, and the one way names are
+  // resolved ----
   // Makes folder (relative ones from the start folder) the folder that bare
   // names are resolved against; 0 on success, -1 (and no change) when it is
   // no usable folder.
@@ -288,7 +286,7 @@ class CMainFrame : public IWindowClient {
   // (naming options.dat) and nothing may be written.
   bool RequireOutputFolder();
 
-  // The list-name hand-off.
+  // ---- the list-name hand-off ----
   // The Save-As / Rename dialog has been opened for the current save or
   // rename step. They belong to the frame: every step of a state starts with
   // them clear (RequestState of another state clears them).
@@ -302,13 +300,14 @@ class CMainFrame : public IWindowClient {
   // Moves the dialog's answer into m_szListName and deletes the record of it;
   // false when no answer has come.
   bool TakeHandOffName();
-  std::string m_szCaughtLines;       // caught.txt lines of this build, appended in one write
+  std::string m_szCaughtLines;  // caught.txt lines of this build, appended in one write by the split
   // Appends the lines LogCaught gathered to caught.txt; tells the user once
   // per build when it cannot be opened.
   void FlushCaught();
   // A save or rename step whose dialog gave no name ends instead of waiting.
   void EndHandOffWithoutName(bool& shown_flag, int next_state);
 
+  // ---- the rest of the context ----
   std::string m_szStartDir;
   std::string m_szOptionsPath;
   std::string m_szNamedPath;
