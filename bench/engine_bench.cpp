@@ -156,8 +156,8 @@ void RunScanSteps(CMainFrame& f) {
   f.RequestState(velnor::STATE_PREPARE);
   f.PrepareScan();
   f.OnCreateNewList();
-  while (f.m_nState != velnor::STATE_SAVE_LIST) {
-    switch (f.m_nState) {
+  while (f.View().State() != velnor::STATE_SAVE_LIST) {
+    switch (f.View().State()) {
       case velnor::STATE_NEXT_FILE: f.NextFile(); break;
       case velnor::STATE_OPEN_FILE: f.OpenInputFile(); break;
       case velnor::STATE_READ_CHUNK: f.ReadChunk(); break;
@@ -178,9 +178,9 @@ void WholeScan(benchmark::State& state, int small, int large, bool ticks) {
     state.ResumeTiming();
     if (ticks) {
       f.RequestState(velnor::STATE_PREPARE);  // a new scan: prepare, then walk
-      bench.desktop.RunUntil([&] { return f.m_nState == velnor::STATE_READY; });
+      bench.desktop.RunUntil([&] { return f.View().State() == velnor::STATE_READY; });
       f.OnCreateNewList();
-      bench.desktop.RunUntil([&] { return f.m_nState == velnor::STATE_SAVE_LIST; });
+      bench.desktop.RunUntil([&] { return f.View().State() == velnor::STATE_SAVE_LIST; });
     } else {
       RunScanSteps(f);
     }

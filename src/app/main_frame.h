@@ -236,7 +236,6 @@ class CMainFrame : public IWindowClient {
   std::int32_t m_bBusy = 0;
   std::int32_t m_bFileOpen = 0;
   std::int32_t m_nChunkBytes = 0;
-  std::int32_t m_nState = 0;
   CWorkCounters m_counts;
 
   // Beyond the original context: what the safe behaviour needs.
@@ -308,6 +307,7 @@ class CMainFrame : public IWindowClient {
   void EndHandOffWithoutName(bool& shown_flag, int next_state);
 
   // ---- the rest of the context ----
+  std::int32_t m_nState = 0;  // written by RequestState only; read through View()
   std::string m_szStartDir;
   std::string m_szOptionsPath;
   std::string m_szNamedPath;

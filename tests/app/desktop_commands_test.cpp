@@ -34,7 +34,7 @@ TEST_F(DesktopCommandsTest, SetFolderStoresTheChosenPathAndKeepsTheOtherFields) 
   EXPECT_STREQ(after.c_str(), chosen.c_str());
   EXPECT_EQ(after.substr(200), before_.substr(200));
   EXPECT_STREQ(frame().m_options.szScanFolder, chosen.c_str());
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
   EXPECT_EQ(frame().m_bBusy, 0);
 }
 
@@ -47,7 +47,7 @@ TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
     desktop().Command(ID_SET_FOLDER);
     EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
     EXPECT_STREQ(frame().m_options.szScanFolder, start().path().c_str());
-    EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+    EXPECT_EQ(frame().View().State(), STATE_PREPARE);
     EXPECT_EQ(frame().m_bBusy, 0);
     if (answer.empty()) {
       EXPECT_TRUE(desktop().messages.empty());

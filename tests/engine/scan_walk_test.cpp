@@ -45,16 +45,16 @@ TEST_F(ScanWalkTest, AScanFindsStoresAndRejectsThenEndsInTheSaveStep) {
   MakeScanFolder();
   CMainFrame& f = StartWith(30);
   ASSERT_TRUE(desktop().Tick());
-  EXPECT_EQ(f.m_nState, STATE_READY);
+  EXPECT_EQ(f.View().State(), STATE_READY);
   EXPECT_EQ(f.m_counts.m_nFilesFound, 2);
   EXPECT_EQ(f.m_counts.m_nFilesProcessed, 0);
 
   desktop().Command(ID_CREATE_LIST);
-  EXPECT_EQ(f.m_nState, STATE_NEXT_FILE);
+  EXPECT_EQ(f.View().State(), STATE_NEXT_FILE);
   int ticks = 0;
   ASSERT_TRUE(desktop().RunUntil([&] {
     ++ticks;
-    return f.m_nState == STATE_SAVE_LIST;
+    return f.View().State() == STATE_SAVE_LIST;
   }));
   EXPECT_EQ(f.m_counts.m_nFilesFound, 2);
   EXPECT_EQ(f.m_counts.m_nFilesProcessed, 2);
@@ -88,12 +88,12 @@ TEST_F(ScanWalkTest, CancelInTheMiddleDiscardsTheAddresses) {
   ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Command(ID_CREATE_LIST);
   // Until the first file has been read.
-  ASSERT_TRUE(desktop().RunUntil([&] { return f.m_counts.m_nUnique > 0 && f.m_nState == STATE_NEXT_FILE; }));
+  ASSERT_TRUE(desktop().RunUntil([&] { return f.m_counts.m_nUnique > 0 && f.View().State() == STATE_NEXT_FILE; }));
   desktop().Command(ID_CANCEL);
-  EXPECT_EQ(f.m_nState, STATE_PREPARE);
+  EXPECT_EQ(f.View().State(), STATE_PREPARE);
   EXPECT_EQ(f.m_counts.m_nUnique, 0);
   ASSERT_TRUE(desktop().Tick());
-  EXPECT_EQ(f.m_nState, STATE_READY);
+  EXPECT_EQ(f.View().State(), STATE_READY);
   EXPECT_EQ(f.m_counts.m_nUnique, 0);
   EXPECT_EQ(f.m_addresses->slots[0][0], 0);
   EXPECT_EQ(f.m_counts.m_nFilesFound, 2);
@@ -139,7 +139,7 @@ TEST_F(ScanWalkTest, AMissingScanFolderIsReportedAndYieldsAnEmptyWalk) {
   CMainFrame& f = StartWith(30, start() / "missing");
   RecordBusyFlags();
   ASSERT_TRUE(desktop().Tick());
-  EXPECT_EQ(f.m_nState, STATE_READY);
+  EXPECT_EQ(f.View().State(), STATE_READY);
   ASSERT_EQ(desktop().messages.size(), 1u);
   EXPECT_EQ(desktop().messages[0].text, "Could not open folder to scan " + start() / "missing");
   EXPECT_EQ(desktop().messages[0].caption, "Error");
@@ -150,7 +150,7 @@ TEST_F(ScanWalkTest, AMissingScanFolderIsReportedAndYieldsAnEmptyWalk) {
 
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(desktop().Tick());
-  EXPECT_EQ(f.m_nState, STATE_SAVE_LIST);
+  EXPECT_EQ(f.View().State(), STATE_SAVE_LIST);
   EXPECT_EQ(f.m_counts.m_nFilesProcessed, 0);
   EXPECT_EQ(f.m_counts.m_nUnique, 0);
   EXPECT_EQ(desktop().messages.size(), 1u);
@@ -166,10 +166,10 @@ TEST_F(ScanWalkTest, AFolderOfSubFoldersOnlyTakesOneTickPerEntryPlusOne) {
   desktop().Command(ID_CREATE_LIST);
   for (int entry = 0; entry < 4; ++entry) {
     ASSERT_TRUE(desktop().Tick());
-    EXPECT_EQ(f.m_nState, STATE_NEXT_FILE);
+    EXPECT_EQ(f.View().State(), STATE_NEXT_FILE);
   }
   ASSERT_TRUE(desktop().Tick());
-  EXPECT_EQ(f.m_nState, STATE_SAVE_LIST);
+  EXPECT_EQ(f.View().State(), STATE_SAVE_LIST);
   EXPECT_TRUE(desktop().messages.empty());
 }
 

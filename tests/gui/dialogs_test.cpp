@@ -83,7 +83,7 @@ class DialogsTest : public QObject {
     program_ = std::make_unique<GuiProgram>();
     QVERIFY(program_->started());
     QVERIFY(program_->active());
-    program_->frame().m_nState = STATE_READY;
+    program_->frame().RequestState(STATE_READY);
     COptionsRecord rec{};
     std::memcpy(&rec, &program_->frame().m_options, sizeof(rec));
     SetField(rec.szReserved1, "keep one");
@@ -128,7 +128,7 @@ class DialogsTest : public QObject {
     });
     QTest::keyClick(program_->lists(), Qt::Key_F5);  // wherever the focus is
     QVERIFY(seen);
-    QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(program_->frame().View().State(), int(STATE_PREPARE));
     QCOMPARE(test::ReadFile(Path("options.dat")), before_);
   }
 
@@ -279,7 +279,7 @@ class DialogsTest : public QObject {
     const std::string after = test::ReadFile(Path("options.dat"));
     QCOMPARE(QString::fromUtf8(after.c_str()), QString::fromStdString(chosen));
     QCOMPARE(QByteArray::fromStdString(after.substr(200)), QByteArray::fromStdString(before_.substr(200)));
-    QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(program_->frame().View().State(), int(STATE_PREPARE));
 
     // A cancel stores nothing.
     program_->Tick();

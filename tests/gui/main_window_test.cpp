@@ -125,14 +125,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(program_->lists()->count(), 3);
     if (scanning) {
       QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
-      QCOMPARE(program_->frame().m_nState, int(STATE_NEXT_FILE));
+      QCOMPARE(program_->frame().View().State(), int(STATE_NEXT_FILE));
     }
     program_->Tick();
     for (int i = 0; i < selected; ++i) program_->ClickItem(program_->lists(), i);
     QCOMPARE(program_->lists()->selectedItems().size(), selected);
     const QStringList before = SeenButtons(program_->desktop());
     program_->Tick();  // the selection shows at the next tick, not at once
-    const int s = program_->frame().m_nState;
+    const int s = program_->frame().View().State();
     QCOMPARE(s >= 1 && s <= 3, scanning);
     QCOMPARE(SeenButtons(program_->desktop()), want);
     if (!scanning) QVERIFY(before != want || selected == 0);
@@ -152,12 +152,12 @@ class MainWindowTest : public QObject {
     CMainFrame& frame = program_->frame();
     QVERIFY(program_->TickUntilState(STATE_READY));
     QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
-    QCOMPARE(frame.m_nState, int(STATE_NEXT_FILE));
+    QCOMPARE(frame.View().State(), int(STATE_NEXT_FILE));
     program_->Tick();
     QTest::mouseClick(program_->desktop().button(ID_CANCEL), Qt::LeftButton);
-    QCOMPARE(frame.m_nState, int(STATE_PREPARE));
+    QCOMPARE(frame.View().State(), int(STATE_PREPARE));
     program_->Tick();
-    QCOMPARE(frame.m_nState, int(STATE_READY));
+    QCOMPARE(frame.View().State(), int(STATE_READY));
     QCOMPARE(Seen(program_->desktop().button(ID_CANCEL)), QStringLiteral("absent"));
     QCOMPARE(Seen(program_->desktop().button(ID_CREATE_LIST)), QStringLiteral("enabled"));
   }
@@ -165,7 +165,7 @@ class MainWindowTest : public QObject {
   void whileTheAboutBoxIsUpOnlyCreateNewListStaysEnabled() {
     CMainFrame& frame = program_->frame();
     frame.AddListName("alpha");
-    frame.m_nState = STATE_READY;
+    frame.RequestState(STATE_READY);
     program_->ClickItem(program_->lists(), 0);
     program_->Tick();
     QStringList during;
@@ -183,7 +183,7 @@ class MainWindowTest : public QObject {
 
   void theTimerKeepsTickingInsideAMessageBox() {
     CMainFrame& frame = program_->frame();
-    frame.m_nState = STATE_READY;
+    frame.RequestState(STATE_READY);
     program_->Tick();
     frame.DestroyAllButtons();
     program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
@@ -270,16 +270,16 @@ class MainWindowTest : public QObject {
     QVERIFY(program_->TickUntilState(STATE_READY));
     program_->lists()->setFocus();
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // nothing selected
-    QCOMPARE(frame.m_nState, int(STATE_READY));
+    QCOMPARE(frame.View().State(), int(STATE_READY));
 
     program_->ClickItem(program_->lists(), 1);
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // the button is not enabled yet
-    QCOMPARE(frame.m_nState, int(STATE_READY));
+    QCOMPARE(frame.View().State(), int(STATE_READY));
 
     program_->Tick();
     QCOMPARE(Seen(program_->desktop().button(ID_DELETE)), QStringLiteral("enabled"));
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // focus in the list box, still the command
-    QCOMPARE(frame.m_nState, int(STATE_DELETE));
+    QCOMPARE(frame.View().State(), int(STATE_DELETE));
 
     const QString name = program_->lists()->item(1)->text();
     const std::string path = program_->start() / ("Lists/" + name.toStdString());
@@ -293,7 +293,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(program_->lists()->count(), 2);
     QCOMPARE(program_->excludes()->count(), 2);
     QVERIFY(program_->lists()->findItems(name, Qt::MatchExactly).isEmpty());
-    QCOMPARE(frame.m_nState, int(STATE_PREPARE));
+    QCOMPARE(frame.View().State(), int(STATE_PREPARE));
   }
 
   void theQuitStateEndsTheLoopWithStatusOne() {
@@ -318,7 +318,7 @@ class MainWindowTest : public QObject {
 
   void exitAsksAndNoChangesNothing() {
     CMainFrame& frame = program_->frame();
-    frame.m_nState = STATE_READY;
+    frame.RequestState(STATE_READY);
     program_->Tick();
     SeenMessage seen;
     AnswerNextMessage(QMessageBox::No, &seen);

@@ -35,9 +35,9 @@ TEST_F(ListOpsTest, MergeKeepsEachAddressOnceAcrossFilesAndCase) {
   desktop().Select(ID_LISTS_BOX, 1);
   desktop().Command(ID_MERGE);
   Tick();  // reads the lists and asks for the name
-  EXPECT_EQ(frame().m_nState, STATE_MERGE);
+  EXPECT_EQ(frame().View().State(), STATE_MERGE);
   Tick();  // reads them again and saves
-  EXPECT_EQ(frame().m_nState, STATE_MERGED);
+  EXPECT_EQ(frame().View().State(), STATE_MERGED);
   EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nnew@host.org,\r\nzed@example.org");
   EXPECT_EQ(frame().m_counts.m_nUnique, 4);
   // "SHORT" is counted but, at 5 characters, not written.
@@ -101,7 +101,7 @@ TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"b", "d"}));
   ExpectBoxesAgree();
   EXPECT_EQ(desktop().ListSelection(ID_LISTS_BOX), std::vector<int>{0});
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
   EXPECT_EQ(frame().m_bBusy, 0);
 }
 
@@ -121,7 +121,7 @@ TEST_F(ListOpsTest, AListWhoseFileStaysKeepsItsRowsAndTheOthersAreStillAsked) {
   EXPECT_EQ(desktop().messages[2].caption, "Error");
   EXPECT_EQ(Rows(), std::vector<std::string>{"folder"});
   ExpectBoxesAgree();
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
 }
 
 class RenameTest : public ListOpsTest {
@@ -147,10 +147,10 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   Answer("renamed");
   desktop().Command(ID_RENAME);
   Tick();  // the dialog
-  EXPECT_EQ(frame().m_nState, STATE_RENAME);
+  EXPECT_EQ(frame().View().State(), STATE_RENAME);
   Tick();  // the answer
   EXPECT_EQ(proposal_, "first");
-  EXPECT_EQ(frame().m_nState, STATE_RENAMED);
+  EXPECT_EQ(frame().View().State(), STATE_RENAMED);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"renamed", "second"}));
   ExpectBoxesAgree();
   EXPECT_FALSE(FileExists(OutFile("first")));
@@ -167,7 +167,7 @@ TEST_F(RenameTest, CancelChangesNothingAndTheNextRenameAsksAgain) {
   Tick();
   EXPECT_EQ(ReadFile(start() / "named").substr(0, 2), std::string("^\0", 2));
   Tick();
-  EXPECT_EQ(frame().m_nState, STATE_READY);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(desktop().messages.empty());
@@ -189,7 +189,7 @@ TEST_F(RenameTest, AFileThatCannotBeMovedKeepsTheOldName) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to rename " + OutFile("first")});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second"}));
   ExpectBoxesAgree();
-  EXPECT_EQ(frame().m_nState, STATE_READY);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_EQ(frame().m_bBusy, 0);
   EXPECT_FALSE(FileExists(OutFile("renamed")));
 }
@@ -224,7 +224,7 @@ TEST_F(RenameTest, OldNamesOfAnyLengthAreRenamed) {
 TEST_F(RenameTest, NoSelectionByThenRenamesNothing) {
   desktop().Select(ID_LISTS_BOX, 0, false);
   RunState(STATE_RENAME);
-  EXPECT_EQ(frame().m_nState, STATE_READY);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_TRUE(desktop().dialogs_shown.empty());
 }
 

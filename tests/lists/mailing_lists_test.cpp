@@ -37,7 +37,7 @@ class MailingListTest : public test::ListsTest {
   // Runs the build: the exclusion tick, the split tick and a painting tick.
   void Build() {
     RunState(STATE_EXCLUDE);
-    if (frame().m_nState == STATE_SPLIT) Tick();
+    if (frame().View().State() == STATE_SPLIT) Tick();
     Tick();
   }
   std::vector<std::string> Status() {
@@ -51,7 +51,7 @@ TEST_F(MailingListTest, SixHundredFiftyAtThreeHundredGiveThreeFiles) {
   AddList("big", Addresses(650));
   Choose(0);
   Build();
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
   EXPECT_EQ(frame().m_counts.m_nListsCreated, 3);
   const std::string f0 = ReadFile(OutFile("Email-Me0.txt"));
   const std::string f1 = ReadFile(OutFile("Email-Me1.txt"));
@@ -180,11 +180,11 @@ TEST_F(MailingListTest, ABuildThatCannotStartEndsInTheErrorState) {
     desktop().Select(ID_EXCLUDE_BOX, 1, true);
     int state_at_message = -1;
     desktop().on_message = [&](const MessageRecord&, Answer&) {
-      state_at_message = frame().m_nState;
+      state_at_message = frame().View().State();
       return false;
     };
     RunState(STATE_EXCLUDE);
-    EXPECT_EQ(frame().m_nState, STATE_ERROR);
+    EXPECT_EQ(frame().View().State(), STATE_ERROR);
     EXPECT_EQ(state_at_message, STATE_ERROR);
     EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
     EXPECT_EQ(frame().m_bBusy, 0);
@@ -197,10 +197,10 @@ TEST_F(MailingListTest, AMaximumMadeTooSmallBeforeTheSplitWritesNothing) {
   AddList("chosen", "a@host.org");
   Choose(0);
   RunState(STATE_EXCLUDE);
-  ASSERT_EQ(frame().m_nState, STATE_SPLIT);
+  ASSERT_EQ(frame().View().State(), STATE_SPLIT);
   SetOptions([](COptionsRecord& r) { r.nMaxPerList = 0; });
   Tick();
-  EXPECT_EQ(frame().m_nState, STATE_ERROR);
+  EXPECT_EQ(frame().View().State(), STATE_ERROR);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Max E-mail addresses in each Mailing List must be at least 1!"});
   EXPECT_FALSE(FileExists(OutFile("Email-Me0.txt")));
 }
@@ -211,7 +211,7 @@ TEST_F(MailingListTest, MissingListsAreReported) {
   frame().AddListName("gone too");
   Choose(0);
   RunState(STATE_EXCLUDE);
-  EXPECT_EQ(frame().m_nState, STATE_ERROR);
+  EXPECT_EQ(frame().View().State(), STATE_ERROR);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone")});
   EXPECT_EQ(frame().m_bBusy, 0);
 
@@ -223,7 +223,7 @@ TEST_F(MailingListTest, MissingListsAreReported) {
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone too")});
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "b@host.org");
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
 }
 
 TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
@@ -246,7 +246,7 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   EXPECT_EQ(desktop().Items(ID_LISTS_BOX), (std::vector<std::string>{"chosen", "Email-Me0.txt", "Email-Me2.txt"}));
   EXPECT_EQ(test::ListFolder(Out()),
             (std::vector<std::string>{"Email-Me0.txt", "Email-Me2.txt", "chosen"}));  // no temporary left
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
   EXPECT_EQ(frame().m_bBusy, 0);
 }
 
@@ -259,7 +259,7 @@ TEST_F(MailingListTest, ACaughtFileThatCannotBeOpenedIsToldOfOnceAndAddressesSti
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("caught.txt")});
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "b@host.org");
   EXPECT_EQ(frame().m_counts.m_nExcluded, 2);
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
 }
 
 TEST_F(MailingListTest, TablesThatWouldOverflowKeepTheFirstHundredThousand) {

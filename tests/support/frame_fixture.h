@@ -24,7 +24,7 @@ class FrameTest : public ::testing::Test {
   const TempFolder& start() const { return start_; }
   // Runs ticks until the state is `state` (or nothing runs any more).
   bool TickUntilState(int state, int max_ticks = 100000) {
-    return desktop_.RunUntil([&] { return frame_->m_nState == state; }, max_ticks);
+    return desktop_.RunUntil([&] { return frame_->View().State() == state; }, max_ticks);
   }
 
   TempFolder start_;
