@@ -206,9 +206,7 @@ void CMainFrame::OnCreateNewList() {
     RequestState(STATE_NEXT_FILE);
     return;
   }
-  m_counts.m_nFilesFound = 0;
-  m_counts.m_nUnique = 0;
-  m_counts.m_nFilesProcessed = 0;
+  m_counts.ZeroScanFigures();
   RequestState(STATE_PREPARE);
 }
 
@@ -235,9 +233,7 @@ void CMainFrame::OnRenameList() {
 }
 
 void CMainFrame::OnCancelScan() {
-  m_counts.m_nFilesFound = 0;
-  m_counts.m_nUnique = 0;
-  m_counts.m_nFilesProcessed = 0;
+  m_counts.ZeroScanFigures();
   m_bWalkDone = 0;
   RequestState(STATE_PREPARE);
   m_bBusy = 0;

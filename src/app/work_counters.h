@@ -18,6 +18,15 @@ struct CWorkCounters {
   std::int32_t m_nSaveAsCount = 0;     // the counter handed to the Save-As dialog
   std::int32_t m_nNotStored = 0;       // addresses a full table refused in this operation
   std::int64_t m_nBytesRead = 0;       // bytes read by the current scan (progress only)
+
+  // Files Found, Processed and Unique Addresses back to 0: what Create New
+  // List outside the ready state, Cancel and Set Options do before the scan
+  // folder is counted again.
+  void ZeroScanFigures() {
+    m_nFilesFound = 0;
+    m_nFilesProcessed = 0;
+    m_nUnique = 0;
+  }
 };
 
 }  // namespace velnor
