@@ -98,7 +98,8 @@ void BM_Merge(benchmark::State& state) {
     b.desktop_.Tick();  // read both, ask for the name
     b.desktop_.Tick();  // read both again, sort, write
     state.PauseTiming();
-    if (b.frame_->View().State() != STATE_MERGED || b.frame_->m_counts.m_nUnique != 100000 || !b.desktop_.messages.empty()) {
+    if (b.frame_->View().State() != STATE_MERGED || b.frame_->m_counts.m_nUnique != 100000 ||
+        !b.desktop_.messages.empty()) {
       state.SkipWithError("wrong result");
       break;
     }

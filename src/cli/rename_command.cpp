@@ -32,7 +32,8 @@ int CRenameCommand::Execute(CCliSession& session) {
   });
   CMainFrame& frame = session.frame();
   frame.OnRenameList();
-  if (!session.RunUntil([&frame] { return frame.View().State() == STATE_RENAMED || frame.View().State() == STATE_READY; }))
+  const auto ended = [&frame] { return frame.View().State() == STATE_RENAMED || frame.View().State() == STATE_READY; };
+  if (!session.RunUntil(ended))
     return kExitError;
   if (frame.View().State() != STATE_RENAMED) {
     session.Fail("The list was not renamed.");

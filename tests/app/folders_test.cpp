@@ -267,7 +267,9 @@ TEST_F(MemoryFrameTest, StaleOrUndeletableHandOffFilesNeverDecideAName) {
          fs.Fail(FsOp::kDelete, named);
        },
        {"Unable to delete " + named}},
-      {"named a folder", [&](test::MemoryFileSystem& fs) { fs.AddFolder(named + "/x"); }, {"Unable to delete " + named}},
+      {"named a folder",
+       [&](test::MemoryFileSystem& fs) { fs.AddFolder(named + "/x"); },
+       {"Unable to delete " + named}},
       {"read-only start folder",
        [&](test::MemoryFileSystem& fs) {
          for (const std::string& p : {named, defaults}) {

@@ -86,7 +86,8 @@ TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
 
 TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
   const std::vector<std::string> texts = {"B@X", "A_@X", "AZ@X", "", "A@X", "\xe9@X", "A@X2", "B@X"};
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i) frame().m_addresses.Write(i, texts[static_cast<std::size_t>(i)].c_str());
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+    frame().m_addresses.Write(i, texts[static_cast<std::size_t>(i)].c_str());
   const int n = static_cast<int>(texts.size());
   frame().SortSlots(n, true);
   EXPECT_EQ(Slots(n), (std::vector<std::string>{"", "A@X", "A@X2", "AZ@X", "A_@X", "B@X", "B@X", "\xe9@X"}));
