@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,6 +308,9 @@ TEST_F(MemoryFrameTest, StaleOrUndeletableHandOffFilesNeverDecideAName) {
        },
        "A2"},
   };
+  // The output folder after each operation with no hand-off file about:
+  // every other state must leave it byte for byte the same.
+  std::map<std::string, std::map<std::string, std::string>> expected;
   for (const auto& state : states) {
     for (const auto& op : operations) {
       SCOPED_TRACE(std::string(state.name) + " / " + op.name);
@@ -326,8 +330,11 @@ TEST_F(MemoryFrameTest, StaleOrUndeletableHandOffFilesNeverDecideAName) {
       for (const std::string& text : Texts()) EXPECT_EQ(text, "Could not write file!");
       EXPECT_TRUE(fs_.HasFile(Out(op.made)));
       EXPECT_EQ(fs_.FileBytes(Out("Victim")), "keep@example.com");
-      EXPECT_FALSE(fs_.HasFile(Out("List No. 1")));
       EXPECT_NE(Row(op.made), -1);
+      std::map<std::string, std::string> lists;
+      for (const std::string& name : fs_.Names(kOut)) lists[name] = fs_.FileBytes(Out(name));
+      if (!expected.count(op.name)) expected[op.name] = lists;
+      EXPECT_EQ(lists, expected[op.name]);
     }
   }
 }
