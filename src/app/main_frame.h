@@ -233,7 +233,6 @@ class CMainFrame : public IWindowClient {
   CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
   CIndexedTable m_excludes;
   std::int32_t m_bWalkDone = 0;
-  std::int32_t m_bBusy = 0;
   std::int32_t m_bFileOpen = 0;
   std::int32_t m_nChunkBytes = 0;
   CWorkCounters m_counts;
@@ -308,6 +307,7 @@ class CMainFrame : public IWindowClient {
 
   // ---- the rest of the context ----
   std::int32_t m_nState = 0;  // written by RequestState only; read through View()
+  std::int32_t m_bBusy = 0;   // set by whatever shows a dialog or box, or runs long
   std::string m_szStartDir;
   std::string m_szOptionsPath;
   std::string m_szNamedPath;

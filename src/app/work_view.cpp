@@ -7,6 +7,7 @@ namespace velnor {
 bool CWorkView::StartedUp() const { return !m_frame.m_bInitFailed; }
 int CWorkView::State() const { return m_frame.m_nState; }
 bool CWorkView::AtRest() const { return m_frame.AtRest(); }
+std::int32_t CWorkView::Busy() const { return m_frame.m_bBusy; }
 bool CWorkView::ButtonEnabled(int index) const { return m_frame.m_nButtonState[index] == BUTTON_ENABLED; }
 const COptionsRecord& CWorkView::Settings() const { return m_frame.m_options; }
 const std::string& CWorkView::StartFolder() const { return m_frame.m_szStartDir; }

@@ -24,6 +24,8 @@ class CWorkView {
   int State() const;
   // No step runs at the next tick by itself (CMainFrame::AtRest).
   bool AtRest() const;
+  // 1 while a dialog, a confirmation or a long list operation runs.
+  std::int32_t Busy() const;
   bool ButtonEnabled(int index) const;
 
   const COptionsRecord& Settings() const;

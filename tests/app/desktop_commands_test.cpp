@@ -35,7 +35,7 @@ TEST_F(DesktopCommandsTest, SetFolderStoresTheChosenPathAndKeepsTheOtherFields) 
   EXPECT_EQ(after.substr(200), before_.substr(200));
   EXPECT_STREQ(frame().m_options.szScanFolder, chosen.c_str());
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
@@ -48,7 +48,7 @@ TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
     EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
     EXPECT_STREQ(frame().m_options.szScanFolder, start().path().c_str());
     EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-    EXPECT_EQ(frame().m_bBusy, 0);
+    EXPECT_EQ(frame().View().Busy(), 0);
     if (answer.empty()) {
       EXPECT_TRUE(desktop().messages.empty());
     } else {
@@ -69,16 +69,15 @@ TEST_F(DesktopCommandsTest, SetFolderAcceptsAPathOf199Characters) {
 }
 
 TEST_F(DesktopCommandsTest, SetFolderIsRefusedWhileBusy) {
-  frame().m_bBusy = 1;
   desktop().folders.push_back(start().path());
-  desktop().Command(ID_SET_FOLDER);
+  WhileBusy([&] { desktop().Command(ID_SET_FOLDER); });
   EXPECT_TRUE(desktop().folder_picker_titles.empty());
 }
 
 TEST_F(DesktopCommandsTest, AboutHoldsTheCycleAndItsLinksOpenTheMakersPages) {
   desktop().dialog_scripts.push_back([&](HeadlessDialog& d) {
     EXPECT_STREQ(d.name(), "ABOUT");
-    EXPECT_EQ(frame().m_bBusy, 1);
+    EXPECT_EQ(frame().View().Busy(), 1);
     d.Press(1025);
     d.Press(1026);
     EXPECT_FALSE(d.ended());  // the box stays open after a link
@@ -88,7 +87,7 @@ TEST_F(DesktopCommandsTest, AboutHoldsTheCycleAndItsLinksOpenTheMakersPages) {
   desktop().Command(ID_ABOUT);
   EXPECT_EQ(desktop().opened_addresses,
             (std::vector<std::string>{"http://www.velnor.example/download.html", "http://www.velnor.example/help/"}));
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(DesktopCommandsTest, HelpFromTheMenuAndFromF1) {

@@ -28,7 +28,7 @@ TEST_F(WorkCycleTest, StartUpDeletesStaleHandOffFilesOfTheStartFolderOnly) {
 TEST_F(WorkCycleTest, StartUpLeavesTheContextReadyForItsFirstTick) {
   Start();
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_EQ(frame().View().StartFolder(), start().path());
   EXPECT_TRUE(FileExists(start() / "options.dat"));
   EXPECT_STREQ(frame().m_szCurrentFile, "--");
@@ -92,15 +92,15 @@ TEST_F(WorkCycleTest, AFailedAllocationIsReportedAndTheProgramEndsWithStatusOne)
 
 TEST_F(WorkCycleTest, TheTickRepaintsRefreshesButtonsAndRunsNoStepWhileBusy) {
   Start();
-  frame().m_bBusy = 1;
-  frame().RequestState(STATE_QUIT);
-  frame().OnTimer(1);
-  EXPECT_FALSE(desktop().quit_posted);
-  EXPECT_GT(desktop().paints, 0);
-  EXPECT_FALSE(desktop().buttons.empty());
+  WhileBusy([&] {
+    frame().RequestState(STATE_QUIT);
+    frame().OnTimer(1);
+    EXPECT_FALSE(desktop().quit_posted);
+    EXPECT_GT(desktop().paints, 0);
+    EXPECT_FALSE(desktop().buttons.empty());
+  });
   frame().OnTimer(2);  // not our timer
   EXPECT_FALSE(desktop().quit_posted);
-  frame().m_bBusy = 0;
   frame().OnTimer(1);
   EXPECT_TRUE(desktop().quit_posted);
   EXPECT_EQ(desktop().exit_code, 1);
@@ -116,10 +116,8 @@ TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
   } cases[] = {{ID_MERGE, STATE_MERGE}, {ID_MAILING_LIST, STATE_EXCLUDE}, {ID_RENAME, STATE_RENAME}};
   for (const auto& c : cases) {
     frame().RequestState(STATE_READY);
-    frame().m_bBusy = 1;
-    desktop().Command(c.command);
+    WhileBusy([&] { desktop().Command(c.command); });
     EXPECT_EQ(frame().View().State(), STATE_READY) << c.command;
-    frame().m_bBusy = 0;
     desktop().Command(c.command);
     EXPECT_EQ(frame().View().State(), c.expected) << c.command;
   }
@@ -149,12 +147,15 @@ TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
   frame().m_counts.m_nUnique = 4;
   frame().m_counts.m_nFilesProcessed = 2;
   frame().m_bWalkDone = 1;
-  frame().m_bBusy = 1;
-  desktop().Command(ID_CANCEL);
+  // Cancel is never refused, and it ends whatever made the program busy.
+  WhileBusy([&] {
+    desktop().Command(ID_CANCEL);
+    EXPECT_EQ(frame().View().Busy(), 0);
+  });
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
   const CWorkCounters& c = frame().m_counts;
   EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed + frame().m_bWalkDone, 0);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
@@ -172,10 +173,10 @@ TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
   EXPECT_EQ(frame().View().State(), STATE_READY);
   frame().RefreshButtons();
   ASSERT_TRUE(frame().View().ButtonEnabled(BTN_DELETE));
-  frame().m_bBusy = 1;
-  desktop().Command(ID_DELETE_KEY);
-  EXPECT_EQ(frame().View().State(), STATE_READY);
-  frame().m_bBusy = 0;
+  WhileBusy([&] {
+    desktop().Command(ID_DELETE_KEY);
+    EXPECT_EQ(frame().View().State(), STATE_READY);
+  });
   desktop().Command(ID_DELETE_KEY);
   EXPECT_EQ(frame().View().State(), STATE_DELETE);
 }
@@ -188,8 +189,7 @@ TEST_F(WorkCycleTest, ExitIsRefusedWhileBusyOrScanning) {
     desktop().Close();
   }
   frame().RequestState(STATE_READY);
-  frame().m_bBusy = 1;
-  desktop().Command(ID_EXIT);
+  WhileBusy([&] { desktop().Command(ID_EXIT); });
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_FALSE(desktop().quit_posted);
 }

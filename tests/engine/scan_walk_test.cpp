@@ -33,7 +33,7 @@ class ScanWalkTest : public test::EngineTest {
   // Ticks through the walk; the busy flag of every message box is kept.
   void RecordBusyFlags() {
     desktop().on_message = [this](const MessageRecord&, Answer&) {
-      busy_.push_back(frame().m_bBusy);
+      busy_.push_back(frame().View().Busy());
       return false;
     };
   }
@@ -125,7 +125,7 @@ TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(desktop().messages[0].icon, Icon::kWarning);
   EXPECT_EQ(desktop().messages[0].buttons, Buttons::kOk);
   EXPECT_EQ(busy_, std::vector<std::int32_t>{1});
-  EXPECT_EQ(f.m_bBusy, 0);
+  EXPECT_EQ(f.View().Busy(), 0);
   EXPECT_FALSE(desktop().quit_posted);
   EXPECT_EQ(f.m_counts.m_nFilesProcessed, 3);
   auto stored = Stored();
@@ -145,7 +145,7 @@ TEST_F(ScanWalkTest, AMissingScanFolderIsReportedAndYieldsAnEmptyWalk) {
   EXPECT_EQ(desktop().messages[0].caption, "Error");
   EXPECT_EQ(desktop().messages[0].icon, Icon::kWarning);
   EXPECT_EQ(busy_, std::vector<std::int32_t>{1});
-  EXPECT_EQ(f.m_bBusy, 0);
+  EXPECT_EQ(f.View().Busy(), 0);
   EXPECT_EQ(f.m_counts.m_nFilesFound, 0);
 
   desktop().Command(ID_CREATE_LIST);

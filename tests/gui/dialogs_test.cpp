@@ -238,7 +238,7 @@ class DialogsTest : public QObject {
     bool busy_while_up = false;
     WhenModal([&](QWidget* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("About Velnor E-Mail Extractor v0.8b"));
-      busy_while_up = program_->frame().m_bBusy == 1;
+      busy_while_up = program_->frame().View().Busy() == 1;
       for (int id : {1025, 1026}) {
         QPushButton* link = Button(dialog, id);
         QVERIFY(link->isVisible());
@@ -254,7 +254,7 @@ class DialogsTest : public QObject {
     QVERIFY(busy_while_up);
     QCOMPARE(recorder.urls, (QList<QUrl>{QUrl("http://www.velnor.example/download.html"),
                                          QUrl("http://www.velnor.example/help/")}));
-    QCOMPARE(program_->frame().m_bBusy, 0);
+    QCOMPARE(program_->frame().View().Busy(), 0);
   }
 
   void setFolderChoosesInTheFolderChooser() {

@@ -176,7 +176,7 @@ class MainWindowTest : public QObject {
     });
     FindAction(program_->desktop().window(), QStringLiteral("menu40016"))->trigger();
     QCOMPARE(during, Want("enabled absent disabled disabled disabled disabled disabled"));
-    QCOMPARE(frame.m_bBusy, 0);
+    QCOMPARE(frame.View().Busy(), 0);
     program_->Tick();
     QCOMPARE(SeenButtons(program_->desktop()), Want("enabled absent enabled disabled enabled enabled enabled"));
   }

@@ -45,7 +45,7 @@ TEST_F(ListOpsTest, MergeKeepsEachAddressOnceAcrossFilesAndCase) {
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"one", "two", "List No. 0"}));
   ExpectBoxesAgree();
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().messages.empty());
 }
 
@@ -102,7 +102,7 @@ TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
   ExpectBoxesAgree();
   EXPECT_EQ(desktop().ListSelection(ID_LISTS_BOX), std::vector<int>{0});
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(ListOpsTest, AListWhoseFileStaysKeepsItsRowsAndTheOthersAreStillAsked) {
@@ -158,7 +158,7 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   EXPECT_STREQ(frame().m_szStatus[0], "List \"first\" renamed to \"renamed\".");
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(FileExists(start() / "default.dat"));
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(RenameTest, CancelChangesNothingAndTheNextRenameAsksAgain) {
@@ -190,7 +190,7 @@ TEST_F(RenameTest, AFileThatCannotBeMovedKeepsTheOldName) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second"}));
   ExpectBoxesAgree();
   EXPECT_EQ(frame().View().State(), STATE_READY);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_FALSE(FileExists(OutFile("renamed")));
 }
 

@@ -70,7 +70,7 @@ TEST_F(MailingListTest, SixHundredFiftyAtThreeHundredGiveThreeFiles) {
   EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), desktop().Items(ID_LISTS_BOX));
   EXPECT_EQ(Status(), (std::vector<std::string>{"3 lists created: (Email-Me0.txt - Email-Me2.txt)",
                                                 "E-mail Addresses: 650", "Addresses excluded: 0"}));
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().messages.empty());
 }
 
@@ -187,7 +187,7 @@ TEST_F(MailingListTest, ABuildThatCannotStartEndsInTheErrorState) {
     EXPECT_EQ(frame().View().State(), STATE_ERROR);
     EXPECT_EQ(state_at_message, STATE_ERROR);
     EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(frame().m_bBusy, 0);
+    EXPECT_EQ(frame().View().Busy(), 0);
     EXPECT_FALSE(FileExists(OutFile("caught.txt")));
     EXPECT_FALSE(FileExists(OutFile("Email-Me0.txt")));
   }
@@ -213,7 +213,7 @@ TEST_F(MailingListTest, MissingListsAreReported) {
   RunState(STATE_EXCLUDE);
   EXPECT_EQ(frame().View().State(), STATE_ERROR);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone")});
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 
   // A missing exclude list is told of; the others still exclude.
   desktop().messages.clear();
@@ -235,7 +235,7 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   };
   std::vector<int> busy_at_message;
   desktop().on_message = [&](const MessageRecord&, Answer&) {
-    busy_at_message.push_back(frame().m_bBusy);
+    busy_at_message.push_back(frame().View().Busy());
     return false;
   };
   Build();
@@ -247,7 +247,7 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   EXPECT_EQ(test::ListFolder(Out()),
             (std::vector<std::string>{"Email-Me0.txt", "Email-Me2.txt", "chosen"}));  // no temporary left
   EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(MailingListTest, ACaughtFileThatCannotBeOpenedIsToldOfOnceAndAddressesStillGo) {

@@ -41,7 +41,7 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(FileExists(start() / "named"));
   EXPECT_EQ(frame().View().State(), STATE_SAVE_LIST);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 
   Tick();
   EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nzed@example.org");
@@ -50,7 +50,7 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
   EXPECT_STREQ(frame().m_szListName, "List No. 0");
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
   EXPECT_TRUE(desktop().messages.empty());
@@ -106,7 +106,7 @@ TEST_F(SaveListTest, ASaveThatGetsNoNameEndsAndTheNextSaveAsksAgain) {
   desktop().dialog_scripts.push_back([](HeadlessDialog& d) { d.Press(2); });
   RunState(STATE_SAVE_LIST);
   EXPECT_EQ(frame().View().State(), STATE_ERROR);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().messages.empty());  // the dialog was up: nothing to add
 
   Save();
@@ -204,7 +204,7 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
     EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
     EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
-      EXPECT_EQ(frame().m_bBusy, 0);
+      EXPECT_EQ(frame().View().Busy(), 0);
   }
 }
 

@@ -200,7 +200,7 @@ TEST_F(OpenerTest, OnRenameHandsThePresentNameAsA120ByteRecord) {
   frame().OnRename();
   EXPECT_EQ(ReadFile(start() / "default.dat"), Field("mine", 120));
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"RENAME"});
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(OpenerTest, AnOpenerThatCannotWriteDefaultDatStillAsks) {
@@ -212,7 +212,7 @@ TEST_F(OpenerTest, AnOpenerThatCannotWriteDefaultDatStillAsks) {
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 1);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 }  // namespace

@@ -246,10 +246,9 @@ TEST_F(OptionsDialogTest, RefusedDuringAScanAndWhileBusy) {
     EXPECT_EQ(frame().View().State(), state);
   }
   frame().RequestState(STATE_READY);
-  frame().m_bBusy = 1;
-  desktop().Command(ID_SET_OPTIONS);
+  WhileBusy([&] { desktop().Command(ID_SET_OPTIONS); });
   EXPECT_EQ(frame().View().State(), STATE_READY);
-  EXPECT_TRUE(desktop().dialogs_shown.empty());
+  EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"ABOUT"});
 }
 
 }  // namespace
