@@ -78,10 +78,14 @@ enum : int {
   ID_SET_OPTIONS = 40018,
   ID_HELP = 57667,
   ID_HELP_KEY = 57670,
+  ID_OPEN_OUTPUT_FOLDER = 40019,
 };
 
 constexpr int kTimerId = 1;
 constexpr int kTimerPeriodMs = 30;
+// Work a tick does back to back during a scan, when the desktop has a clock:
+// half the period, so input and painting keep their share.
+constexpr long long kTickBudgetMicroseconds = 15000;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 constexpr Color kBackgroundColor{60, 60, 60};
@@ -118,6 +122,7 @@ class CMainFrame : public IWindowClient {
   void OnCommand(int command_id) override;
   void OnClose() override;
   void PaintStatus(IDrawingSurface& surface) override;
+  void OnDropFolder(const std::string& path) override;
 
   void RequestState(int state);
   // True when no step will run at the next tick by itself: the state is an
@@ -139,6 +144,7 @@ class CMainFrame : public IWindowClient {
   void OnAbout();
   void OnHelp();
   void OnExit();
+  void OnOpenOutputFolder();
 
   // Buttons and list boxes.
   void RefreshButtons();
@@ -323,6 +329,22 @@ class CMainFrame : public IWindowClient {
   std::string m_szItemText;
   FindEntry m_findData;
   bool m_bFirstPaint = true;  // the first paint of this window fills its background
+
+  // ---- desktop: further state ----
+  // Runs a step's own modal dialog, the buttons first shown as busy work
+  // leaves them: no tick repaints them while a step waits in its dialog.
+  int RunStepDialog(IDialogLogic& dialog);
+  // The one step of the current state.
+  void RunStep();
+  // Before a modal box or dialog: while a step runs, the buttons are
+  // refreshed as for busy work.
+  void BeforeModal();
+  void RefreshButtonsAs(bool busy);
+  // Sets the folder to scan to path, as a choice in the folder picker does.
+  void TakeScanFolder(const std::string& path);
+
+  bool m_bStepRunning = false;  // a step of the work cycle is running now
+  int m_nModalsShown = 0;       // boxes and dialogs shown so far
 
   IDesktop& m_desktop;
   IFileSystem& m_fs;
