@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extraction engine's speed: the scan of data already in memory, a
 // whole scan of a folder from the page cache against the floor of reading
 // the same files and counting at signs, and filling and sorting the table.

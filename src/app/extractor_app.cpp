@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/extractor_app.h"
 
 #include <cstring>
@@ -10,7 +11,7 @@ bool CExtractorApp::InitInstance() {
   std::strncpy(title, kTitleString, sizeof(title) - 1);
   title[sizeof(title) - 1] = 0;
 
-  m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title);
+  m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title, m_startFolder);
   m_pMainFrame = m_frame.get();
   if (!m_frame->View().StartedUp()) return false;
   m_desktop.ShowMainWindow();

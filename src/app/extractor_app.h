@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: loads the title, makes the one main window and
 // shows it.
 
 #include <memory>
+#include <string>
 
 #include "app/main_frame.h"
 
@@ -13,7 +15,10 @@ constexpr Color kDialogText{0, 0, 0};
 
 class CExtractorApp {
  public:
-  CExtractorApp(IDesktop& desktop, IFileSystem& fs) : m_desktop(desktop), m_fs(fs) {}
+  CExtractorApp(IDesktop& desktop, IFileSystem& fs) : CExtractorApp(desktop, fs, ProcessCurrentFolder()) {}
+  // Working in start_folder (a full path) instead of the current folder.
+  CExtractorApp(IDesktop& desktop, IFileSystem& fs, std::string start_folder)
+      : m_desktop(desktop), m_fs(fs), m_startFolder(std::move(start_folder)) {}
 
   // The start-up of the program; true to go on and run the message loop.
   // False when the main window could not be made ready (a buffer could not be
@@ -25,6 +30,7 @@ class CExtractorApp {
  private:
   IDesktop& m_desktop;
   IFileSystem& m_fs;
+  std::string m_startFolder;
   std::unique_ptr<CMainFrame> m_frame;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CMainFrame: the one main window and the whole work context. It holds the
 // settings copy, both address tables, the chunk buffer, every counter, flag,

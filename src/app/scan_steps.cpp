@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan's steps of the work context: each hands its inputs to the
 // engine's components (the folder walk, the scanner, the parallel scan) and
 // applies what they report to the tables, the reject files, the counters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The six status lines of the status area, 300 bytes each: composed by the
 // steps and by painting, drawn by painting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The counters of the work context: what the status area shows and what the
 // list steps count. Signed 32-bit, as the status lines print them.

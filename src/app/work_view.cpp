@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/work_view.h"
 
 #include "app/main_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the command line and tests may see of the work context, read-only:
 // where the work is, the figures the status area shows, the settings in

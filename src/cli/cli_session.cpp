@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/cli_session.h"
 
 #include <ostream>
@@ -28,7 +29,7 @@ CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream
       out_(out),
       err_(err),
       terminal_(terminal),
-      progress_(err, terminal.progress() && !quiet) {
+      progress_(err, terminal.progress() && !quiet, terminal.escapes()) {
   desktop_.unscripted_dialogs_refused = true;
   desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
     return OnMessage(record, answer);

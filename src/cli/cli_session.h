@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the program behind the command line: the headless desktop and
 // the CMainFrame in its start folder, on the file system it is given, the

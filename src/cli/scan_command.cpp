@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_session.h"
@@ -5,6 +6,8 @@
 #include "cli/list_names.h"
 #include "cli/scan_folder.h"
 #include "cli/dialog_ids.h"
+#include "cli/json_summary.h"
+#include "cli/user_path.h"
 
 namespace velnor::cli {
 
@@ -18,6 +21,8 @@ void CScanCommand::AddOptions(CLI::App& command) {
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
+  command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
+  command.get_option("FOLDER")->transform(UserPath());
 }
 
 int CScanCommand::Execute(CCliSession& session) {
@@ -43,7 +48,8 @@ int CScanCommand::Execute(CCliSession& session) {
   AnswerSaveAs(session, name_);
   session.frame().OnCreateNewList();
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
-  session.PrintStatus();
+  if (json_) PrintScanSummary(session);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 

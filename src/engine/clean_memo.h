@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A bounded memo of what cleaning made of a candidate. Cleaning is a pure
 // function of the text as the scanner cut it and of the maximum length, and

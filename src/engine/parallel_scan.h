@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scan of many files on several threads with the result of one: workers
 // read and scan the files, each with its own page-aligned chunk buffer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One fixed address table with its hash index: the address table and the
 // exclude table are each one of these. It keeps the index right whatever is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folders and the hand-off, driven through commands and ticks on a file
 // system in memory: where every step writes for each way of naming the
 // output folder, what a stale or undeletable hand-off file can do (nothing),

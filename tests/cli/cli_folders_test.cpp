@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line on a file system in memory: relative and empty output
 // folders, a hand-off file that cannot be deleted, and a list name taken
 // while the list is being saved.

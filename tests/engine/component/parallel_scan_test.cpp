@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel scan component: whatever the number of workers and however
 // few chunks each may hold, the chunks arrive in walk order, and applying
 // them gives what one scanner over the files in turn gives.
@@ -52,9 +53,10 @@ class ParallelScanTest : public ::testing::Test {
       std::string s;
       while (s.size() < size) {
         const unsigned kind = rng() % 16;
-        if (kind == 0) s += " user" + std::to_string(rng() % 300) + "@host" + std::to_string(rng() % 7) + ".example.org ";
-        else if (kind == 1) s += " x" + std::to_string(rng() % 50) + "@ab.de ";
-        else if (kind == 2) s += " list-subscribe" + std::to_string(rng() % 40) + "@lists.example.org ";
+        // Appended piece by piece: GCC 12's -Wrestrict misreads "text" + string.
+        if (kind == 0) s.append(" user").append(std::to_string(rng() % 300)).append("@host").append(std::to_string(rng() % 7)).append(".example.org ");
+        else if (kind == 1) s.append(" x").append(std::to_string(rng() % 50)).append("@ab.de ");
+        else if (kind == 2) s.append(" list-subscribe").append(std::to_string(rng() % 40)).append("@lists.example.org ");
         else if (kind < 8) s += static_cast<char>(rng() % 256);
         else s += static_cast<char>('a' + rng() % 26);
       }
@@ -64,7 +66,7 @@ class ParallelScanTest : public ::testing::Test {
     // Small files, an empty one, one that cannot be opened, and files of
     // one and two whole chunks and a little more, with addresses across
     // the chunk borders.
-    for (int i = 0; i < 30; ++i) Add("f" + std::to_string(i) + ".txt", text(100 + rng() % 5000));
+    for (int i = 0; i < 30; ++i) Add(std::string("f").append(std::to_string(i)).append(".txt"), text(100 + rng() % 5000));
     Add("empty.txt", "");
     names_.push_back("gone.txt");
     ASSERT_EQ(::symlink("no-such-file", (folder_ / "gone.txt").c_str()), 0);
@@ -72,9 +74,9 @@ class ParallelScanTest : public ::testing::Test {
       std::string big = text(size);
       big.replace(999'990, 20, " maryjane@example.de");
       if (size > 2'000'000) big.replace(1'999'995, 18, " anne@example.org ");
-      Add("big" + std::to_string(size) + ".txt", big);
+      Add(std::string("big").append(std::to_string(size)).append(".txt"), big);
     }
-    for (int i = 30; i < 40; ++i) Add("f" + std::to_string(i) + ".txt", text(rng() % 3000));
+    for (int i = 30; i < 40; ++i) Add(std::string("f").append(std::to_string(i)).append(".txt"), text(rng() % 3000));
   }
 
   void Add(const std::string& name, const std::string& bytes) {

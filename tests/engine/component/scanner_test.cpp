@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner component on its own: where candidates begin and end, and
 // that the pieces the bytes come in never change what an input yields.
 
