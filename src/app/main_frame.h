@@ -264,8 +264,11 @@ class CMainFrame : public IWindowClient {
   // Runs the rest of the walk with `jobs` threads that read and scan the
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave
-  // them, and the walk is done. progress is called after each chunk.
-  void ScanRestOfWalk(int jobs, const std::function<void()>& progress);
+  // them, and the walk is done. progress is called after each chunk. False,
+  // with nothing applied, when the threads cannot be had or a reject file
+  // is to be scanned: the one-thread steps then go on from where the walk
+  // stands.
+  bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
  private:
   friend class CWorkView;

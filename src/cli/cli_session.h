@@ -42,6 +42,7 @@ class CCliSession {
   std::ostream& out() { return out_; }
   std::ostream& err() { return err_; }
   CTerminal& terminal() { return terminal_; }
+  CProgress& progress() { return progress_; }
 
   // A failure the command line finds itself, shown like the program's own
   // error boxes: "Error: text" on stderr.

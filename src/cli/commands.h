@@ -25,6 +25,7 @@ class CScanCommand final : public CCommand {
   std::string folder_;
   std::optional<std::string> name_;
   bool json_ = false;
+  int jobs_ = 1;  // set to the online processors when the options are made
 };
 
 class CMailingCommand final : public CCommand {

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <string>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -10,6 +14,12 @@
 #include "cli/user_path.h"
 
 namespace velnor::cli {
+namespace {
+
+// More threads than this only cost memory.
+constexpr int kMaxJobs = 1024;
+
+}  // namespace
 
 const char* CScanCommand::Description() const {
   return "Scan the folder to scan and save what it finds as a new list";
@@ -23,6 +33,13 @@ void CScanCommand::AddOptions(CLI::App& command) {
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
   command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
   command.get_option("FOLDER")->transform(UserPath());
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  jobs_ = online < 1 ? 1 : online > kMaxJobs ? kMaxJobs : static_cast<int>(online);
+  command.add_option("-j,--jobs", jobs_,
+                     "Read and scan with N threads (default: the online processors); every file written is "
+                     "the same as with one")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxJobs));
 }
 
 int CScanCommand::Execute(CCliSession& session) {
@@ -47,6 +64,20 @@ int CScanCommand::Execute(CCliSession& session) {
 
   AnswerSaveAs(session, name_);
   session.frame().OnCreateNewList();
+  // A scan that did not start (no output folder) has nothing for threads.
+  if (jobs_ > 1 && session.frame().View().State() == STATE_NEXT_FILE) {
+    // The walk's files on several threads; the save step then runs as ever.
+    session.progress().Start();
+    try {
+      // Without threads to be had, the scan goes on with one.
+      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame().View()); });
+    } catch (const std::exception& e) {
+      // Half a scan saves nothing.
+      session.Fail(std::string("The scan stopped: ") + e.what());
+      return kExitError;
+    }
+    session.progress().Finish();
+  }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   if (json_) PrintScanSummary(session);
   else session.PrintStatus();
