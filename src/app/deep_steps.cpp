@@ -28,7 +28,7 @@ void CMainFrame::PrepareDeepWalk() {
   const auto eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
   if (!ListFolderTree(m_szDeepRoot, options, eligible, m_deepFiles)) m_deepFiles.clear();
   m_nDeepNext = 0;
-  m_nFileCounter = static_cast<std::int32_t>(m_deepFiles.size());
+  m_counts.m_nFileCounter = static_cast<std::int32_t>(m_deepFiles.size());
 }
 
 void CMainFrame::NextDeepFile() {
@@ -41,8 +41,8 @@ void CMainFrame::NextDeepFile() {
   m_szDeepFile = m_deepFiles[m_nDeepNext++];
   ShowAsCurrentFile(*this, m_szDeepFile);
   RequestState(STATE_OPEN_FILE);
-  ++m_nFileCounter;
-  m_nFilesProcessed = m_nFileCounter;
+  ++m_counts.m_nFileCounter;
+  m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
   InvalidateStatus();
 }
 
@@ -109,7 +109,7 @@ void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
     text += length + 1;
   }
   for (std::string& problem : batch.problems) m_decodeProblems.push_back(std::move(problem));
-  m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
+  m_counts.m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
 }
 
 std::vector<std::string> CMainFrame::DeepRemainingNames() const {
@@ -139,8 +139,8 @@ void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int j
       m_deepStreams.clear();
       m_szDeepFile = names[current];
       ShowAsCurrentFile(*this, m_szDeepFile);
-      ++m_nFileCounter;
-      m_nFilesProcessed = m_nFileCounter;
+      ++m_counts.m_nFileCounter;
+      m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
       InvalidateStatus();
     }
     if (!batch.opened) ReportUnopenedInput();
@@ -158,7 +158,7 @@ void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int j
 void CMainFrame::WriteReport() {
   const std::string& name = m_deep.report;
   const std::string path = name[0] == '/' ? name : JoinPath(m_szStartDir, name);
-  const std::string csv = m_report.Csv(SavedAddresses(*m_addresses, m_nAddressCount, m_options.bCapitals != 0));
+  const std::string csv = m_report.Csv(SavedAddresses(*m_addresses, m_counts.m_nAddressCount, m_options.bCapitals != 0));
   if (!WriteFileAtomically(m_fs, path, csv, /*text=*/false)) ShowMessage("Could not write report " + path);
 }
 

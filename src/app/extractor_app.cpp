@@ -13,7 +13,7 @@ bool CExtractorApp::InitInstance() {
 
   m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title, m_startFolder);
   m_pMainFrame = m_frame.get();
-  if (m_frame->m_bInitFailed) return false;
+  if (!m_frame->View().StartedUp()) return false;
   m_desktop.ShowMainWindow();
   m_desktop.SetDialogColors(kDialogBackground, kDialogText);
   return true;

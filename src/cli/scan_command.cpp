@@ -56,8 +56,7 @@ int CScanCommand::Execute(CCliSession& session) {
   }
   // The switches of this command alone, never those the desktop stored.
   CMainFrame& frame = session.frame();
-  frame.m_bDeepSettingsFile = false;
-  frame.m_deep = CDeepSettings{recursive_, decode_, decode_, report_.value_or("")};
+  frame.SetDeepScan(CDeepSettings{recursive_, decode_, decode_, report_.value_or("")});
   std::string folder;
   if (!folder_.empty()) {
     folder = CheckScanFolder(session, folder_);
@@ -76,18 +75,15 @@ int CScanCommand::Execute(CCliSession& session) {
   // scanning on would only save an empty list.
   if (!session.RunToReady() || session.failed()) return kExitError;
 
-  std::optional<std::string> name = name_;
-  session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
-    if (name) dialog.Type(kNameBox, *name);
-    dialog.Press(kOkButton);
-  });
+  AnswerSaveAs(session, name_);
   session.frame().OnCreateNewList();
-  if (jobs_ > 1) {
+  // A scan that did not start (no output folder) has nothing for threads.
+  if (jobs_ > 1 && session.frame().View().State() == STATE_NEXT_FILE) {
     // The walk's files on several threads; the save step then runs as ever.
     session.progress().Start();
     try {
       // Without threads to be had, the scan goes on with one.
-      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame()); });
+      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame().View()); });
     } catch (const std::exception& e) {
       // Half a scan saves nothing.
       session.Fail(std::string("The scan stopped: ") + e.what());
@@ -97,7 +93,7 @@ int CScanCommand::Execute(CCliSession& session) {
   }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   // What could not be read inside the files, once each; the scan went on.
-  for (const std::string& problem : frame.m_decodeProblems) session.err() << "Warning: " << problem << '\n';
+  for (const std::string& problem : frame.DecodeProblems()) session.err() << "Warning: " << problem << '\n';
   if (json_) PrintScanSummary(session);
   else session.PrintStatus();
   return session.ExitStatus();

@@ -49,13 +49,13 @@ TEST_F(DeepScanTest, TheSettingsFileTurnsTheDeepScanOnForTheNextPreparation) {
   StartWith(40);
   Scan("plain");
   EXPECT_EQ(Stored(), std::vector<std::string>{"TOP.PERSON@EXAMPLE.COM"});
-  EXPECT_EQ(frame().m_nFilesFound, 1);
+  EXPECT_EQ(frame().View().FilesFound(), 1);
 
   WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\ndocuments = 1\nreport = where.csv\n");
   frame().OnSetOptions();  // closing Options prepares afresh
   desktop().dialog_scripts.clear();
   Scan("deep");
-  EXPECT_EQ(frame().m_nFilesFound, 2);
+  EXPECT_EQ(frame().View().FilesFound(), 2);
   EXPECT_EQ(Stored(), (std::vector<std::string>{"GZ.PERSON@EXAMPLE.COM", "TOP.PERSON@EXAMPLE.COM"}));
   EXPECT_EQ(ReadFile(start() / "where.csv"),
             "address,count,first_file,first_offset\r\n"
@@ -76,12 +76,12 @@ TEST_F(DeepScanTest, ALargeDecodedFileTakesSeveralSteps) {
   ASSERT_TRUE(TickUntilState(STATE_READY));
   frame().OnCreateNewList();
   // The steps themselves, one by one, as the work cycle runs them.
-  for (int i = 0; i < 10 && frame().m_nState != STATE_OPEN_FILE; ++i) frame().NextFile();  // ".", "..", "sub"
-  ASSERT_EQ(frame().m_nState, STATE_OPEN_FILE);
+  for (int i = 0; i < 10 && frame().View().State() != STATE_OPEN_FILE; ++i) frame().NextFile();  // ".", "..", "sub"
+  ASSERT_EQ(frame().View().State(), STATE_OPEN_FILE);
   frame().OpenInputFile();
-  ASSERT_EQ(frame().m_nState, STATE_READ_CHUNK);
+  ASSERT_EQ(frame().View().State(), STATE_READ_CHUNK);
   int steps = 0;
-  while (frame().m_nState == STATE_READ_CHUNK && steps < 100000) {
+  while (frame().View().State() == STATE_READ_CHUNK && steps < 100000) {
     frame().ReadChunk();
     ++steps;
   }
@@ -123,9 +123,9 @@ class DeepJobsTest : public DeepScanTest {
       std::vector<std::string> parts{ReadFile(output_folder() + "/" + name)};
       parts.push_back(FileExists(start() / "where.csv") ? ReadFile(start() / "where.csv") : std::string());
       for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) parts.push_back(Reject(reject));
-      for (const std::string& problem : frame().m_decodeProblems) parts.push_back(problem);
-      parts.push_back(std::to_string(frame().m_nFilesFound));
-      parts.push_back(std::to_string(frame().m_nFilesProcessed));
+      for (const std::string& problem : frame().DecodeProblems()) parts.push_back(problem);
+      parts.push_back(std::to_string(frame().View().FilesFound()));
+      parts.push_back(std::to_string(frame().View().FilesProcessed()));
       std::string outcome;
       for (const std::string& part : parts) {
         outcome.append(part);
