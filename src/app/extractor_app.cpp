@@ -10,6 +10,12 @@ bool CExtractorApp::InitInstance() {
   std::strncpy(title, kTitleString, sizeof(title) - 1);
   title[sizeof(title) - 1] = 0;
 
+  // Before anything of the start folder is touched: a second run would delete
+  // the first one's hand-off files.
+  if (m_runLock.Acquire(m_fs.CurrentFolder(), /*wait=*/false) == CRunLock::Outcome::kBusy) {
+    m_desktop.MessageBox(kAnotherRunMessage, "Error", Icon::kWarning, Buttons::kOk);
+    return false;
+  }
   m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title);
   m_pMainFrame = m_frame.get();
   if (m_frame->m_bInitFailed) return false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/main_frame.h"
+#include "platform/run_lock.h"
 
 namespace velnor {
 
@@ -16,8 +17,9 @@ class CExtractorApp {
   CExtractorApp(IDesktop& desktop, IFileSystem& fs) : m_desktop(desktop), m_fs(fs) {}
 
   // The start-up of the program; true to go on and run the message loop.
-  // False when the main window could not be made ready (a buffer could not be
-  // allocated); the program then ends with status 1.
+  // False when the main window could not be made ready (another run works in
+  // the start folder, or a buffer could not be allocated); the program then
+  // ends with status 1.
   bool InitInstance();
 
   CMainFrame* m_pMainFrame = nullptr;
@@ -25,6 +27,7 @@ class CExtractorApp {
  private:
   IDesktop& m_desktop;
   IFileSystem& m_fs;
+  CRunLock m_runLock;  // before the frame: released after it is gone
   std::unique_ptr<CMainFrame> m_frame;
 };
 

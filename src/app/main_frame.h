@@ -12,6 +12,7 @@
 
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
+#include "lists/fingerprint_set.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/options_record.h"
@@ -284,7 +285,7 @@ class CMainFrame : public IWindowClient {
   CAllocator* m_allocator;
   CSlotIndex m_addressIndex;
   CSlotIndex m_excludeIndex;
-  std::unordered_set<std::string> m_notStoredTexts;  // distinct texts a full table refused
+  CFingerprintSet m_notStoredTexts;  // distinct texts a full table refused
   // Slots at and beyond these were never written since the last clear, so a
   // clear need not touch them (a clear of the whole 8 MB per scan shows).
   int m_addressesUsed = kTableSlots;

@@ -29,6 +29,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.set_version_flag("--version", kTitleString);
   bool quiet = false;
   app.add_flag("-q,--quiet", quiet, "No progress line on the terminal");
+  bool wait = false;
+  app.add_flag("--wait", wait, "When another run works in this folder, wait for it to end instead of failing");
   app.require_subcommand(1);
   app.fallthrough();
   app.footer("Exit status: 0 success, 1 when an error message was shown, 2 for a usage error.");
@@ -49,6 +51,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   }
   if (chosen == nullptr) return kExitUsage;
   CCliSession session(out, err, terminal, quiet);
+  session.SetWaitForFolder(wait);
   const int status = chosen->Execute(session);
   out.flush();
   return status;

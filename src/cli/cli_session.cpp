@@ -61,6 +61,10 @@ bool CCliSession::Construct() {
   // One run of the program per process, as on the desktop.
   g_bSaveAsShown = false;
   g_bRenameShown = false;
+  if (run_lock_.Acquire(fs().CurrentFolder(), wait_) == CRunLock::Outcome::kBusy) {
+    Fail(kAnotherRunMessage);
+    return false;
+  }
   frame_ = std::make_unique<CMainFrame>(desktop_, RealFileSystem(), kTitleString);
   return !frame_->m_bInitFailed;
 }

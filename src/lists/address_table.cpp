@@ -111,7 +111,7 @@ bool CMainFrame::AddUnique() {
   if (std::strlen(m_szLine) > kMaxSlotText) return false;
   if (m_nUnique < 0 || m_nUnique >= kTableSlots) {
     // The user is told how many addresses were lost, not how often.
-    if (m_notStoredTexts.insert(m_szLine).second) ++m_nNotStored;
+    if (m_notStoredTexts.Insert(m_szLine)) ++m_nNotStored;
     return false;
   }
   char* slot = m_addresses->slots[m_nUnique];
@@ -183,7 +183,7 @@ void CMainFrame::WriteExcludeSlot(int i, const char* text) {
 
 void CMainFrame::ResetNotStored() {
   m_nNotStored = 0;
-  m_notStoredTexts.clear();
+  m_notStoredTexts.Clear();
 }
 
 void CMainFrame::ReportNotStored() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/item_index.h"
 
 namespace velnor {
 
@@ -39,6 +40,7 @@ struct HeadlessListBox {
   Rect rect;
   std::vector<std::string> items;
   std::vector<bool> selected;
+  CItemIndex index;  // kept by the desktop's list operations
 };
 
 class HeadlessDesktop;

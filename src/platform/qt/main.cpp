@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   velnor::QtDesktop desktop;
   velnor::CExtractorApp app(desktop, velnor::RealFileSystem());
-  if (!app.InitInstance()) return 1;  // a buffer could not be had; its message was shown
+  if (!app.InitInstance()) return 1;  // its reason was shown
   return desktop.Exec();
 }

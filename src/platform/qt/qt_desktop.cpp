@@ -269,6 +269,7 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->setSortingEnabled(false);
   box->show();
   lists_[control_id] = box;
+  list_index_[control_id].Clear();
   return true;
 }
 
@@ -276,6 +277,7 @@ void QtDesktop::DestroyListBox(int control_id) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
   lists_.erase(control_id);
+  list_index_.erase(control_id);
   box->hide();
   box->deleteLater();
 }
@@ -295,18 +297,23 @@ std::string ItemBytes(const QListWidgetItem* item) { return item->data(Qt::UserR
 }  // namespace
 
 void QtDesktop::ListAppend(int control_id, const std::string& text) {
-  if (QListWidget* box = List(control_id)) box->addItem(MakeItem(text));
+  QListWidget* box = List(control_id);
+  if (box == nullptr) return;
+  box->addItem(MakeItem(text));
+  list_index_[control_id].Added(text);
 }
 
 void QtDesktop::ListInsert(int control_id, int index, const std::string& text) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
   box->insertItem(std::clamp(index, 0, box->count()), MakeItem(text));
+  list_index_[control_id].Added(text);
 }
 
 void QtDesktop::ListDelete(int control_id, int index) {
   QListWidget* box = List(control_id);
   if (box == nullptr || index < 0 || index >= box->count()) return;
+  list_index_[control_id].Removed(ItemBytes(box->item(index)));
   delete box->takeItem(index);
 }
 
@@ -323,7 +330,7 @@ std::string QtDesktop::ListText(int control_id, int index) {
 
 int QtDesktop::ListFindExact(int control_id, const std::string& text) {
   QListWidget* box = List(control_id);
-  if (box == nullptr) return -1;
+  if (box == nullptr || !list_index_[control_id].Contains(text)) return -1;
   for (int i = 0; i < box->count(); ++i)
     if (ItemBytes(box->item(i)) == text) return i;
   return -1;
