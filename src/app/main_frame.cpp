@@ -93,9 +93,15 @@ void CMainFrame::InitWorkContext() {
   m_szNamedPath = JoinPath(m_szStartDir, "named");
   m_szOptionsPath = JoinPath(m_szStartDir, "options.dat");
   LoadOptions();
-  // A direct change, not ChangeFolder: its failure is what tells us the
-  // output folder is missing.
-  if (!m_fs.ChangeFolder(m_options.szOutputFolder)) m_fs.CreateFolder(m_options.szOutputFolder);
+  const std::string too_long = m_fs.Exists(m_szOptionsPath) ? std::string() : DefaultFolderTooLong();
+  if (!too_long.empty()) {
+    // The defaults in memory are cut: nothing is created from them.
+    ShowMessage("Folder path is too long: " + too_long);
+  } else if (!m_fs.ChangeFolder(m_options.szOutputFolder)) {
+    // A direct change, not ChangeFolder: its failure is what tells us the
+    // output folder is missing.
+    m_fs.CreateFolder(m_options.szOutputFolder);
+  }
   m_fs.ChangeFolder(m_szStartDir);
 
   m_nFilesFound = 0;

@@ -1,6 +1,8 @@
 #include "cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "app/main_frame.h"
@@ -53,7 +55,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CCliSession session(out, err, terminal, quiet);
   session.SetWaitForFolder(wait);
   const int status = chosen->Execute(session);
+  errno = 0;
   out.flush();
+  if (!out) {
+    // What was printed did not arrive: that is a failure, whatever the work did.
+    const int error = errno;
+    err << "Error: Unable to write standard output" << (error != 0 ? ": " + std::string(std::strerror(error)) : "")
+        << '\n';
+    return kExitError;
+  }
   return status;
 }
 

@@ -28,7 +28,8 @@ int CScanCommand::Execute(CCliSession& session) {
     if (folder.empty()) return kExitError;
   }
   if (name_) {
-    const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), *name_);
+    const std::string refusal = RefusalOfListName(session.fs(), session.frame().m_szStartDir,
+                                                    session.OutputFolder(), *name_);
     if (!refusal.empty()) {
       session.Fail(refusal);
       return kExitError;

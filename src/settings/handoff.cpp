@@ -42,8 +42,12 @@ bool HandOverTypedName(IFileSystem& fs, IDialogControls& dialog) {
   // The name travels as a zero-terminated text: what follows a NUL is not part of it.
   name.resize(std::min({name.find('\0'), name.size(), static_cast<std::size_t>(kMaxListName)}));
   // A list is a file directly in the output folder; an existing name (and the
-  // empty one, which names the folder itself) is refused by staying open.
-  if (!IsPlainListName(name) || fs.Exists(JoinPath(rec.szOutputFolder, name))) return false;
+  // empty one, which names the folder itself) is refused by staying open, and
+  // so is a name the program keeps for its own files. The dialog works in the
+  // start folder.
+  if (!IsPlainListName(name) || fs.Exists(JoinPath(rec.szOutputFolder, name)) ||
+      IsReservedListName(name, rec.szOutputFolder, fs.CurrentFolder()))
+    return false;
   if (!WriteNamedFile(fs, kNamedFile, name))
     dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
   return true;

@@ -29,6 +29,8 @@ void CMainFrame::LoadOptions() {
   // A settings file that exists but cannot be read is left alone: writing the
   // defaults over it would lose the user's settings.
   if (m_fs.Exists(m_szOptionsPath)) return;
+  // A cut default names a folder nobody chose; it is not stored.
+  if (!DefaultFolderTooLong().empty()) return;
   WriteOptionsFile(m_fs, m_szOptionsPath, m_options);
 }
 

@@ -87,6 +87,36 @@ TEST_F(HandOffDialogTest, SaveListRefusesNamesThatAreNoFreeFileOfTheOutputFolder
   EXPECT_TRUE(desktop_.messages.empty());
 }
 
+// The program's own files of the output folder are taken names, and so are
+// the start folder's when the output folder is the start folder; a name with
+// a control character is no plain file name.
+TEST_F(HandOffDialogTest, SaveListRefusesTheProgramsOwnNames) {
+  WriteFile(start_ / "default.dat", Counter(0));
+  const auto refused = [&](const std::string& name) {
+    bool ended = false;
+    CSaveAsDlg dialog(fs_);
+    Run(dialog, [&](HeadlessDialog& d) {
+      d.Type(1023, name);
+      d.Press(1);
+      ended = d.ended();
+    });
+    std::filesystem::remove(start_ / "named");
+    return !ended;
+  };
+  for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt", "caught.txt", "tab\tname", "del\x7f"})
+    EXPECT_TRUE(refused(name)) << name;
+  for (const char* name : {"named", "default.dat", "options.dat"}) EXPECT_FALSE(refused(name)) << name;
+
+  // The output folder is the start folder (written with a trailing separator).
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szOutputFolder, (start_.path() + "/").c_str());
+  WriteFile(start_ / "options.dat", std::string(reinterpret_cast<const char*>(&rec), sizeof(rec)));
+  for (const char* name : {"named", "default.dat", "options.dat", "caught.txt"}) EXPECT_TRUE(refused(name)) << name;
+  EXPECT_FALSE(refused("List No. 0"));
+  EXPECT_TRUE(desktop_.messages.empty());
+}
+
 TEST_F(HandOffDialogTest, SaveListCutsTheNameTo248Characters) {
   WriteFile(start_ / "default.dat", Counter(0));
   CSaveAsDlg dialog(fs_);
