@@ -12,7 +12,7 @@ bool CExtractorApp::InitInstance() {
 
   // Before anything of the start folder is touched: a second run would delete
   // the first one's hand-off files.
-  if (m_runLock.Acquire(m_fs.CurrentFolder(), /*wait=*/false) == CRunLock::Outcome::kBusy) {
+  if (m_runLock.Acquire(ProcessCurrentFolder(), /*wait=*/false) == CRunLock::Outcome::kBusy) {
     m_desktop.MessageBox(kAnotherRunMessage, "Error", Icon::kWarning, Buttons::kOk);
     return false;
   }

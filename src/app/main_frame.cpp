@@ -10,8 +10,6 @@
 namespace velnor {
 
 const char* const kTitleString = "Velnor E-Mail Extractor v0.8b";
-bool g_bSaveAsShown = false;
-bool g_bRenameShown = false;
 
 void* CAllocator::Allocate(std::size_t bytes) {
   // Page-aligned: read() into a buffer that starts mid-page copies markedly
@@ -24,6 +22,10 @@ void* CAllocator::Allocate(std::size_t bytes) {
 void CAllocator::Release(void* block) { std::free(block); }
 
 CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator)
+    : CMainFrame(desktop, fs, title, ProcessCurrentFolder(), allocator) {}
+
+CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, const std::string& start_folder,
+                       CAllocator* allocator)
     : m_desktop(desktop), m_fs(fs), m_allocator(allocator != nullptr ? allocator : &m_defaultAllocator) {
   m_bClosing = 0;
   Rect window;
@@ -32,14 +34,23 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CA
   window.right = window.left + kWindowWidth;
   window.bottom = window.top + kWindowHeight;
 
-  m_szStartDir = m_fs.CurrentFolder();
-  // Hand-off files of an earlier run must not be taken for answers.
-  m_fs.DeleteFile("default.dat");
-  m_fs.DeleteFile("named");
+  m_szStartDir = AbsolutePath(IsAbsolutePath(start_folder) ? std::string() : ProcessCurrentFolder(), start_folder);
+  m_szCurrentDir = m_szStartDir;
+  // Hand-off files of an earlier run must not be taken for answers. One that
+  // stays is told of once the window exists, and the run then neither writes
+  // nor trusts the hand-off files.
+  std::vector<std::string> undeletable;
+  for (const char* name : {kDefaultFile, kNamedFile}) {
+    const std::string path = Resolve(name);
+    if (!m_fs.DeleteFile(path) && m_fs.Exists(path)) undeletable.push_back(path);
+  }
+  m_bHandOffFilesTrusted = undeletable.empty();
 
   m_brBackground = kBackgroundColor;
   m_desktop.CreateMainWindow(*this, title, window);
   if (!m_desktop.LoadAccelerators()) ShowMessage("Cannot Load Accelerators");
+  for (const std::string& path : undeletable)
+    ShowMessage("Unable to delete " + path, "Error", Icon::kWarning, Buttons::kOk, MessageKind::kInformation);
 
   RequestState(STATE_READY);
   m_bBusy = 1;
@@ -97,12 +108,11 @@ void CMainFrame::InitWorkContext() {
   if (!too_long.empty()) {
     // The defaults in memory are cut: nothing is created from them.
     ShowMessage("Folder path is too long: " + too_long);
-  } else if (!m_fs.ChangeFolder(m_options.szOutputFolder)) {
-    // A direct change, not ChangeFolder: its failure is what tells us the
-    // output folder is missing.
-    m_fs.CreateFolder(m_options.szOutputFolder);
+  } else {
+    // A folder that cannot be entered is missing: make it (one level).
+    const std::string output = SettingsFolder(m_options.szOutputFolder);
+    if (!output.empty() && !m_fs.IsFolder(output)) m_fs.CreateFolder(output);
   }
-  m_fs.ChangeFolder(m_szStartDir);
 
   m_nFilesFound = 0;
   m_nUnique = 0;
@@ -112,6 +122,13 @@ void CMainFrame::InitWorkContext() {
 }
 
 void CMainFrame::RequestState(int state) {
+  if (state != m_nState) {
+    // A step of another state begins: what a hand-off dialog of the step
+    // that ends answered, or that its dialog was shown, is not its business.
+    m_bSaveAsShown = false;
+    m_bRenameShown = false;
+    m_handOff.answered = false;
+  }
   m_nState = state;
   InvalidateStatus();
 }
@@ -121,8 +138,8 @@ void CMainFrame::InvalidateStatus() { m_desktop.Invalidate(m_rcStatus, true); }
 void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
 
 Answer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, Icon icon,
-                               Buttons buttons) {
-  return m_desktop.MessageBox(text, caption, icon, buttons);
+                               Buttons buttons, std::optional<MessageKind> kind) {
+  return m_desktop.Message(text, caption, icon, buttons, kind.value_or(DefaultKind(buttons)));
 }
 
 void CMainFrame::OnTimer(int timer_id) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -15,6 +16,7 @@
 #include "lists/fingerprint_set.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
+#include "settings/handoff.h"
 #include "settings/options_record.h"
 
 namespace velnor {
@@ -86,10 +88,6 @@ constexpr Color kBackgroundColor{60, 60, 60};
 // The title, string resource 1.
 extern const char* const kTitleString;
 
-// The process-wide flags of the save and rename steps.
-extern bool g_bSaveAsShown;
-extern bool g_bRenameShown;
-
 // How to get the three large buffers; tests replace it to make one fail.
 struct CAllocator {
   virtual ~CAllocator() = default;
@@ -101,7 +99,12 @@ class CMainFrame : public IWindowClient {
  public:
   // Runs the whole start-up order: start folder, hand-off files, window,
   // accelerators, work context, list boxes, listing of the output folder,
-  // timer.
+  // timer. start_folder is the folder the program works from (options.dat,
+  // named and default.dat); a relative one is taken from the process's
+  // current folder.
+  CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, const std::string& start_folder,
+             CAllocator* allocator = nullptr);
+  // The same, started in the process's current folder.
   CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator = nullptr);
   ~CMainFrame() override;
   CMainFrame(const CMainFrame&) = delete;
@@ -144,7 +147,22 @@ class CMainFrame : public IWindowClient {
 
   // Settings and folders.
   void LoadOptions();
+  // Makes folder (relative ones from the start folder) the folder that bare
+  // names are resolved against; 0 on success, -1 (and no change) when it is
+  // no usable folder.
   int ChangeFolder(const std::string& folder);
+  // name as a full path: itself when absolute, else in the folder the last
+  // successful ChangeFolder chose. Every bare file name goes through here.
+  std::string Resolve(const std::string& name) const;
+  // A folder of the settings as a full path (relative ones from the start
+  // folder); empty when the field is empty.
+  std::string SettingsFolder(const char* field) const;
+  // name in the output folder of the settings; empty when no output folder is
+  // set (an empty path names nothing and opens nothing).
+  std::string OutputPath(const std::string& name) const;
+  // True when the settings name an output folder; otherwise tells the user
+  // (naming options.dat) and nothing may be written.
+  bool RequireOutputFolder();
   // Writes the whole of m_options to options.dat, atomically; false on failure.
   bool WriteOptions();
 
@@ -186,6 +204,8 @@ class CMainFrame : public IWindowClient {
   // Lists: saving, the name hand-off, mailing lists, merge, delete, rename.
   void SaveNewList();
   void ListExistingLists();
+  // Empties both list boxes and lists the output folder into them again.
+  void RefillListBoxes();
   void OnSaveAs();
   void OnRename();
   void ExcludeAddresses();
@@ -197,8 +217,11 @@ class CMainFrame : public IWindowClient {
   void RenameList();
 
   // Shows a message box owned by the main window.
+  // Its kind is what the box says (an error, a question, a notice); by
+  // default a Yes/No box is a question and an OK box an error.
   Answer ShowMessage(const std::string& text, const std::string& caption = "Error",
-                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
+                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk,
+                     std::optional<MessageKind> kind = std::nullopt);
 
   IDesktop& desktop() { return m_desktop; }
   IFileSystem& fs() { return m_fs; }
@@ -218,6 +241,7 @@ class CMainFrame : public IWindowClient {
   char m_szListName[250]{};
   char m_szLine[100]{};
   std::string m_szStartDir;
+  std::string m_szCurrentDir;  // the folder bare names are resolved against
   std::string m_szItemText;
   unsigned char* m_chunk = nullptr;
   CAddressTable* m_addresses = nullptr;
@@ -261,7 +285,19 @@ class CMainFrame : public IWindowClient {
   void Deliver(CleanRoute route);
 
   // ---- lists: further state ----
-  bool m_bHandOffDialogRan = false;  // the last OnSaveAs/OnRename showed its dialog
+  // The Save-As / Rename dialog has been opened for the current save or
+  // rename step. They belong to the frame: every step of a state starts with
+  // them clear (RequestState of another state clears them).
+  bool m_bSaveAsShown = false;
+  bool m_bRenameShown = false;
+  // The conversation with the last hand-off dialog; its answer is taken once.
+  CHandOff m_handOff;
+  // False when start-up could not delete a hand-off file of the start folder.
+  bool m_bHandOffFilesTrusted = true;
+  CHandOff NewHandOff() const;
+  // Moves the dialog's answer into m_szListName and deletes the record of it;
+  // false when no answer has come.
+  bool TakeHandOffName();
   std::string m_szCaughtLines;       // caught.txt lines of this build, appended in one write
   // Appends the lines LogCaught gathered to caught.txt; tells the user once
   // per build when it cannot be opened.
@@ -274,6 +310,7 @@ class CMainFrame : public IWindowClient {
   void ClearStatusLines(int from);
 
   // ---- desktop: further state ----
+  bool m_bFirstPaint = true;  // the first paint of this window fills its background
 
  private:
   void InitWorkContext();

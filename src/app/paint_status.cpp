@@ -10,8 +10,6 @@
 namespace velnor {
 namespace {
 
-bool s_bFirstPaint = true;
-
 constexpr Color kLabelColor{230, 230, 230};
 constexpr Color kStatusColor{30, 250, 0};
 constexpr Color kHintColor{230, 170, 0};
@@ -50,9 +48,9 @@ bool KeepsItsLines(int state) {
 }  // namespace
 
 void CMainFrame::PaintStatus(IDrawingSurface& surface) {
-  if (s_bFirstPaint) {
+  if (m_bFirstPaint) {
     surface.DrawRectangle(Rect{0, 0, kWindowWidth, kWindowHeight}, m_brBackground);
-    s_bFirstPaint = false;
+    m_bFirstPaint = false;
   }
   if (!KeepsItsLines(m_nState)) std::memset(m_szStatus, 0, sizeof(m_szStatus));
 

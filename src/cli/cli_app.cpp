@@ -24,6 +24,11 @@ std::vector<std::unique_ptr<CCommand>> MakeCommands() {
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal) {
+  return RunCli(argc, argv, out, err, terminal, RealFileSystem(), ProcessCurrentFolder());
+}
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal,
+           IFileSystem& fs, const std::string& start_folder) {
   CLI::App app(std::string(kTitleString) +
                    ", command line. Works in the current folder (options.dat, named and default.dat live "
                    "there), exactly as the desktop program does.",
@@ -52,7 +57,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return status == 0 ? kExitOk : kExitUsage;
   }
   if (chosen == nullptr) return kExitUsage;
-  CCliSession session(out, err, terminal, quiet);
+  CCliSession session(fs, start_folder, out, err, terminal, quiet);
   session.SetWaitForFolder(wait);
   const int status = chosen->Execute(session);
   errno = 0;

@@ -42,30 +42,27 @@ Movement Observe(const CMainFrame& frame, const HeadlessDesktop& desktop) {
 
 }  // namespace
 
-CCliSession::CCliSession(std::ostream& out, std::ostream& err, CTerminal& terminal, bool quiet)
-    : out_(out), err_(err), terminal_(terminal), progress_(err, terminal.progress() && !quiet) {
+CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream& out, std::ostream& err,
+                         CTerminal& terminal, bool quiet)
+    : fs_(fs),
+      start_folder_(std::move(start_folder)),
+      out_(out),
+      err_(err),
+      terminal_(terminal),
+      progress_(err, terminal.progress() && !quiet) {
   desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
     return OnMessage(record, answer);
   };
 }
 
-CCliSession::~CCliSession() {
-  // The steps leave the current folder wherever they worked last; the caller
-  // gets back the folder it started from.
-  if (frame_) fs().ChangeFolder(frame_->m_szStartDir);
-}
-
-IFileSystem& CCliSession::fs() { return RealFileSystem(); }
+CCliSession::~CCliSession() = default;
 
 bool CCliSession::Construct() {
-  // One run of the program per process, as on the desktop.
-  g_bSaveAsShown = false;
-  g_bRenameShown = false;
-  if (run_lock_.Acquire(fs().CurrentFolder(), wait_) == CRunLock::Outcome::kBusy) {
+  if (run_lock_.Acquire(start_folder_, wait_) == CRunLock::Outcome::kBusy) {
     Fail(kAnotherRunMessage);
     return false;
   }
-  frame_ = std::make_unique<CMainFrame>(desktop_, RealFileSystem(), kTitleString);
+  frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_);
   return !frame_->m_bInitFailed;
 }
 
@@ -82,7 +79,7 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   const std::string line = record.caption + ": " + record.text;
   if (record.buttons == Buttons::kOk) {
     err_ << line << '\n';
-    if (record.caption == "Error") failed_ = true;
+    if (record.kind == MessageKind::kError) failed_ = true;
     answer = Answer::kOk;
     return true;
   }

@@ -21,7 +21,10 @@ namespace velnor::cli {
 
 class CCliSession {
  public:
-  CCliSession(std::ostream& out, std::ostream& err, CTerminal& terminal, bool quiet);
+  // fs: every file the run reads or writes; start_folder: where it works
+  // (options.dat, named and default.dat).
+  CCliSession(IFileSystem& fs, std::string start_folder, std::ostream& out, std::ostream& err,
+              CTerminal& terminal, bool quiet);
   ~CCliSession();
   CCliSession(const CCliSession&) = delete;
   CCliSession& operator=(const CCliSession&) = delete;
@@ -37,7 +40,7 @@ class CCliSession {
 
   CMainFrame& frame() { return *frame_; }
   HeadlessDesktop& desktop() { return desktop_; }
-  IFileSystem& fs();
+  IFileSystem& fs() { return fs_; }
   std::ostream& out() { return out_; }
   std::ostream& err() { return err_; }
   CTerminal& terminal() { return terminal_; }
@@ -73,6 +76,8 @@ class CCliSession {
  private:
   bool OnMessage(const MessageRecord& record, Answer& answer);
 
+  IFileSystem& fs_;
+  std::string start_folder_;
   std::ostream& out_;
   std::ostream& err_;
   CTerminal& terminal_;

@@ -1,7 +1,5 @@
 #include "cli/scan_folder.h"
 
-#include <filesystem>
-
 #include "cli/cli_session.h"
 
 namespace velnor::cli {
@@ -10,13 +8,8 @@ std::string CheckScanFolder(CCliSession& session, const std::string& folder) {
   CMainFrame& frame = session.frame();
   // Relative to the folder the command was started in: the steps move the
   // current folder about from start-up on.
-  std::string full = (std::filesystem::path(frame.m_szStartDir) / folder).lexically_normal().string();
-  while (full.size() > 1 && full.back() == '/') full.pop_back();
-
-  // A folder exists when it can be made the current folder.
-  const bool enters = session.fs().ChangeFolder(full);
-  session.fs().ChangeFolder(frame.m_szStartDir);
-  if (!enters) {
+  const std::string full = AbsolutePath(frame.m_szStartDir, folder);
+  if (!session.fs().IsFolder(full)) {
     session.Fail("Could not open folder to scan " + full);
     return {};
   }

@@ -228,7 +228,7 @@ void CMainFrame::FlushRejects() {
     std::string& lines = m_scan.rejects[i];
     if (lines.empty()) continue;
     // A reject file that cannot be opened loses its lines without a word.
-    auto file = m_fs.Open(JoinPath(m_options.szOutputFolder, kRejectFileNames[i]), OpenMode::kAppendText);
+    auto file = m_fs.Open(OutputPath(kRejectFileNames[i]), OpenMode::kAppendText);
     if (file) {
       file->WriteText(lines);
       file->Close();

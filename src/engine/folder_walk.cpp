@@ -15,7 +15,6 @@ void CMainFrame::PrepareScan() {
   m_nFileCounter = 0;
   m_nBytesRead = 0;
   ResetNotStored();
-  LoadOptions();
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
@@ -31,7 +30,7 @@ void CMainFrame::PrepareScan() {
   bool listed = false;
   if (entered) {
     FindEntry entry;
-    if (auto search = m_fs.FindFirst(entry)) {
+    if (auto search = m_fs.FindFirst(m_szCurrentDir, entry)) {
       listed = true;
       do {
         if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) ++m_nFileCounter;
@@ -49,7 +48,7 @@ void CMainFrame::PrepareScan() {
   m_bWalkDone = 0;
   InvalidateStatus();
 
-  if (listed) m_hFind = m_fs.FindFirst(m_findData);
+  if (listed) m_hFind = m_fs.FindFirst(m_szCurrentDir, m_findData);
   if (!m_hFind) {
     // A walk that yields nothing: the first step of it ends it.
     m_findData = FindEntry{};
@@ -84,7 +83,7 @@ void CMainFrame::NextFile() {
 }
 
 void CMainFrame::OpenInputFile() {
-  m_pInputFile = m_fs.Open(m_szCurrentFile, OpenMode::kReadBinary);
+  m_pInputFile = m_fs.Open(Resolve(m_szCurrentFile), OpenMode::kReadBinary);
   if (m_pInputFile) {
     m_bFileOpen = 1;
     m_scan.ResetCarry();

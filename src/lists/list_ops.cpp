@@ -11,6 +11,10 @@
 namespace velnor {
 
 void CMainFrame::MergeLists() {
+  if (!RequireOutputFolder()) {
+    RequestState(STATE_ERROR);
+    return;
+  }
   ChangeFolder(m_options.szOutputFolder);
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   m_bBusy = 1;
@@ -19,7 +23,7 @@ void CMainFrame::MergeLists() {
   ResetNotStored();
   for (int index : selection) {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
-    const std::string path = JoinPath(m_options.szOutputFolder, m_szItemText);
+    const std::string path = OutputPath(m_szItemText);
     auto file = OpenListFile(m_fs, path);
     if (!file) {
       m_szMessage = "Unable to open " + path;
@@ -35,13 +39,17 @@ void CMainFrame::MergeLists() {
 
   // The step runs again while the name is awaited; the full table is told of
   // once, on the run that saves.
-  if (m_fs.Exists(m_szNamedPath)) ReportNotStored();
+  if (m_handOff.answered) ReportNotStored();
   else ResetNotStored();
   SaveNewList();
   m_bBusy = 0;
 }
 
 void CMainFrame::DeleteLists() {
+  if (!RequireOutputFolder()) {
+    RequestState(STATE_PREPARE);
+    return;
+  }
   ChangeFolder(m_options.szOutputFolder);
   m_bBusy = 1;
   // Declined lists, and lists whose file stays, keep their place at the top
@@ -53,7 +61,7 @@ void CMainFrame::DeleteLists() {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
     m_szMessage = "Permanently DELETE the list \"" + m_szItemText + "\"?";
     if (ShowMessage(m_szMessage, "Please Confirm Delete!", Icon::kQuestion, Buttons::kYesNo) == Answer::kYes) {
-      const std::string path = JoinPath(m_options.szOutputFolder, m_szItemText);
+      const std::string path = OutputPath(m_szItemText);
       // A file that is gone already needs no deleting; one that stays keeps its rows.
       if (m_fs.DeleteFile(path) || !m_fs.Exists(path)) {
         m_desktop.ListDelete(ID_LISTS_BOX, index);
@@ -73,26 +81,28 @@ void CMainFrame::DeleteLists() {
 }
 
 void CMainFrame::RenameList() {
-  if (!m_fs.Exists(m_szNamedPath)) {
+  if (!m_handOff.answered) {
     if (m_desktop.ListSelection(ID_LISTS_BOX).empty()) {
       // Nothing to rename by now.
-      g_bRenameShown = false;
+      m_bRenameShown = false;
       RequestState(STATE_READY);
       return;
     }
-    if (!g_bRenameShown) {
-      g_bRenameShown = true;
+    if (!m_bRenameShown) {
+      if (!RequireOutputFolder()) {
+        RequestState(STATE_READY);
+        return;
+      }
+      m_bRenameShown = true;
       OnRename();
     }
-    if (m_fs.Exists(m_szNamedPath)) return;  // the next tick takes the answer
-    EndHandOffWithoutName(g_bRenameShown, STATE_READY);
+    if (m_handOff.answered) return;  // the next tick takes the answer
+    EndHandOffWithoutName(m_bRenameShown, STATE_READY);
     return;
   }
 
-  ChangeFolder(m_szStartDir);
-  if (!ReadNamedFile(m_fs, m_szNamedPath, m_szListName)) std::strcpy(m_szListName, "New Name");
-  m_fs.DeleteFile(m_szNamedPath);
-  g_bRenameShown = false;
+  TakeHandOffName();
+  m_bRenameShown = false;
 
   if (m_szListName[0] == kCancelMarker[0]) {
     RequestState(STATE_READY);
@@ -108,12 +118,12 @@ void CMainFrame::RenameList() {
   const int index = selection[0];
   const std::string old_name = m_desktop.ListText(ID_LISTS_BOX, index);
   const std::string new_name = m_szListName;
-  const std::string old_path = JoinPath(m_options.szOutputFolder, old_name);
+  const std::string old_path = OutputPath(old_name);
 
   // The rows change only once the file has its new name; the move never
   // replaces an existing file.
   if (!IsPlainListName(new_name) ||
-      !m_fs.RenameFile(old_path, JoinPath(m_options.szOutputFolder, new_name))) {
+      !m_fs.RenameFile(old_path, OutputPath(new_name))) {
     RequestState(STATE_READY);
     m_bBusy = 1;
     m_szMessage = "Unable to rename " + old_path;

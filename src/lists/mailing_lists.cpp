@@ -24,6 +24,10 @@ void CMainFrame::ExcludeAddresses() {
     ShowMessage(kMaxPerListTooSmall);
     return;
   }
+  if (!RequireOutputFolder()) {
+    RequestState(STATE_ERROR);
+    return;
+  }
   const std::string list_name = m_desktop.ListText(ID_LISTS_BOX, selection[0]);
   m_bBusy = 1;
   ClearAddressTable();
@@ -31,7 +35,7 @@ void CMainFrame::ExcludeAddresses() {
   ResetNotStored();
   m_szCaughtLines.clear();
 
-  const std::string path = JoinPath(m_options.szOutputFolder, list_name);
+  const std::string path = OutputPath(list_name);
   auto file = OpenListFile(m_fs, path);
   if (!file) {
     m_szMessage = "Unable to open " + path;
@@ -73,7 +77,7 @@ int CMainFrame::LoadExcludeLists() {
   m_bBusy = 1;
   char line[100];
   for (int index : selection) {
-    const std::string path = JoinPath(m_options.szOutputFolder, m_desktop.ListText(ID_EXCLUDE_BOX, index));
+    const std::string path = OutputPath(m_desktop.ListText(ID_EXCLUDE_BOX, index));
     auto file = OpenListFile(m_fs, path);
     if (!file) {
       ShowMessage("Unable to open " + path);
@@ -105,7 +109,7 @@ void CMainFrame::LogCaught(const char* entry) {
 
 void CMainFrame::FlushCaught() {
   if (m_szCaughtLines.empty()) return;
-  const std::string path = JoinPath(m_options.szOutputFolder, "caught.txt");
+  const std::string path = OutputPath("caught.txt");
   auto file = m_fs.Open(path, OpenMode::kAppendText);
   bool ok = file != nullptr && file->Write(m_szCaughtLines.data(), m_szCaughtLines.size());
   if (file) ok = file->Close() && ok;
@@ -119,7 +123,6 @@ void CMainFrame::FlushCaught() {
 }
 
 void CMainFrame::SplitMailingLists() {
-  LoadOptions();
   if (m_options.nMaxPerList < 1) {
     RequestState(STATE_ERROR);
     ShowMessage(kMaxPerListTooSmall);
@@ -134,7 +137,7 @@ void CMainFrame::SplitMailingLists() {
   const std::int64_t files = MailingListFileCount(count, m_options.nMaxPerList);
   m_nListsCreated = static_cast<std::int32_t>(files);
 
-  const std::string folder = m_options.szOutputFolder;
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};

@@ -22,11 +22,6 @@ void CMainFrame::ClearStatusLines(int from) {
 void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
   shown_flag = false;
   RequestState(next_state);
-  if (!m_bHandOffDialogRan) {
-    // The opener could not write default.dat and showed nothing: say why.
-    m_bBusy = 1;
-    ShowMessage("Could not write file!");
-  }
   m_bBusy = 0;
 }
 
@@ -35,55 +30,67 @@ void CMainFrame::SaveNewList() {
   m_bBusy = 1;
   SortSlots(m_nAddressCount, /*ascending=*/true);
 
-  if (!m_fs.Exists(m_szNamedPath)) {
-    if (!g_bSaveAsShown) {
-      g_bSaveAsShown = true;
+  if (!m_handOff.answered) {
+    if (!m_bSaveAsShown) {
+      m_bSaveAsShown = true;
       OnSaveAs();
     }
-    if (m_fs.Exists(m_szNamedPath)) {
+    if (m_handOff.answered) {
       m_bBusy = 0;  // the next tick takes the name
       return;
     }
     // The dialog closes only with a name, so no name means none can come:
     // end the step rather than wait busy for ever.
-    EndHandOffWithoutName(g_bSaveAsShown, STATE_ERROR);
+    EndHandOffWithoutName(m_bSaveAsShown, STATE_ERROR);
     return;
   }
-
-  LoadOptions();
-  ChangeFolder(m_szStartDir);
-  if (!ReadNamedFile(m_fs, m_szNamedPath, m_szListName)) std::strcpy(m_szListName, "List No. 1");
-  m_fs.DeleteFile(m_szNamedPath);
+  TakeHandOffName();
 
   // The name enters the list boxes only once its file is complete on disk.
+  // A new list never replaces a file: one that took the name since the
+  // dialog checked it stays, and the name is asked for again.
   const std::string name = m_szListName;
-  bool saved = false;
-  if (IsPlainListName(name)) {
+  NewFileResult saved = NewFileResult::kFailed;
+  if (IsPlainListName(name) && RequireOutputFolder()) {
     const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/7};
-    saved = WriteFileAtomically(m_fs, JoinPath(m_options.szOutputFolder, name),
-                                FormatListEntries(*m_addresses, 0, m_nAddressCount, format), /*text=*/true);
+    saved = WriteNewFileAtomically(m_fs, OutputPath(name),
+                                   FormatListEntries(*m_addresses, 0, m_nAddressCount, format), /*text=*/true);
   }
-  if (saved) AddListName(name);
+  if (saved == NewFileResult::kExists) {
+    m_bSaveAsShown = false;
+    m_bBusy = 1;
+    ShowMessage("A list named \"" + name + "\" exists already in " + SettingsFolder(m_options.szOutputFolder) +
+                    "; please choose another name.",
+                kNameTakenCaption, Icon::kWarning, Buttons::kOk, MessageKind::kInformation);
+    m_bBusy = 0;
+    return;  // the next tick opens the dialog again
+  }
+  if (saved == NewFileResult::kWritten) AddListName(name);
   else ShowMessage("Unable to create sorted file!");
 
   SetStatusLine(1, "Merged to new list: " + name);
   ClearStatusLines(2);
-  g_bSaveAsShown = false;
+  m_bSaveAsShown = false;
   RequestState(m_nState == STATE_MERGE ? STATE_MERGED : STATE_LIST_SAVED);
   m_bBusy = 0;
 }
 
 void CMainFrame::ListExistingLists() {
-  LoadOptions();
   // Without the output folder there is nothing to list; the current folder
   // would be the start folder and its files are no lists.
   if (ChangeFolder(m_options.szOutputFolder) != 0) return;
   FindEntry entry;
-  auto search = m_fs.FindFirst(entry);
+  auto search = m_fs.FindFirst(m_szCurrentDir, entry);
   if (!search) return;
   do {
     if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) AddListName(entry.name);
   } while (search->Next(entry));
+}
+
+void CMainFrame::RefillListBoxes() {
+  for (int box : {ID_LISTS_BOX, ID_EXCLUDE_BOX})
+    for (int i = m_desktop.ListCount(box) - 1; i >= 0; --i) m_desktop.ListDelete(box, i);
+  ListExistingLists();
 }
 
 }  // namespace velnor

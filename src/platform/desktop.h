@@ -26,6 +26,13 @@ struct Color {
 enum class Icon { kNone, kWarning, kQuestion };
 enum class Buttons { kOk, kYesNo };
 enum class Answer { kOk, kYes, kNo };
+// What a message box says: a failure, a question, or a notice that needs no
+// action. The command line's exit status follows the kind, never the caption.
+enum class MessageKind { kError, kQuestion, kInformation };
+// The kind a box has unless its caller says otherwise.
+inline MessageKind DefaultKind(Buttons buttons) {
+  return buttons == Buttons::kYesNo ? MessageKind::kQuestion : MessageKind::kError;
+}
 
 // What painting may do: a surface clipped to the invalid part of the window.
 class IDrawingSurface {
@@ -94,6 +101,12 @@ class IDesktop {
 
   virtual Answer MessageBox(const std::string& text, const std::string& caption, Icon icon,
                             Buttons buttons) = 0;
+  // A message box that also says what kind of message it is; a desktop that
+  // shows every kind alike need not override it.
+  virtual Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
+                         MessageKind /*kind*/) {
+    return MessageBox(text, caption, icon, buttons);
+  }
 
   // Multiple-selection list boxes, addressed by control id.
   virtual bool CreateListBox(int control_id, const Rect& rect) = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// The file-system layer. Names are relative to the process's current folder
-// unless they are absolute, exactly as the work steps expect. The work logic
-// reaches files only through IFileSystem, so tests can make any operation fail.
+// The file-system layer. Every path handed to it is a full path: it has no
+// current folder of its own, and the work context resolves each name against
+// the folder it has chosen (CMainFrame::Resolve). The work logic reaches files
+// only through IFileSystem, so tests can hold the files in memory and make any
+// operation fail.
 
 #include <cstddef>
 #include <memory>
@@ -32,6 +34,9 @@ class IFile {
   // Flushes and closes; false when any earlier write or the close failed.
   // An atomic file is moved over its target only here, and only on success.
   virtual bool Close() = 0;
+  // The errno of the first failure (0 when nothing failed). After a Close of
+  // a file from OpenAtomicNew, EEXIST says the name was taken meanwhile.
+  virtual int Error() const { return 0; }
 };
 
 struct FindEntry {
@@ -39,8 +44,8 @@ struct FindEntry {
   bool is_directory = false;
 };
 
-// A directory search of the current folder: every entry, "." and ".."
-// included, in the order the system lists them.
+// A directory search of one folder: every entry, "." and ".." included, in
+// the order the system lists them.
 class IDirSearch {
  public:
   virtual ~IDirSearch() = default;
@@ -51,27 +56,38 @@ class IDirSearch {
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
-  virtual std::string CurrentFolder() = 0;
-  virtual bool ChangeFolder(const std::string& folder) = 0;
+  // A folder that can be used as the current folder: it exists, is a folder
+  // (or a link to one) and can be entered.
+  virtual bool IsFolder(const std::string& path) = 0;
   // One level only: fails when the parent is missing.
   virtual bool CreateFolder(const std::string& folder) = 0;
+  // A file (never a folder); false when nothing was deleted.
   virtual bool DeleteFile(const std::string& path) = 0;
+  // Never replaces anything at `to`.
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   // Anything at the path: file, folder, any access rights.
   virtual bool Exists(const std::string& path) = 0;
-  // Opens a search of the current folder and reads its first entry into
-  // first; nullptr when the folder yields no entry at all.
-  virtual std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) = 0;
+  // Opens a search of folder and reads its first entry into first; nullptr
+  // when the folder cannot be listed or yields no entry at all.
+  virtual std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) = 0;
   // nullptr when the file cannot be opened in that mode.
   virtual std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) = 0;
   // A new file written beside path (binary or text mode) that replaces path
   // only when Close() succeeds; dropped without Close() or on failure, path is
   // untouched. nullptr when the temporary file cannot be created.
   virtual std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) = 0;
+  // As OpenAtomic, but the finished file is put in place only when nothing
+  // exists at path by then: it never replaces anything. Close() fails with
+  // Error() EEXIST when the name was taken meanwhile.
+  virtual std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) = 0;
 };
 
 // The real file system of this machine (POSIX).
 IFileSystem& RealFileSystem();
+
+// The process's current folder, asked once by the programs at start-up: it is
+// the start folder. Empty when it cannot be told.
+std::string ProcessCurrentFolder();
 
 // Writes the whole of data to path through OpenAtomic (text mode turns each
 // LF into CR LF): path holds either its old bytes or all the new ones. False
@@ -81,8 +97,26 @@ inline bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const 
   return WriteFileAtomically(fs, path, content.data(), content.size(), text);
 }
 
+// The outcome of writing a file that must not replace another.
+enum class NewFileResult { kWritten, kExists, kFailed };
+
+// Writes the whole of content to path through OpenAtomicNew: path then holds
+// all of it, or, when anything existed at path (before or by the time the
+// file was complete), the existing thing is untouched and the result is
+// kExists.
+NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
+                                     bool text);
+
 // Joins folder and name with the path separator, without looking at a
 // separator already at the end of folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// A path that names its place from the root of the file system.
+inline bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// path as a full path: itself when absolute, else joined to base; then
+// lexically normalised ("." and empty parts dropped, ".." taken back, no
+// trailing separator). Empty when path is empty.
+std::string AbsolutePath(const std::string& base, const std::string& path);
 
 }  // namespace velnor

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -23,8 +24,16 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 class PosixFile final : public IFile {
  public:
-  PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {}, bool replaces = false)
-      : fd_(fd), text_(text), replaces_(replaces), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+  // A file with a temp_path is atomic: Close moves it to target, over an
+  // existing file unless no_replace is set.
+  PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {}, bool replaces = false,
+            bool no_replace = false)
+      : fd_(fd),
+        text_(text),
+        replaces_(replaces),
+        no_replace_(no_replace),
+        temp_path_(std::move(temp_path)),
+        target_(std::move(target)) {}
 
   // A regular file of this size when it was opened: a read that reaches it
   // ends the file without one more read to be told so.
@@ -110,15 +119,17 @@ class PosixFile final : public IFile {
     bool ok = !failed_;
     // Before a rename replaces a good file, the new bytes must be on disk:
     // a crash may then leave the old file or the new one, never an empty one.
-    if (replaces_ && ok && ::fsync(fd_) != 0) ok = false;
-    if (::close(fd_) != 0) ok = false;
+    if (replaces_ && ok && ::fsync(fd_) != 0) ok = Fail(errno);
+    if (::close(fd_) != 0 && ok) ok = Fail(errno);
     fd_ = -1;
     if (!temp_path_.empty()) {
-      if (ok && ::rename(temp_path_.c_str(), target_.c_str()) != 0) ok = false;
+      if (ok) ok = no_replace_ ? PutInPlaceWithoutReplacing() : (::rename(temp_path_.c_str(), target_.c_str()) == 0 || Fail(errno));
       if (!ok) ::unlink(temp_path_.c_str());
     }
     return ok;
   }
+
+  int Error() const override { return error_; }
 
  private:
   bool Fill() {
@@ -131,6 +142,27 @@ class PosixFile final : public IFile {
     in_pos_ = 0;
     in_len_ = static_cast<std::size_t>(got);
     return true;
+  }
+
+  // Records the first failure's errno; always false.
+  bool Fail(int error) {
+    if (error_ == 0) error_ = error;
+    failed_ = true;
+    return false;
+  }
+
+  // A hard link claims the name only when nothing is there, so a file that
+  // appeared since the check is never replaced; the temporary name then goes.
+  bool PutInPlaceWithoutReplacing() {
+    if (::link(temp_path_.c_str(), target_.c_str()) == 0) {
+      ::unlink(temp_path_.c_str());
+      return true;
+    }
+    const int error = errno;
+    if (error == EEXIST) return Fail(EEXIST);
+    // A file system without hard links: the no-replace rename does the same.
+    if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return Fail(errno == EINVAL || errno == ENOSYS ? error : errno);
   }
 
   int Get() {
@@ -153,7 +185,7 @@ class PosixFile final : public IFile {
     while (done < out_.size() && !failed_) {
       const ssize_t put = ::write(fd_, out_.data() + done, out_.size() - done);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) failed_ = true;
+      if (put <= 0) Fail(put < 0 ? errno : ENOSPC);
       else done += static_cast<std::size_t>(put);
     }
     out_.clear();
@@ -162,7 +194,9 @@ class PosixFile final : public IFile {
   int fd_;
   bool text_;
   bool replaces_;
+  bool no_replace_;
   bool failed_ = false;
+  int error_ = 0;
   std::string temp_path_;
   std::string target_;
   std::vector<char> in_;
@@ -206,17 +240,10 @@ mode_t CurrentUmask() {
 
 class PosixFileSystem final : public IFileSystem {
  public:
-  std::string CurrentFolder() override {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-      if (errno != ERANGE) return {};
-      buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-  }
-
-  bool ChangeFolder(const std::string& folder) override {
-    return !folder.empty() && ::chdir(folder.c_str()) == 0;
+  bool IsFolder(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
   }
 
   bool CreateFolder(const std::string& folder) override {
@@ -242,8 +269,9 @@ class PosixFileSystem final : public IFileSystem {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
   }
 
-  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override {
-    DIR* dir = ::opendir(".");
+  std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override {
+    if (folder.empty()) return nullptr;
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;
     auto search = std::make_unique<PosixDirSearch>(dir);
     if (!search->Next(first)) return nullptr;
@@ -274,6 +302,15 @@ class PosixFileSystem final : public IFileSystem {
   }
 
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
+    return OpenBeside(path, text, /*no_replace=*/false);
+  }
+
+  std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) override {
+    return OpenBeside(path, text, /*no_replace=*/true);
+  }
+
+ private:
+  std::unique_ptr<IFile> OpenBeside(const std::string& path, bool text, bool no_replace) {
     if (path.empty()) return nullptr;
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -285,7 +322,7 @@ class PosixFileSystem final : public IFileSystem {
     struct stat st {};
     const bool replaces = ::stat(path.c_str(), &st) == 0;
     ::fchmod(fd, replaces ? (st.st_mode & 07777) : (0666 & ~CurrentUmask()));
-    return std::make_unique<PosixFile>(fd, text, temp, path, replaces);
+    return std::make_unique<PosixFile>(fd, text, temp, path, replaces && !no_replace, no_replace);
   }
 };
 
@@ -296,12 +333,39 @@ IFileSystem& RealFileSystem() {
   return fs;
 }
 
+std::string ProcessCurrentFolder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
 bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text) {
   auto file = fs.OpenAtomic(path, text);
   if (!file) return false;
   // Without Close the temporary file is dropped and path stays as it was.
   if (!file->Write(data, size)) return false;
   return file->Close();
+}
+
+NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
+                                     bool text) {
+  if (fs.Exists(path)) return NewFileResult::kExists;
+  auto file = fs.OpenAtomicNew(path, text);
+  if (!file) return NewFileResult::kFailed;
+  if (!file->Write(content.data(), content.size())) return NewFileResult::kFailed;
+  if (file->Close()) return NewFileResult::kWritten;
+  return file->Error() == EEXIST ? NewFileResult::kExists : NewFileResult::kFailed;
+}
+
+std::string AbsolutePath(const std::string& base, const std::string& path) {
+  if (path.empty()) return {};
+  std::filesystem::path full = IsAbsolutePath(path) ? std::filesystem::path(path) : std::filesystem::path(base) / path;
+  std::string text = full.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -8,7 +8,6 @@
 
 #include "app/main_frame.h"
 #include "lists/list_file.h"
-#include "settings/options_io.h"
 #include "settings/rename_dialog.h"
 #include "settings/save_as_dialog.h"
 
@@ -30,57 +29,73 @@ bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string&
   return WriteFileAtomically(fs, path, field, sizeof(field), /*text=*/false);
 }
 
-COptionsRecord ReadDialogOptions(IFileSystem& fs) {
-  COptionsRecord rec{};
-  if (!ReadOptionsFile(fs, "options.dat", rec)) ApplyDefaults(rec, DefaultsKind::kCreation);
-  return rec;
+void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog, const std::string& text) {
+  hand_off.answered = true;
+  hand_off.name = text;
+  if (hand_off.write_files && !WriteNamedFile(fs, hand_off.NamedPath(), text))
+    dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
 }
 
-bool HandOverTypedName(IFileSystem& fs, IDialogControls& dialog) {
-  const COptionsRecord rec = ReadDialogOptions(fs);
+bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog) {
   std::string name = dialog.GetText(kNameBox);
   // The name travels as a zero-terminated text: what follows a NUL is not part of it.
   name.resize(std::min({name.find('\0'), name.size(), static_cast<std::size_t>(kMaxListName)}));
   // A list is a file directly in the output folder; an existing name (and the
   // empty one, which names the folder itself) is refused by staying open, and
-  // so is a name the program keeps for its own files. The dialog works in the
-  // start folder.
-  if (!IsPlainListName(name) || fs.Exists(JoinPath(rec.szOutputFolder, name)) ||
-      IsReservedListName(name, rec.szOutputFolder, fs.CurrentFolder()))
+  // so is a name the program keeps for its own files.
+  if (hand_off.output_folder.empty() || !IsPlainListName(name) ||
+      fs.Exists(JoinPath(hand_off.output_folder, name)) ||
+      IsReservedListName(name, hand_off.output_folder, hand_off.start_folder))
     return false;
-  if (!WriteNamedFile(fs, kNamedFile, name))
-    dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
+  AnswerHandOff(fs, hand_off, dialog, name);
   return true;
 }
 
+CHandOff CMainFrame::NewHandOff() const {
+  CHandOff hand_off;
+  hand_off.start_folder = m_szStartDir;
+  hand_off.output_folder = SettingsFolder(m_options.szOutputFolder);
+  hand_off.write_files = m_bHandOffFilesTrusted;
+  return hand_off;
+}
+
 void CMainFrame::OnSaveAs() {
-  m_bHandOffDialogRan = false;
-  ChangeFolder(m_szStartDir);
+  m_handOff = NewHandOff();
   const std::int32_t first = m_nSaveAsCount;
-  if (!WriteFileAtomically(m_fs, kDefaultFile, &first, sizeof(first), /*text=*/false)) return;
+  // default.dat is the record of what the dialog was given; the dialog itself
+  // gets the number from here, so a failed write costs nothing.
+  if (m_handOff.write_files) WriteFileAtomically(m_fs, m_handOff.DefaultPath(), &first, sizeof(first), false);
   m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nSaveAsCount) + 1u);
   m_bBusy = 1;
-  CSaveAsDlg dialog(m_fs);
-  m_bHandOffDialogRan = true;
+  CSaveAsDlg dialog(m_fs, m_handOff, first);
   m_desktop.RunDialog(dialog);
   m_bBusy = 0;
 }
 
 void CMainFrame::OnRename() {
-  m_bHandOffDialogRan = false;
-  ChangeFolder(m_szStartDir);
+  m_handOff = NewHandOff();
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   const std::string present = selection.empty() ? std::string() : m_desktop.ListText(ID_LISTS_BOX, selection[0]);
-  // A longer present name is cut to what the record holds; it is only the
-  // proposal, the rename step takes the old name from the list box.
-  char record[kRenameDefaultSize]{};
-  std::memcpy(record, present.data(), std::min<std::size_t>(present.size(), kRenameDefaultSize - 1));
-  if (!WriteFileAtomically(m_fs, kDefaultFile, record, sizeof(record), /*text=*/false)) return;
+  if (m_handOff.write_files) {
+    // The record holds what fits; the dialog is given the whole name.
+    char record[kRenameDefaultSize]{};
+    std::memcpy(record, present.data(), std::min<std::size_t>(present.size(), kRenameDefaultSize - 1));
+    WriteFileAtomically(m_fs, m_handOff.DefaultPath(), record, sizeof(record), false);
+  }
   m_bBusy = 1;
-  CRenameDlg dialog(m_fs);
-  m_bHandOffDialogRan = true;
+  CRenameDlg dialog(m_fs, m_handOff, present);
   m_desktop.RunDialog(dialog);
   m_bBusy = 0;
+}
+
+bool CMainFrame::TakeHandOffName() {
+  if (!m_handOff.answered) return false;
+  std::memset(m_szListName, 0, sizeof(m_szListName));
+  std::memcpy(m_szListName, m_handOff.name.data(), std::min(m_handOff.name.size(), sizeof(m_szListName) - 1));
+  // The record of the answer goes; one that was never ours stays untouched.
+  if (m_handOff.write_files) m_fs.DeleteFile(m_handOff.NamedPath());
+  m_handOff = CHandOff{};
+  return true;
 }
 
 }  // namespace velnor

@@ -1,8 +1,12 @@
 #pragma once
-// The list-name hand-off files of the start folder. `named` is a 250-byte
-// record holding a list name or the cancel marker "^"; `default.dat` carries
-// the opener's data into a dialog: the 4-byte counter of Save-As or the
-// 120-byte present name of Rename.
+// The list-name hand-off. The opener hands a dialog its data (the Save-As
+// counter, or the list's present name) and the dialog hands the chosen name,
+// or the cancel marker "^", back through a CHandOff that the opener owns: a
+// name never comes from a file that someone else may have left or replaced.
+// The files of the start folder are still written as records of the
+// conversation: `default.dat` (the 4-byte counter of Save-As or the 120-byte
+// present name of Rename) and `named` (a 250-byte record holding the name or
+// the cancel marker); the waiting step deletes `named` once it has the name.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +24,24 @@ constexpr int kNameBox = 1023;
 constexpr const char* kNamedFile = "named";
 constexpr const char* kDefaultFile = "default.dat";
 constexpr const char* kCancelMarker = "^";
+// The caption of the notice that a new list's name was taken meanwhile.
+constexpr const char* kNameTakenCaption = "List Already Exists!";
+
+// One conversation between an opener and its dialog.
+struct CHandOff {
+  std::string start_folder;   // where `named` and `default.dat` are written
+  std::string output_folder;  // full path; names are tested against it
+  // False once start-up found a hand-off file it could not delete: such a
+  // folder's hand-off files are neither written nor trusted.
+  bool write_files = true;
+
+  // Set by the dialog: it closed with a name (or the cancel marker).
+  bool answered = false;
+  std::string name;
+
+  std::string NamedPath() const { return JoinPath(start_folder, kNamedFile); }
+  std::string DefaultPath() const { return JoinPath(start_folder, kDefaultFile); }
+};
 
 // Reads the first 250 bytes of path into field, zero-terminated inside it;
 // false when the file cannot be opened (field is then cleared).
@@ -28,15 +50,15 @@ bool ReadNamedFile(IFileSystem& fs, const std::string& path, char (&field)[kName
 // Writes text as the 250-byte name field of `named`.
 bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string& text);
 
-// The settings a dialog tests names against, read from options.dat in the
-// current folder; the defaults when it cannot be read, as LoadOptions does.
-COptionsRecord ReadDialogOptions(IFileSystem& fs);
+// Hands text (a name or the cancel marker) back: into hand_off, and into
+// `named` when the hand-off files are written, telling the user when that
+// write fails.
+void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog, const std::string& text);
 
 // The "Save List" / "Rename List" check and hand-off: takes the text of the
 // name box (cut to 248 characters), refuses a name that is not a plain file
 // name or that exists in the output folder (false: the dialog stays open),
-// otherwise writes it to `named` in the current folder, telling the user when
-// that fails (true: the dialog goes on to close).
-bool HandOverTypedName(IFileSystem& fs, IDialogControls& dialog);
+// otherwise answers with it (true: the dialog goes on to close).
+bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog);
 
 }  // namespace velnor

@@ -10,16 +10,8 @@
 namespace velnor {
 namespace {
 
-constexpr const char* kOptionsFile = "options.dat";
 constexpr std::size_t kMaxTextField = 198;  // what a box gives a 200-byte field
 constexpr std::size_t kMaxNumberText = 48;
-
-// The record on disk now, or the dialog's fallback when it cannot be read.
-COptionsRecord ReadRecord(IFileSystem& fs) {
-  COptionsRecord rec{};
-  if (!ReadOptionsFile(fs, kOptionsFile, rec)) ApplyDefaults(rec, DefaultsKind::kDialogFallback);
-  return rec;
-}
 
 void PutBoxText(char (&field)[200], const std::string& text) {
   SetField(field, text.substr(0, kMaxTextField).c_str());
@@ -61,7 +53,7 @@ std::int32_t ParseDialogNumber(const std::string& full_text) {
 }
 
 void COptionsDlg::OnInitDialog(IDialogControls& dialog) {
-  const COptionsRecord rec = ReadRecord(m_fs);
+  const COptionsRecord& rec = m_settings;
   dialog.SetText(IDC_OPTIONS_FOLDER, rec.szOutputFolder);
   dialog.SetText(IDC_OPTIONS_LIST_NAME, rec.szMailingListName);
   dialog.SetText(IDC_OPTIONS_MAX_PER_LIST, std::to_string(rec.nMaxPerList));
@@ -78,8 +70,8 @@ void COptionsDlg::OnCommand(int command_id, IDialogControls& dialog) {
 }
 
 void COptionsDlg::SaveChanges(IDialogControls& dialog) {
-  // Fields the dialog does not edit are taken from the file as it is now.
-  COptionsRecord rec = ReadRecord(m_fs);
+  // Fields the dialog does not edit are the ones in memory.
+  COptionsRecord rec = m_settings;
 
   // A path or name that does not fit its field is refused, never cut: a cut
   // path names another folder, which would be created and stored.
@@ -95,19 +87,32 @@ void COptionsDlg::SaveChanges(IDialogControls& dialog) {
   }
 
   // The folder's letters are kept as typed: this file system tells upper and
-  // lower case apart, so capitals would name another folder.
-  PutBoxText(rec.szOutputFolder, folder_text);
+  // lower case apart, so capitals would name another folder. It is stored as
+  // a full path, so that every step finds the same folder whatever it is
+  // doing; a path that does not fit the field is refused, never cut.
+  const std::string typed = folder_text.substr(0, kMaxTextField);
+  const std::string folder = AbsolutePath(m_startFolder, typed);
+  if (folder.empty()) {
+    dialog.MessageBox(kNoOutputFolderTyped, "Error", Icon::kWarning, Buttons::kOk);
+    return;
+  }
+  if (folder.size() >= sizeof(rec.szOutputFolder)) {
+    dialog.MessageBox(kFolderPathTooLong, "Error", Icon::kWarning, Buttons::kOk);
+    return;
+  }
+  SetField(rec.szOutputFolder, folder.c_str());
 
-  const std::string remembered = m_fs.CurrentFolder();
-  bool folder_ok = m_fs.ChangeFolder(rec.szOutputFolder);
+  bool folder_ok = m_fs.IsFolder(folder);
   if (!folder_ok) {
-    const std::string caption = std::string("Folder '") + rec.szOutputFolder + "' doesn't exist!";
+    const std::string caption = "Folder '" + typed + "' doesn't exist!";
     if (dialog.MessageBox("Create new folder?", caption, Icon::kWarning, Buttons::kYesNo) == Answer::kYes) {
-      m_fs.CreateFolder(rec.szOutputFolder);  // its outcome is not looked at
-      folder_ok = true;
+      m_fs.CreateFolder(folder);
+      // A folder that could not be made would leave every step without one.
+      folder_ok = m_fs.IsFolder(folder);
+      if (!folder_ok)
+        dialog.MessageBox("Unable to create folder " + folder, "Error", Icon::kWarning, Buttons::kOk);
     }
   }
-  m_fs.ChangeFolder(remembered);
 
   PutBoxText(rec.szMailingListName, list_name);
   rec.nMaxPerList = ParseDialogNumber(dialog.GetText(IDC_OPTIONS_MAX_PER_LIST));
@@ -130,8 +135,8 @@ void COptionsDlg::SaveChanges(IDialogControls& dialog) {
                       Buttons::kOk);
     return;
   }
-  if (!WriteOptionsFile(m_fs, kOptionsFile, rec))
-    dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
+  if (WriteOptionsFile(m_fs, JoinPath(m_startFolder, kOptionsFileName), rec)) m_settings = rec;
+  else dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
   dialog.EndDialog(1);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The "Mailing List Options" dialog: edits six fields of options.dat. It
-// keeps nothing of its own: it reads the file when it opens and again when
-// the user saves, and writes the whole record back.
+// The "Mailing List Options" dialog: edits six fields of the settings. It
+// shows the record its caller holds in memory, and a save writes the whole
+// record to options.dat in the start folder and, once that succeeded, into
+// the caller's record: memory and file change together.
 
 #include <cstdint>
 #include <string>
 
 #include "platform/desktop.h"
 #include "platform/file_system.h"
+#include "settings/options_record.h"
 
 namespace velnor {
 
@@ -39,9 +41,10 @@ std::int32_t ParseDialogNumber(const std::string& text);
 
 class COptionsDlg final : public IDialogLogic {
  public:
-  // Opens "options.dat" by its bare name: the caller makes the start folder
-  // current first.
-  explicit COptionsDlg(IFileSystem& fs) : m_fs(fs) {}
+  // start_folder: where options.dat is and what a relative folder typed in
+  // the box is taken from. settings: the record in memory, shown and updated.
+  COptionsDlg(IFileSystem& fs, std::string start_folder, COptionsRecord& settings)
+      : m_fs(fs), m_startFolder(std::move(start_folder)), m_settings(settings) {}
   const char* TemplateName() const override { return "OPTIONS_DIALOG"; }
   void OnInitDialog(IDialogControls& dialog) override;
   void OnCommand(int command_id, IDialogControls& dialog) override;
@@ -50,6 +53,8 @@ class COptionsDlg final : public IDialogLogic {
   void SaveChanges(IDialogControls& dialog);
 
   IFileSystem& m_fs;
+  std::string m_startFolder;
+  COptionsRecord& m_settings;
 };
 
 }  // namespace velnor

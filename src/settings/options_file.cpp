@@ -34,7 +34,32 @@ void CMainFrame::LoadOptions() {
   WriteOptionsFile(m_fs, m_szOptionsPath, m_options);
 }
 
-int CMainFrame::ChangeFolder(const std::string& folder) { return m_fs.ChangeFolder(folder) ? 0 : -1; }
+int CMainFrame::ChangeFolder(const std::string& folder) {
+  const std::string full = SettingsFolder(folder.c_str());
+  if (full.empty() || !m_fs.IsFolder(full)) return -1;
+  m_szCurrentDir = full;
+  return 0;
+}
+
+std::string CMainFrame::Resolve(const std::string& name) const {
+  return IsAbsolutePath(name) ? name : JoinPath(m_szCurrentDir, name);
+}
+
+std::string CMainFrame::SettingsFolder(const char* field) const { return AbsolutePath(m_szStartDir, field); }
+
+bool CMainFrame::RequireOutputFolder() {
+  if (!SettingsFolder(m_options.szOutputFolder).empty()) return true;
+  const std::int32_t was_busy = m_bBusy;
+  m_bBusy = 1;
+  ShowMessage("No folder to save files to is set in " + m_szOptionsPath + ": choose one with Set Options.");
+  m_bBusy = was_busy;
+  return false;
+}
+
+std::string CMainFrame::OutputPath(const std::string& name) const {
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
+  return folder.empty() ? std::string() : JoinPath(folder, name);
+}
 
 bool CMainFrame::WriteOptions() { return WriteOptionsFile(m_fs, m_szOptionsPath, m_options); }
 

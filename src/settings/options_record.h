@@ -38,6 +38,12 @@ static_assert(offsetof(COptionsRecord, bCapitals) == 1212);
 // The record is the file: its integers are little-endian on disk.
 static_assert(std::endian::native == std::endian::little);
 
+// The settings file in the start folder.
+constexpr const char* kOptionsFileName = "options.dat";
+
+// Said by the Options dialog when the folder box is empty.
+constexpr const char* kNoOutputFolderTyped = "Please type the folder to save files to!";
+
 // Said wherever a number of addresses per mailing list below 1 would be used.
 constexpr const char* kMaxPerListTooSmall = "Max E-mail addresses in each Mailing List must be at least 1!";
 

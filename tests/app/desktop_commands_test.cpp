@@ -115,7 +115,6 @@ TEST(ExtractorApp, ASecondRunInTheSameStartFolderIsToldAndEnds) {
   CExtractorApp first(first_desktop, RealFileSystem());
   ASSERT_TRUE(first.InitInstance());
   test::WriteFile(start / "named", "an answer of the first run");
-  ASSERT_TRUE(RealFileSystem().ChangeFolder(start.path()));  // where the second one is started
 
   HeadlessDesktop desktop;
   CExtractorApp second(desktop, RealFileSystem());

@@ -71,7 +71,7 @@ TEST_F(CliListsTest, ScanWritesWhatTheDesktopStepsWrite) {
     TempFolder desktop_start;
     MakeFolder(desktop_start / "out");
     WriteFile(desktop_start / "options.dat", OptionsFor(kSamples, desktop_start / "out", 2));
-    g_bSaveAsShown = g_bRenameShown = false;
+
     HeadlessDesktop desktop;
     CMainFrame frame(desktop, RealFileSystem(), kTitleString);
     ASSERT_TRUE(desktop.RunUntil([&] { return frame.m_nState == STATE_READY; }));

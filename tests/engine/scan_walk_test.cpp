@@ -110,7 +110,7 @@ TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   MakeScanFolder();
   WriteFile(scan_folder() + "/c.txt", "ann@example.de");
   test::FaultyFileSystem fs;  // b.htm cannot be opened
-  fs.fail = [](const std::string& op, const std::string& path) { return op == "Open" && path == "b.htm"; };
+  fs.fail = [](const std::string& op, const std::string& path) { return op == "Open" && path.ends_with("/b.htm"); };
   WriteSettings();
   frame_ = std::make_unique<CMainFrame>(desktop_, fs, kTitleString);
   CMainFrame& f = frame();

@@ -26,8 +26,6 @@ class GuiProgram {
   // prepare fills the start folder before the program starts in it.
   explicit GuiProgram(const std::function<void(const TempFolder&)>& prepare = {}) {
     if (prepare) prepare(start_);
-    g_bSaveAsShown = false;
-    g_bRenameShown = false;
     app_ = std::make_unique<CExtractorApp>(desktop_, RealFileSystem());
     started_ = app_->InitInstance();
     desktop_.StopTimer(kTimerId);

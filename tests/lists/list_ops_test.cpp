@@ -158,7 +158,7 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   EXPECT_STREQ(frame().m_szStatus[0], "List \"first\" renamed to \"renamed\".");
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(FileExists(start() / "default.dat"));
-  EXPECT_FALSE(g_bRenameShown);
+  EXPECT_FALSE(frame().m_bRenameShown);
   EXPECT_EQ(frame().m_bBusy, 0);
 }
 
@@ -217,7 +217,7 @@ TEST_F(RenameTest, OldNamesOfAnyLengthAreRenamed) {
   desktop().Command(ID_RENAME);
   Tick();
   Tick();
-  EXPECT_EQ(proposal_, long_name.substr(0, 119));  // what default.dat holds
+  EXPECT_EQ(proposal_, long_name);  // the dialog is given the whole name
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second", "short"}));
   EXPECT_TRUE(FileExists(OutFile("short")));
 }

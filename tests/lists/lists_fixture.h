@@ -20,8 +20,6 @@ class ListsTest : public FrameTest {
  protected:
   // Starts on the faulty file system (which fails nothing until told).
   CMainFrame& StartLists() {
-    g_bSaveAsShown = false;
-    g_bRenameShown = false;
     frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString);
     return *frame_;
   }

@@ -51,7 +51,7 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
   EXPECT_STREQ(frame().m_szListName, "List No. 0");
   EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_FALSE(g_bSaveAsShown);
+  EXPECT_FALSE(frame().m_bSaveAsShown);
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
   EXPECT_TRUE(desktop().messages.empty());
@@ -108,7 +108,7 @@ TEST_F(SaveListTest, ASaveThatGetsNoNameEndsAndTheNextSaveAsksAgain) {
   RunState(STATE_SAVE_LIST);
   EXPECT_EQ(frame().m_nState, STATE_ERROR);
   EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_FALSE(g_bSaveAsShown);
+  EXPECT_FALSE(frame().m_bSaveAsShown);
   EXPECT_TRUE(desktop().messages.empty());  // the dialog was up: nothing to add
 
   Save();
@@ -116,14 +116,52 @@ TEST_F(SaveListTest, ASaveThatGetsNoNameEndsAndTheNextSaveAsksAgain) {
   EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
 }
 
-TEST_F(SaveListTest, NoDefaultDatMeansNoDialogAndTheStepEndsWithAMessage) {
-  test::MakeFolder(start() / "default.dat");  // cannot be replaced by a file
-  RunState(STATE_SAVE_LIST);
-  EXPECT_TRUE(desktop().dialogs_shown.empty());
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Could not write file!"});
-  EXPECT_EQ(frame().m_nState, STATE_ERROR);
-  EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_EQ(frame().m_nSaveAsCount, 0);
+TEST_F(SaveListTest, ADefaultDatThatCannotBeWrittenCostsNothing) {
+  // The dialog gets its counter from the step, not from the file.
+  fs_.fail = [this](const std::string& op, const std::string& path) {
+    return op == "OpenAtomic" && path == start() / "default.dat";
+  };
+  Fill({"AB@CD.EF"});
+  AnswerSaveAs("Mine");
+  Save();
+  EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
+  EXPECT_TRUE(desktop().messages.empty());
+  EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+  EXPECT_EQ(ReadFile(OutFile("Mine")), "ab@cd.ef");
+}
+
+// A name that something took after the dialog checked it: the new list never
+// replaces it; the name is asked for again and the list saved under the new
+// one.
+TEST_F(SaveListTest, ANameTakenMeanwhileIsAskedForAgain) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder appears" : "a file appears");
+    std::filesystem::remove_all(Out());
+    test::MakeFolder(Out());
+    desktop().messages.clear();
+    desktop().dialogs_shown.clear();
+    Fill({"AB@CD.EF", "ZED@EXAMPLE.ORG"});
+    const std::string target = OutFile("Mine");
+    desktop().dialog_scripts.push_back([target, folder](HeadlessDialog& d) {
+      d.Type(1023, "Mine");
+      d.Press(1);
+      if (folder) test::MakeFolder(target);
+      else WriteFile(target, "someone else's");
+    });
+    AnswerSaveAs("Mine2");
+    RunState(STATE_SAVE_LIST);
+    ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED, 10));
+    EXPECT_EQ(desktop().dialogs_shown, (std::vector<std::string>{"SAVE_AS", "SAVE_AS"}));
+    ASSERT_EQ(desktop().messages.size(), 1u);
+    EXPECT_EQ(desktop().messages[0].text,
+              "A list named \"Mine\" exists already in " + Out() + "; please choose another name.");
+    EXPECT_EQ(desktop().messages[0].kind, MessageKind::kInformation);
+    if (!folder) {
+      EXPECT_EQ(ReadFile(target), "someone else's");
+    }
+    EXPECT_EQ(ReadFile(OutFile("Mine2")), "ab@cd.ef,\r\nzed@example.org");
+    EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"Mine2"});
+  }
 }
 
 // Each way the list file can fail: nothing half-written, the name not shown,
@@ -141,21 +179,12 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     };
     AnswerSaveAs("Mine");
   };
-  const auto folder_at_target = [this] {
-    const std::string target = OutFile("Mine");
-    desktop().dialog_scripts.push_back([target](HeadlessDialog& d) {
-      d.Type(1023, "Mine");
-      d.Press(1);
-      test::MakeFolder(target);
-    });
-  };
   const struct {
     const char* name;
     std::function<void()> arrange;
   } cases[] = {
       {"disk full while writing", fail_write},
       {"no temporary file", fail_temporary},
-      {"a folder appears where the file goes", folder_at_target},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +206,7 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
     EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
     EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
-    EXPECT_FALSE(g_bSaveAsShown);
+    EXPECT_FALSE(frame().m_bSaveAsShown);
     EXPECT_EQ(frame().m_bBusy, 0);
   }
 }

@@ -89,7 +89,7 @@ TEST(DirectorySearch, YieldsEveryEntryWithDotsAndFolderFlags) {
   WriteFile("a.txt", "");
   test::MakeFolder("sub");
   FindEntry e;
-  auto search = RealFileSystem().FindFirst(e);
+  auto search = RealFileSystem().FindFirst(".", e);
   ASSERT_TRUE(search);
   std::vector<std::pair<std::string, bool>> seen;
   do seen.emplace_back(e.name, e.is_directory);

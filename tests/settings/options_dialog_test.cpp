@@ -194,7 +194,6 @@ TEST_F(OptionsDialogTest, AMissingFolderIsAskedForAndNoLeavesTheDialogOpen) {
   }
   EXPECT_FALSE(test::FileExists(missing));
   EXPECT_EQ(OnDisk(), before_);
-  EXPECT_EQ(frame().fs().CurrentFolder(), start().path());  // the folder it was in
 }
 
 TEST_F(OptionsDialogTest, YesCreatesTheFolderEvenWhenTheLengthRuleThenRefuses) {
@@ -213,15 +212,17 @@ TEST_F(OptionsDialogTest, YesCreatesTheFolderEvenWhenTheLengthRuleThenRefuses) {
   EXPECT_EQ(OnDisk(), before_);
 }
 
-TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheFallback) {
+TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
+  const COptionsRecord before = frame().m_options;
   RunOptions([&](HeadlessDialog& d) {
     std::remove((start() / "options.dat").c_str());
     d.Press(1);
   });
   const COptionsRecord rec = Parse(OnDisk());
-  EXPECT_STREQ(rec.szScanFolder, start().path().c_str());  // the home folder here
-  EXPECT_STREQ(rec.szReserved3, "List");
+  EXPECT_STREQ(rec.szScanFolder, before.szScanFolder);
+  EXPECT_STREQ(rec.szReserved3, before.szReserved3);
   EXPECT_STREQ(rec.szMailingListName, "Club");  // from the box
+  EXPECT_EQ(OnDisk(), test::RecordBytes(frame().m_options));  // memory and file together
 }
 
 TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses) {

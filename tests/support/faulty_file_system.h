@@ -1,6 +1,7 @@
 #pragma once
-// A file system for tests: the real one, except for the operations a test
-// tells it to fail.
+// A file system for tests: another one (the real one unless told), except for
+// the operations a test tells it to fail. MemoryFileSystem has finer faults
+// (by byte count) and needs no disk.
 
 #include <functional>
 #include <memory>
@@ -14,23 +15,33 @@ namespace velnor::test {
 // fails. Operations: "OpenAtomic", "AtomicWrite", "Open", "Delete", "Rename".
 class FaultyFileSystem final : public IFileSystem {
  public:
+  FaultyFileSystem() = default;
+  explicit FaultyFileSystem(IFileSystem& inner) : real_(inner) {}
+
   std::function<bool(const std::string& op, const std::string& path)> fail;
 
-  std::string CurrentFolder() override { return real_.CurrentFolder(); }
-  bool ChangeFolder(const std::string& folder) override { return real_.ChangeFolder(folder); }
+  bool IsFolder(const std::string& path) override { return real_.IsFolder(path); }
   bool CreateFolder(const std::string& folder) override { return real_.CreateFolder(folder); }
   bool DeleteFile(const std::string& path) override { return !Fails("Delete", path) && real_.DeleteFile(path); }
   bool RenameFile(const std::string& from, const std::string& to) override {
     return !Fails("Rename", from) && real_.RenameFile(from, to);
   }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
-  std::unique_ptr<IDirSearch> FindFirst(FindEntry& first) override { return real_.FindFirst(first); }
+  std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override {
+    return real_.FindFirst(folder, first);
+  }
   std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override {
     return Fails("Open", path) ? nullptr : real_.Open(path, mode);
   }
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
     if (Fails("OpenAtomic", path)) return nullptr;
     auto file = real_.OpenAtomic(path, text);
+    if (file && Fails("AtomicWrite", path)) return std::make_unique<FailingWrites>(std::move(file));
+    return file;
+  }
+  std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) override {
+    if (Fails("OpenAtomic", path)) return nullptr;
+    auto file = real_.OpenAtomicNew(path, text);
     if (file && Fails("AtomicWrite", path)) return std::make_unique<FailingWrites>(std::move(file));
     return file;
   }
@@ -62,7 +73,7 @@ class FaultyFileSystem final : public IFileSystem {
   };
 
   bool Fails(const char* op, const std::string& path) { return fail && fail(op, path); }
-  IFileSystem& real_ = RealFileSystem();
+  IFileSystem& real_ = RealFileSystem();  // the file system it forwards to
 };
 
 }  // namespace velnor::test

@@ -16,8 +16,6 @@ class FrameTest : public ::testing::Test {
  protected:
   // Starts the program; call after preparing the start folder.
   CMainFrame& Start(CAllocator* allocator = nullptr) {
-    g_bSaveAsShown = false;  // process-wide, as in the program: one per run
-    g_bRenameShown = false;
     frame_ = std::make_unique<CMainFrame>(desktop_, RealFileSystem(), kTitleString, allocator);
     return *frame_;
   }

@@ -33,7 +33,8 @@ class RecordingSurface final : public IDrawingSurface {
 
 Answer HeadlessDialog::MessageBox(const std::string& text, const std::string& caption, Icon icon,
                                   Buttons kind) {
-  return desktop_.Decide(MessageRecord{text, caption, icon, kind, Answer::kOk, logic_.TemplateName()});
+  return desktop_.Decide(
+      MessageRecord{text, caption, icon, kind, Answer::kOk, logic_.TemplateName(), DefaultKind(kind)});
 }
 
 Answer HeadlessDesktop::Decide(MessageRecord record) {
@@ -52,7 +53,12 @@ Answer HeadlessDesktop::Decide(MessageRecord record) {
 
 Answer HeadlessDesktop::MessageBox(const std::string& text, const std::string& caption, Icon icon,
                                    Buttons kind) {
-  return Decide(MessageRecord{text, caption, icon, kind, Answer::kOk, ""});
+  return Decide(MessageRecord{text, caption, icon, kind, Answer::kOk, "", DefaultKind(kind)});
+}
+
+Answer HeadlessDesktop::Message(const std::string& text, const std::string& caption, Icon icon, Buttons shown,
+                                MessageKind kind) {
+  return Decide(MessageRecord{text, caption, icon, shown, Answer::kOk, "", kind});
 }
 
 bool HeadlessDesktop::CreateMainWindow(IWindowClient& client, const std::string& window_title,

@@ -21,6 +21,7 @@ struct MessageRecord {
   Buttons buttons = Buttons::kOk;
   Answer answer = Answer::kOk;
   std::string owner;  // "" for the main window, else the dialog's template
+  MessageKind kind = MessageKind::kError;
 };
 
 struct DrawnText {
@@ -142,6 +143,8 @@ class HeadlessDesktop : public IDesktop {
   int ScreenWidth() override { return screen_width; }
   int ScreenHeight() override { return screen_height; }
   Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
+  Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
+                 MessageKind kind) override;
   bool CreateListBox(int control_id, const Rect& rect) override;
   void DestroyListBox(int control_id) override { list_boxes.erase(control_id); }
   void ListAppend(int control_id, const std::string& text) override;

@@ -1,0 +1,303 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace velnor::test {
+
+const char* FsOpName(FsOp op) {
+  switch (op) {
+    case FsOp::kOpen: return "open";
+    case FsOp::kRead: return "read";
+    case FsOp::kReadLine: return "readline";
+    case FsOp::kAppend: return "append";
+    case FsOp::kWrite: return "write";
+    case FsOp::kClose: return "close";
+    case FsOp::kExists: return "exists";
+    case FsOp::kList: return "list";
+    case FsOp::kCreateFolder: return "mkdir";
+    case FsOp::kRename: return "rename";
+    case FsOp::kDelete: return "delete";
+  }
+  return "?";
+}
+
+// One open file. Reads work on a copy taken when it was opened; writes go to
+// a buffer that reaches the file system on every write (plain files) or at
+// Close (atomic ones), as with the real one.
+class MemoryFile final : public IFile {
+ public:
+  MemoryFile(MemoryFileSystem& fs, std::string path, OpenMode mode, std::string content, bool atomic,
+             bool no_replace)
+      : fs_(fs),
+        path_(std::move(path)),
+        text_(mode == OpenMode::kReadWriteText || mode == OpenMode::kWriteText || mode == OpenMode::kAppendText),
+        append_(mode == OpenMode::kAppendText),
+        atomic_(atomic),
+        no_replace_(no_replace),
+        in_(std::move(content)) {}
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    std::size_t allowed = n;
+    if (auto fault = fs_.Enter(FsOp::kRead, path_)) {
+      if (read_ >= fault->after_bytes) return 0;
+      allowed = std::min(n, fault->after_bytes - read_);
+    }
+    const std::size_t take = std::min(allowed, in_.size() - pos_);
+    std::memcpy(buffer, in_.data() + pos_, take);
+    pos_ += take;
+    read_ += take;
+    return take;
+  }
+
+  bool ReadLine(char* buffer, int max_chars) override {
+    std::size_t limit = in_.size();
+    if (auto fault = fs_.Enter(FsOp::kReadLine, path_)) limit = std::min(limit, fault->after_bytes);
+    int k = 0;
+    while (k < max_chars && pos_ < limit) {
+      char c = in_[pos_++];
+      if (text_ && c == '\r' && pos_ < limit && in_[pos_] == '\n') c = in_[pos_++];
+      buffer[k++] = c;
+      if (c == '\n') break;
+    }
+    buffer[k] = 0;
+    return k > 0;
+  }
+
+  bool Write(const void* data, std::size_t n) override {
+    if (failed_) return false;
+    std::string bytes;
+    const char* p = static_cast<const char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (text_ && p[i] == '\n') bytes += '\r';
+      bytes += p[i];
+    }
+    if (auto fault = fs_.Enter(append_ ? FsOp::kAppend : FsOp::kWrite, path_)) {
+      const std::size_t room = fault->after_bytes > written_ ? fault->after_bytes - written_ : 0;
+      Put(bytes.substr(0, room));
+      error_ = fault->error;
+      failed_ = true;
+      return false;
+    }
+    Put(bytes);
+    return true;
+  }
+
+  bool Close() override {
+    if (closed_) return false;
+    closed_ = true;
+    if (fs_.Enter(FsOp::kClose, path_)) {
+      if (error_ == 0) error_ = EIO;
+      return false;
+    }
+    if (failed_) return false;
+    if (!atomic_) return true;
+    if (!fs_.folders_.count(fs_.Parent(path_))) return Failed(ENOENT);
+    if (fs_.folders_.count(path_)) return Failed(EISDIR);
+    if (no_replace_ && fs_.files_.count(path_)) return Failed(EEXIST);
+    fs_.files_[path_] = out_;
+    return true;
+  }
+
+  int Error() const override { return error_; }
+
+ private:
+  bool Failed(int error) {
+    error_ = error;
+    return false;
+  }
+  void Put(const std::string& bytes) {
+    written_ += bytes.size();
+    if (atomic_) out_ += bytes;
+    else fs_.files_[path_] += bytes;
+  }
+
+  MemoryFileSystem& fs_;
+  std::string path_;
+  bool text_;
+  bool append_;
+  bool atomic_;
+  bool no_replace_;
+  std::string in_;
+  std::size_t pos_ = 0;
+  std::size_t read_ = 0;
+  std::string out_;
+  std::size_t written_ = 0;
+  bool failed_ = false;
+  bool closed_ = false;
+  int error_ = 0;
+};
+
+namespace {
+
+class MemoryDirSearch final : public IDirSearch {
+ public:
+  explicit MemoryDirSearch(std::vector<FindEntry> entries) : entries_(std::move(entries)) {}
+  bool Next(FindEntry& entry) override {
+    if (next_ == entries_.size()) return false;
+    entry = entries_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<FindEntry> entries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() { folders_.insert("/"); }
+
+std::string MemoryFileSystem::Normal(const std::string& path) {
+  if (path.empty()) return {};
+  return AbsolutePath("/", path);
+}
+
+std::string MemoryFileSystem::Parent(const std::string& path) const {
+  const auto slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+void MemoryFileSystem::AddFolder(const std::string& raw) {
+  const std::string path = Normal(raw);
+  if (path.empty() || folders_.count(path)) return;
+  AddFolder(Parent(path));
+  folders_.insert(path);
+}
+
+void MemoryFileSystem::AddFile(const std::string& raw, const std::string& bytes) {
+  const std::string path = Normal(raw);
+  AddFolder(Parent(path));
+  files_[path] = bytes;
+}
+
+std::string MemoryFileSystem::FileBytes(const std::string& path) const {
+  const auto it = files_.find(Normal(path));
+  return it == files_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> MemoryFileSystem::Names(const std::string& raw) const {
+  const std::string folder = Normal(raw);
+  std::vector<std::string> names;
+  const auto direct = [&](const std::string& path) {
+    if (path != "/" && Parent(path) == folder) names.push_back(path.substr(path.rfind('/') + 1));
+  };
+  for (const auto& f : folders_) direct(f);
+  for (const auto& [path, bytes] : files_) direct(path);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> MemoryFileSystem::PathsOf(FsOp op) const {
+  const std::string prefix = std::string(FsOpName(op)) + " ";
+  std::vector<std::string> paths;
+  for (const std::string& line : log_)
+    if (line.rfind(prefix, 0) == 0) paths.push_back(line.substr(prefix.size()));
+  return paths;
+}
+
+std::optional<FsFault> MemoryFileSystem::Enter(FsOp op, const std::string& path) {
+  log_.push_back(std::string(FsOpName(op)) + " " + path);
+  for (std::size_t i = 0; i < hooks_.size(); ++i) {
+    if (hooks_[i].op != op || hooks_[i].path != path) continue;
+    auto action = std::move(hooks_[i].action);
+    hooks_.erase(hooks_.begin() + static_cast<std::ptrdiff_t>(i));
+    action();
+    break;
+  }
+  for (FsFault& fault : faults_) {
+    if (fault.op != op || (!fault.path.empty() && fault.path != path) || fault.times == 0) continue;
+    if (fault.times > 0) --fault.times;
+    return fault;
+  }
+  return std::nullopt;
+}
+
+bool MemoryFileSystem::IsFolder(const std::string& raw) {
+  const std::string path = Normal(raw);
+  if (Enter(FsOp::kExists, path)) return false;
+  return folders_.count(path) != 0;
+}
+
+bool MemoryFileSystem::Exists(const std::string& raw) {
+  const std::string path = Normal(raw);
+  if (Enter(FsOp::kExists, path)) return false;
+  return folders_.count(path) != 0 || files_.count(path) != 0;
+}
+
+bool MemoryFileSystem::CreateFolder(const std::string& raw) {
+  const std::string path = Normal(raw);
+  if (path.empty() || Enter(FsOp::kCreateFolder, path)) return false;
+  if (folders_.count(path) || files_.count(path) || !folders_.count(Parent(path))) return false;
+  folders_.insert(path);
+  return true;
+}
+
+bool MemoryFileSystem::DeleteFile(const std::string& raw) {
+  const std::string path = Normal(raw);
+  if (path.empty() || Enter(FsOp::kDelete, path)) return false;
+  return files_.erase(path) != 0;
+}
+
+bool MemoryFileSystem::RenameFile(const std::string& raw_from, const std::string& raw_to) {
+  const std::string from = Normal(raw_from);
+  const std::string to = Normal(raw_to);
+  if (from.empty() || to.empty() || Enter(FsOp::kRename, from)) return false;
+  const auto it = files_.find(from);
+  if (it == files_.end() || files_.count(to) || folders_.count(to) || !folders_.count(Parent(to))) return false;
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[to] = std::move(bytes);
+  return true;
+}
+
+std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, FindEntry& first) {
+  const std::string folder = Normal(raw);
+  if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
+  std::vector<FindEntry> entries{{".", true}, {"..", true}};
+  for (const std::string& name : Names(folder)) entries.push_back({name, folders_.count(JoinPath(folder == "/" ? "" : folder, name)) != 0});
+  auto search = std::make_unique<MemoryDirSearch>(std::move(entries));
+  search->Next(first);
+  return search;
+}
+
+std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& raw, OpenMode mode) {
+  const std::string path = Normal(raw);
+  if (path.empty() || Enter(FsOp::kOpen, path)) return nullptr;
+  if (folders_.count(path)) return nullptr;
+  const bool exists = files_.count(path) != 0;
+  switch (mode) {
+    case OpenMode::kReadBinary:
+    case OpenMode::kReadWriteText:
+      if (!exists) return nullptr;
+      break;
+    case OpenMode::kWriteBinary:
+    case OpenMode::kWriteText:
+      if (!folders_.count(Parent(path))) return nullptr;
+      files_[path].clear();
+      break;
+    case OpenMode::kAppendText:
+      if (!folders_.count(Parent(path))) return nullptr;
+      files_[path];
+      break;
+  }
+  return std::make_unique<MemoryFile>(*this, path, mode, files_[path], false, false);
+}
+
+std::unique_ptr<IFile> MemoryFileSystem::OpenBeside(const std::string& raw, bool text, bool no_replace) {
+  const std::string path = Normal(raw);
+  if (path.empty() || Enter(FsOp::kOpen, path) || !folders_.count(Parent(path))) return nullptr;
+  return std::make_unique<MemoryFile>(*this, path, text ? OpenMode::kWriteText : OpenMode::kWriteBinary,
+                                      std::string(), true, no_replace);
+}
+
+std::unique_ptr<IFile> MemoryFileSystem::OpenAtomic(const std::string& path, bool text) {
+  return OpenBeside(path, text, false);
+}
+
+std::unique_ptr<IFile> MemoryFileSystem::OpenAtomicNew(const std::string& path, bool text) {
+  return OpenBeside(path, text, true);
+}
+
+}  // namespace velnor::test
