@@ -19,6 +19,12 @@ bool CExtractorApp::InitInstance() {
   m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title);
   m_pMainFrame = m_frame.get();
   if (m_frame->m_bInitFailed) return false;
+  // Only the one run of this folder works here now: what an earlier, killed
+  // run left behind can go.
+  if (&m_fs == &RealFileSystem()) {
+    RemoveStaleTemporaryFiles(m_frame->m_szStartDir);
+    RemoveStaleTemporaryFiles(m_frame->SettingsFolder(m_frame->m_options.szOutputFolder));
+  }
   m_desktop.ShowMainWindow();
   m_desktop.SetDialogColors(kDialogBackground, kDialogText);
   return true;

@@ -63,7 +63,14 @@ bool CCliSession::Construct() {
     return false;
   }
   frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_);
-  return !frame_->m_bInitFailed;
+  if (frame_->m_bInitFailed) return false;
+  // Only the one run of this folder works here now: what an earlier, killed
+  // run left behind can go.
+  if (&fs_ == &RealFileSystem()) {
+    RemoveStaleTemporaryFiles(start_folder_);
+    RemoveStaleTemporaryFiles(frame_->SettingsFolder(frame_->m_options.szOutputFolder));
+  }
+  return true;
 }
 
 bool CCliSession::RunToReady() { return RunUntilState(STATE_READY); }

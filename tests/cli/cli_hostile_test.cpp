@@ -151,7 +151,7 @@ TEST_F(CliHostileTest, ASecondRunInTheSameFolderIsRefusedOrWaits) {
   EXPECT_TRUE(FileExists(out() + "/Demo"));
 }
 
-// Two scans under one name at the same moment: exactly one succeeds, and the
+// Two scans under one name at the same moment: exactly one saves it, and the
 // list holds one whole run's addresses.
 void ExpectOneWholeSuccess(const std::vector<std::string>& starts, const std::string& list) {
   for (int round = 0; round < 5; ++round) {
@@ -164,9 +164,14 @@ void ExpectOneWholeSuccess(const std::vector<std::string>& starts, const std::st
         return RunVelnorCliIn(here, {"scan", "--name", "SAME"});
       }));
     }
-    int successes = 0;
-    for (auto& run : runs) successes += run.get().status == 0 ? 1 : 0;
-    EXPECT_EQ(successes, 1) << "round " << round;
+    // A run that could not have the name may fail or save under another
+    // name; only one may say it saved this one.
+    int saved_same = 0;
+    for (auto& run : runs) {
+      const CliResult r = run.get();
+      if (r.status == 0 && r.out.find("New list name: SAME\n") != std::string::npos) ++saved_same;
+    }
+    EXPECT_EQ(saved_same, 1) << "round " << round;
     const std::string text = ReadFile(list);
     EXPECT_EQ(text.rfind(kFirstOfDemo, 0), 0u) << text;
     EXPECT_EQ(text.size() - text.rfind(kLastOfDemo), std::string(kLastOfDemo).size()) << text;
