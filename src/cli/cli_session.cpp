@@ -83,7 +83,14 @@ void CCliSession::Fail(const std::string& text) {
 
 bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   progress_.Finish();
-  const std::string line = record.caption + ": " + record.text;
+  std::string line = record.caption + ": " + record.text;
+  // The desktop's box says only that a write failed; a terminal can say
+  // which file and why.
+  if (record.text == "Could not write file!" || record.text == "Unable to create sorted file!") {
+    const std::string failure = LastFileFailure().Describe();
+    if (!failure.empty()) line += " " + failure;
+  }
+  ClearFileFailure();
   if (record.buttons == Buttons::kOk) {
     err_ << line << '\n';
     if (record.kind == MessageKind::kError) failed_ = true;

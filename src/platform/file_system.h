@@ -123,6 +123,19 @@ enum class NewFileResult { kWritten, kExists, kFailed };
 NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
                                      bool text);
 
+// The last write that failed in this thread: the file and the reason, for a
+// message that can name both. Writers note it where they fail.
+struct FileFailure {
+  std::string path;
+  int error = 0;
+  std::string reason;  // said instead of the error's own text when not empty
+  // "path: reason", or "" when nothing was noted.
+  std::string Describe() const;
+};
+const FileFailure& LastFileFailure();
+void NoteFileFailure(const std::string& path, int error, const std::string& reason = {});
+void ClearFileFailure();
+
 // Joins folder and name with the path separator, without looking at a
 // separator already at the end of folder.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -4,6 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <thread>
@@ -193,6 +198,151 @@ TEST_F(CliHostileTest, AnErrorWritingStandardOutputFails) {
   const CliResult r = RunVelnorCliTo("/dev/full", {"lists"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+}
+
+// Things at a path that are no regular file.
+enum class Special { kFifo, kDevZero, kSocket, kFolder, kDanglingLink };
+const Special kSpecials[] = {Special::kFifo, Special::kDevZero, Special::kSocket, Special::kFolder,
+                             Special::kDanglingLink};
+const char* Name(Special s) {
+  switch (s) {
+    case Special::kFifo: return "FIFO";
+    case Special::kDevZero: return "link to /dev/zero";
+    case Special::kSocket: return "socket";
+    case Special::kFolder: return "folder";
+    case Special::kDanglingLink: return "dangling link";
+  }
+  return "";
+}
+
+void Make(Special s, const std::string& path) {
+  switch (s) {
+    case Special::kFifo: ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); break;
+    case Special::kDevZero: ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); break;
+    case Special::kSocket: {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof(address.sun_path));
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+      ::close(fd);
+      break;
+    }
+    case Special::kFolder: MakeFolder(path); break;
+    case Special::kDanglingLink: ASSERT_EQ(::symlink("nowhere-at-all", path.c_str()), 0); break;
+  }
+}
+
+// What stands at path, to see that it was not replaced.
+std::string KindAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "link";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  return "file";
+}
+
+// Runs the program with a bound: a run that hangs fails the test instead of
+// holding it.
+CliResult RunBounded(const std::string& folder, const std::vector<std::string>& args) {
+  auto run = std::async(std::launch::async, [folder, args] { return RunVelnorCliIn(folder, args); });
+  if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "hangs: " << args[0];
+    std::abort();  // the child would keep the test's pipes open for ever
+  }
+  return run.get();
+}
+
+// Every special thing, wherever the program reads a file, is a file that
+// cannot be opened: the work finishes, says so, and replaces nothing.
+TEST_F(CliHostileTest, SpecialFilesWhereverInputIsReadAreFilesThatCannotBeOpened) {
+  for (const Special special : kSpecials) {
+    SCOPED_TRACE(Name(special));
+    TempFolder start;
+    const std::string in = start / "in";
+    const std::string lists = start / "lists";
+    MakeFolder(in);
+    MakeFolder(lists);
+    WriteFile(in + "/mail.txt", "write to someone@example.com today");
+    WriteFile(lists + "/a", "one@example.com,\r\ntwo@example.com");
+    WriteFile(lists + "/b", "three@example.com");
+    WriteFile(start / "options.dat", OptionsFor(in, lists));
+
+    // In the folder to scan: skipped with its message, the rest is saved.
+    Make(special, in + "/odd.txt");
+    CliResult r = RunBounded(start.path(), {"scan", "--name", "Scanned"});
+    if (special != Special::kFolder) {
+      EXPECT_NE(r.err.find("Could not open input file odd.txt"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(lists + "/Scanned"), "someone@example.com") << r.err;
+    EXPECT_EQ(ListFolder(lists), (std::vector<std::string>{"Scanned", "a", "b"}));
+
+    // As a list to merge, and as an exclude list.
+    Make(special, lists + "/odd");
+    r = RunBounded(start.path(), {"merge", "--name", "Merged", "a", "odd"});
+    if (special != Special::kFolder) {
+      EXPECT_NE(r.err.find("Unable to open " + lists + "/odd"), std::string::npos) << r.err;
+      EXPECT_EQ(ReadFile(lists + "/Merged"), "one@example.com,\r\ntwo@example.com") << r.err;
+      r = RunBounded(start.path(), {"mailing", "a", "--exclude", "odd"});
+      EXPECT_NE(r.err.find("Unable to open " + lists + "/odd"), std::string::npos) << r.err;
+      EXPECT_TRUE(FileExists(lists + "/Email-Me0.txt")) << r.err;
+    }
+    const std::string kind = KindAt(lists + "/odd");
+
+    // As options.dat: told once, the defaults in memory, and no save replaces it.
+    std::remove((start / "options.dat").c_str());
+    Make(special, start / "options.dat");
+    const std::string options_kind = KindAt(start / "options.dat");
+    r = RunBounded(start.path(), {"lists"});
+    EXPECT_NE(r.err.find("Unable to open " + start / "options.dat"), std::string::npos) << r.err;
+    r = RunBounded(start.path(), {"options", "--max-length", "40"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Could not write file! " + start / "options.dat" + ": it is not a regular file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(KindAt(start / "options.dat"), options_kind);
+    EXPECT_EQ(KindAt(lists + "/odd"), kind);
+  }
+}
+
+// A link in the output folder where the program appends its reports is not
+// followed: the file it names elsewhere keeps its bytes.
+TEST_F(CliHostileTest, ReportFilesThatAreLinksAreNotFollowed) {
+  TempFolder elsewhere;
+  const std::string target = elsewhere / "precious";
+  WriteFile(target, "keep me");
+  const std::string in = start_ / "in";
+  MakeFolder(in);
+  WriteFile(in + "/mail.txt", "x@" + std::string(60, 'a') + ".com and ok@example.com");
+  WriteFile(start_ / "options.dat", OptionsFor(in, out()));
+  for (const char* name : {"too_long.txt", "rejected.txt", "too_shrt.txt"})
+    ASSERT_EQ(::symlink(target.c_str(), (out() + "/" + name).c_str()), 0);
+  const CliResult r = RunVelnorCliIn(start_.path(), {"scan", "--name", "L"});
+  EXPECT_EQ(ReadFile(target), "keep me") << r.err;
+  EXPECT_EQ(ReadFile(out() + "/L"), "ok@example.com");
+}
+
+// A symbolic link as options.dat is written through: the link stays, its
+// target gets the new record and keeps its mode.
+TEST_F(CliHostileTest, ALinkedOptionsFileIsWrittenThrough) {
+  TempFolder elsewhere;
+  const std::string target = elsewhere / "settings.dat";
+  WriteFile(target, OptionsFor(kSamples, out()));
+  ::chmod(target.c_str(), 0640);
+  std::remove((start_ / "options.dat").c_str());
+  ASSERT_EQ(::symlink(target.c_str(), (start_ / "options.dat").c_str()), 0);
+  const CliResult r = RunVelnorCliIn(start_.path(), {"options", "--max-length", "41"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(KindAt(start_ / "options.dat"), "link");
+  EXPECT_NE(r.out.find("max-length: 41\n"), std::string::npos) << r.out;
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(target).size(), 1216u);
+  EXPECT_EQ(ListFolder(elsewhere.path()), std::vector<std::string>{"settings.dat"});
 }
 
 }  // namespace
