@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "engine/scanner.h"
 #include "platform/headless/headless_desktop.h"
 
 namespace {
@@ -99,31 +100,26 @@ struct BenchFrame {
   std::string folder;
 };
 
+// The scanner component alone, on the corpus in memory: each 1 MB is one
+// input, scanned where it lies; the sink counts the routes.
 void BM_EngineInMemory(benchmark::State& state) {
   const std::string& corpus = Corpus();
-  BenchFrame bench;
-  CMainFrame& f = *bench.frame;
-  unsigned char* const own_chunk = f.m_chunk;
+  struct Counter final : velnor::ICandidateSink {
+    void Take(const velnor::CCandidate& c) override { ++routes[static_cast<int>(c.route)]; }
+    std::int64_t routes[5]{};
+  } sink;
+  velnor::CScanner scanner(30);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(corpus.data());
   for (auto _ : state) {
-    state.PauseTiming();
-    f.ClearAddressTable();
-    f.m_nUnique = 0;
-    state.ResumeTiming();
-    f.m_scan.batching = true;
-    // Each 1 MB of the corpus is one file of one chunk, scanned where it lies.
     for (std::size_t at = 0; at + kChunkSize <= corpus.size(); at += kChunkSize) {
-      f.m_chunk = reinterpret_cast<unsigned char*>(const_cast<char*>(corpus.data() + at));
-      f.m_nChunkBytes = kChunkSize;
-      f.ScanChunk();
-      f.FinishInput();
-      for (auto& lines : f.m_scan.rejects) lines.clear();
+      scanner.Feed(bytes + at, kChunkSize, sink);
+      scanner.Finish(sink);
     }
-    f.m_scan.batching = false;
   }
-  f.m_chunk = own_chunk;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(corpus.size() / kChunkSize * kChunkSize));
-  state.counters["unique"] = f.m_nUnique;
+  state.counters["stored"] = static_cast<double>(sink.routes[static_cast<int>(velnor::CleanRoute::kStore)]) /
+                             static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EngineInMemory)->Unit(benchmark::kMillisecond);
 

@@ -1,73 +1,44 @@
-// Arbitrary bytes through the scanner, the cleaning and the classifier, on a
-// frame of the headless desktop in a temporary folder. The bytes are scanned
-// as one chunk and again cut into small chunks: both must give the same
-// stored addresses and reject lines, and nothing may crash or overrun. The
-// whole scan cleans every candidate afresh, the one in pieces replays what
-// the memo of cleaning kept, from this input and from earlier ones under
-// other maximum lengths: that must not change anything either.
+// Arbitrary bytes through the scanner component, the cleaning and the
+// classifier, with no frame and no folder. The bytes are scanned whole and
+// again cut into small pieces: both must report the same candidates with the
+// same routes, and nothing may crash or overrun. The whole scan cleans every
+// candidate afresh, the one in pieces replays what its memo kept, from this
+// input and from earlier ones under other maximum lengths: that must not
+// change anything either.
 //
-// Input: byte 0 chooses the chunk size (1 to 128), byte 1 the maximum
-// length; the rest is the file.
-
-#include <stdlib.h>
-#include <unistd.h>
+// Input: byte 0 chooses the piece size (1 to 128), byte 1 the maximum
+// length; the rest is the input.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include "app/main_frame.h"
 #include "engine/engine.h"
-#include "platform/headless/headless_desktop.h"
+#include "engine/scanner.h"
 
 namespace {
 
-using velnor::CMainFrame;
+using velnor::CCandidate;
+using velnor::CleanRoute;
 
-CMainFrame& Frame() {
-  static velnor::HeadlessDesktop desktop;
-  static CMainFrame* frame = [] {
-    // Settings and the output folder land in a folder of our own.
-    static char folder[] = "/tmp/velnor-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
-    setenv("HOME", folder, 1);
-    atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    });
-    return new CMainFrame(desktop, velnor::RealFileSystem(), velnor::kTitleString);
-  }();
-  return *frame;
-}
-
-// Stored texts and reject lines after scanning bytes in chunks of `piece`.
-std::string Scan(CMainFrame& f, const std::uint8_t* bytes, std::size_t size, std::size_t piece, bool memo) {
-  f.m_scan.memo.enabled = memo;
-  for (int i = 0; i < f.m_nUnique; ++i) f.ClearSlot(i);
-  f.m_nUnique = 0;
-  f.m_nNotStored = 0;
-  f.m_scan.ResetCarry();
-  f.m_scan.batching = true;  // lines stay in memory: nothing is written
-  for (std::size_t at = 0; at < size; at += piece) {
-    const std::size_t n = size - at < piece ? size - at : piece;
-    std::memcpy(f.m_chunk, bytes + at, n);
-    f.m_nChunkBytes = static_cast<int>(n);
-    f.ScanChunk();
-  }
-  f.FinishInput();
-  std::string out;
-  for (int i = 0; i < f.m_nUnique; ++i) {
-    if (std::strlen(f.m_addresses->slots[i]) > velnor::kMaxSlotText) abort();
-    out += f.m_addresses->slots[i];
+class CRecorder final : public velnor::ICandidateSink {
+ public:
+  void Take(const CCandidate& c) override {
+    if (std::strlen(c.text) != c.length || c.length > static_cast<std::size_t>(velnor::kMaxCandidate)) abort();
+    if (c.route == CleanRoute::kStore && c.length > static_cast<std::size_t>(velnor::kMaxStoredLength)) abort();
+    out += static_cast<char>('0' + static_cast<int>(c.route));
+    out.append(c.text, c.length);
     out += '\n';
   }
-  for (auto& lines : f.m_scan.rejects) {
-    out += "--\n" + lines;
-    lines.clear();
-  }
-  f.m_scan.batching = false;
-  return out;
+  std::string out;
+};
+
+std::string Scan(velnor::CScanner& scanner, const std::uint8_t* bytes, std::size_t size, std::size_t piece) {
+  CRecorder sink;
+  for (std::size_t at = 0; at < size; at += piece) scanner.Feed(bytes + at, size - at < piece ? size - at : piece, sink);
+  scanner.Finish(sink);
+  return sink.out;
 }
 
 // The pure pieces on the bytes as a text.
@@ -84,6 +55,8 @@ void PurePieces(const std::uint8_t* bytes, std::size_t size) {
   velnor::RemovePattern(line, text + 150, bytes[0] % 4, size > 1 ? bytes[1] % 8 : 0);
   velnor::CutAfter(line, ".COM");
   if (std::strlen(line) > before) abort();
+  velnor::CleanCandidateText(line, std::strlen(line), size > 1 ? bytes[1] % 82 : 30);
+  if (std::strlen(line) > before) abort();
 }
 
 }  // namespace
@@ -91,11 +64,16 @@ void PurePieces(const std::uint8_t* bytes, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size - 2 > static_cast<std::size_t>(velnor::kChunkSize)) return 0;
   PurePieces(data, size);
-  CMainFrame& f = Frame();
+  // One replaying scanner for the whole run, a small memo so that it also
+  // forgets; a fresh one without memo for each input.
+  static velnor::CScanner replaying(30, 256);
   const std::size_t piece = 1 + data[0] % 128;
-  f.m_options.nMaxLength = data[1] % 82;
-  const std::string whole = Scan(f, data + 2, size - 2, size - 2 > 0 ? size - 2 : 1, false);
-  const std::string pieces = Scan(f, data + 2, size - 2, piece, true);
-  if (whole != pieces) abort();  // a chunk border changed what the file yields
+  const int max_length = data[1] % 82;
+  velnor::CScanner fresh(max_length);
+  fresh.memo().enabled = false;
+  replaying.set_max_length(max_length);
+  const std::string whole = Scan(fresh, data + 2, size - 2, size - 2 > 0 ? size - 2 : 1);
+  const std::string pieces = Scan(replaying, data + 2, size - 2, piece);
+  if (whole != pieces) abort();  // a piece border or the memo changed what the input yields
   return 0;
 }

@@ -7,19 +7,20 @@
 #include <cstring>
 #include <new>
 
+#include "common/zero_pages.h"
+
 namespace velnor {
 
 const char* const kTitleString = "Velnor E-Mail Extractor v0.8b";
 
 void* CAllocator::Allocate(std::size_t bytes) {
   // Page-aligned: read() into a buffer that starts mid-page copies markedly
-  // slower, and the tables gain nothing from the default alignment.
-  constexpr std::size_t kPage = 4096;
-  const std::size_t rounded = (bytes + kPage - 1) / kPage * kPage;
-  return std::aligned_alloc(kPage, rounded);
+  // slower. Zero pages: start-up touches none of the 17 MB, and a table is
+  // backed by memory only as far as it is filled.
+  return AllocateZeroPages(bytes);
 }
 
-void CAllocator::Release(void* block) { std::free(block); }
+void CAllocator::Release(void* block, std::size_t bytes) { ReleaseZeroPages(block, bytes); }
 
 CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator)
     : CMainFrame(desktop, fs, title, ProcessCurrentFolder(), allocator) {}
@@ -69,10 +70,9 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, co
 
 CMainFrame::~CMainFrame() {
   m_pInputFile.reset();
-  m_hFind.reset();
-  if (m_chunk != nullptr) m_allocator->Release(m_chunk);
-  if (m_addresses != nullptr) m_allocator->Release(m_addresses);
-  if (m_excludes != nullptr) m_allocator->Release(m_excludes);
+  if (m_chunk != nullptr) m_allocator->Release(m_chunk, kChunkSize);
+  if (m_addresses != nullptr) m_allocator->Release(m_addresses, sizeof(CAddressTable));
+  if (m_excludes != nullptr) m_allocator->Release(m_excludes, sizeof(CAddressTable));
 }
 
 void CMainFrame::InitWorkContext() {

@@ -6,6 +6,7 @@
 // subsystem are members defined in that subsystem's folder.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,8 +80,6 @@ constexpr int kTimerId = 1;
 constexpr int kTimerPeriodMs = 30;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
-constexpr int kChunkSize = 1000000;
-constexpr int kMaxCandidate = 99;
 constexpr int kStatusLines = 6;
 constexpr int kStatusLineSize = 300;
 constexpr Color kBackgroundColor{60, 60, 60};
@@ -91,8 +90,10 @@ extern const char* const kTitleString;
 // How to get the three large buffers; tests replace it to make one fail.
 struct CAllocator {
   virtual ~CAllocator() = default;
-  virtual void* Allocate(std::size_t bytes);  // page-aligned; nullptr on failure
-  virtual void Release(void* block);
+  // Page-aligned and all zero, its pages backed only once written; nullptr
+  // on failure.
+  virtual void* Allocate(std::size_t bytes);
+  virtual void Release(void* block, std::size_t bytes);
 };
 
 class CMainFrame : public IWindowClient {
@@ -254,7 +255,6 @@ class CMainFrame : public IWindowClient {
   std::int32_t m_nAddressCount = 0;
   std::int32_t m_nExcludeCount = 0;
   std::int32_t m_nChunkBytes = 0;
-  std::unique_ptr<IDirSearch> m_hFind;
   std::int32_t m_nExcluded = 0;
   std::int32_t m_nUnique = 0;
   std::int32_t m_nListsCreated = 0;
@@ -268,7 +268,7 @@ class CMainFrame : public IWindowClient {
   // Beyond the original context: what the safe behaviour needs.
   std::int32_t m_nNotStored = 0;  // addresses refused by a full table in this operation
   bool m_bInitFailed = false;     // a buffer could not be allocated; the program ends
-  CScanState m_scan;              // the engine's state across chunks of one file
+  CScanState m_scan;              // the walk, the scanner and its carry, the step's reject lines
   std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
 
   // ---- engine: further state ----
@@ -283,6 +283,13 @@ class CMainFrame : public IWindowClient {
   void FlushRejects();
   // Sends m_szLine where cleaning routed it.
   void Deliver(CleanRoute route);
+  // The message of an input file that cannot be opened, shown as busy.
+  void ReportUnopenedInput();
+  // Runs the rest of the walk with `jobs` threads that read and scan the
+  // files, applying what they find here in walk order: the table, the reject
+  // files, the counters and the messages end as the one-thread steps leave
+  // them, and the walk is done. progress is called after each chunk.
+  void ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
   // ---- lists: further state ----
   // The Save-As / Rename dialog has been opened for the current save or
@@ -325,8 +332,9 @@ class CMainFrame : public IWindowClient {
   CFingerprintSet m_notStoredTexts;  // distinct texts a full table refused
   // Slots at and beyond these were never written since the last clear, so a
   // clear need not touch them (a clear of the whole 8 MB per scan shows).
-  int m_addressesUsed = kTableSlots;
-  int m_excludesUsed = kTableSlots;
+  // The tables come as zero pages: nothing is written yet.
+  int m_addressesUsed = 0;
+  int m_excludesUsed = 0;
 };
 
 }  // namespace velnor

@@ -3,15 +3,16 @@
 // function of the text as the scanner cut it and of the maximum length, and
 // real folders repeat the same addresses (and the same junk) over and over:
 // the memo keeps the route and the resulting text, and a repeat replays them
-// (a reject line is appended again, an address offered to the table again)
 // without cleaning anew. It is a fixed table that forgets on collision, so
-// its memory never grows. Each outcome carries the maximum length it was
-// judged under, so a change of settings needs no clearing.
+// its memory never grows; its pages come from the system as zero pages and
+// are touched only as entries are written. Each outcome carries the maximum
+// length it was judged under, so a change of settings needs no clearing.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+
+#include "common/zero_pages.h"
 
 namespace velnor {
 
@@ -22,20 +23,26 @@ class CCleanMemo {
  public:
   static constexpr std::size_t kMaxText = 99;  // a candidate holds at most 99 characters
 
+  // All zero is a free entry: a key is never empty.
   struct Entry {
-    std::uint64_t hash = 0;
-    std::int32_t max_length = 0;  // the maximum length the outcome was judged with
-    std::uint8_t key_length = 0;  // 0: the entry is free
-    CleanRoute route = CleanRoute::kDrop;
-    std::uint8_t result_length = 0;
-    // A stored text: a slot that held it when it was last offered, or -1.
-    std::int32_t slot = -1;
-    char key[kMaxText]{};
-    char result[kMaxText + 1]{};
+    std::uint64_t hash;
+    std::int32_t max_length;  // the maximum length the outcome was judged with
+    std::uint8_t key_length;  // 0: the entry is free
+    CleanRoute route;
+    std::uint8_t result_length;
+    char key[kMaxText];
+    char result[kMaxText + 1];
   };
 
-  // 16,384 entries of 224 bytes: 3.7 MB, taken at the first candidate.
+  // 16,384 entries of 216 bytes: 3.5 MB of address space.
   static constexpr std::size_t kEntries = std::size_t{1} << 14;
+
+  // entries is rounded down to a power of two, at least 1.
+  explicit CCleanMemo(std::size_t entries = kEntries) {
+    std::size_t n = 1;
+    while (n * 2 <= entries) n *= 2;
+    capacity_ = n;
+  }
 
   // Off, cleaning runs for every candidate (for comparing both ways).
   bool enabled = true;
@@ -54,14 +61,20 @@ class CCleanMemo {
   }
 
   // The entry for this text: *hit tells whether it holds the text's outcome
-  // under max_length; otherwise it is the one to overwrite.
-  Entry& Find(const char* text, std::size_t n, std::uint64_t hash, std::int32_t max_length, bool* hit) {
-    if (!entries_) entries_ = std::make_unique<Entry[]>(kEntries);
-    Entry& e = entries_[static_cast<std::size_t>(hash >> 32) & (kEntries - 1)];
+  // under max_length; otherwise it is the one to overwrite. nullptr when the
+  // memo's pages cannot be had (cleaning then runs for every candidate).
+  Entry* Find(const char* text, std::size_t n, std::uint64_t hash, std::int32_t max_length, bool* hit) {
+    if (!entries_) {
+      entries_ = CZeroBlock<Entry>(capacity_);
+      if (!entries_) return nullptr;
+    }
+    Entry& e = entries_[static_cast<std::size_t>(hash >> 32) & (capacity_ - 1)];
     *hit = e.hash == hash && e.key_length == n && e.max_length == max_length &&
            std::memcmp(e.key, text, n) == 0;
-    return e;
+    return &e;
   }
+
+  std::size_t capacity() const { return capacity_; }
 
  private:
   static std::uint64_t Mix(std::uint64_t h) {
@@ -69,7 +82,8 @@ class CCleanMemo {
     return h ^ (h >> 31);
   }
 
-  std::unique_ptr<Entry[]> entries_;
+  std::size_t capacity_ = kEntries;
+  CZeroBlock<Entry> entries_;
 };
 
 }  // namespace velnor

@@ -1,12 +1,11 @@
 // Candidate cleaning and routing: every candidate the scanner cuts out is
-// upper-cased, stripped of anti-spam disguises, judged, and then stored,
-// appended to a reject file or dropped.
+// upper-cased, stripped of anti-spam disguises, judged, and then sent to be
+// stored, to one of the reject files, or nowhere.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "app/main_frame.h"
 #include "common/text.h"
 #include "engine/engine.h"
 #include "engine/short_text.h"
@@ -14,17 +13,12 @@
 namespace velnor {
 namespace {
 
-constexpr const char* kRejectFileNames[kRejectFileCount] = {"rejected.txt", "too_shrt.txt", "too_long.txt"};
-
 // Shortest text that is stored; shorter ones go to too_shrt.txt.
 constexpr int kMinAddressLength = 10;
 // What a leading "NOSPAM" leaves at most behind it.
 constexpr int kMaxAfterNoSpam = 90;
-// A step's reject lines are written together; a pathological chunk still
-// never holds more than this in memory per file.
-constexpr std::size_t kRejectFlushBytes = 1 << 20;
 // Room for a candidate and its terminating zero.
-constexpr std::size_t kLineSize = sizeof(CMainFrame::m_szLine);
+constexpr std::size_t kLineSize = kMaxCandidate + 1;
 
 template <std::size_t N>
 bool StartsWith(const char* text, std::size_t n, const char (&word)[N]) {
@@ -152,89 +146,19 @@ CleanRoute CleanText(char* const t, std::size_t n, int max_length) {
   if (length < kMinAddressLength) return CleanRoute::kTooShort;
   const bool fits = length <= max_length || Contains(t, n, mask, kHotmail) || Contains(t, n, mask, kYahoo);
   // A slot holds 79 characters: a longer text is never cut into one.
-  if (!fits || length > kMaxSlotText) return CleanRoute::kTooLong;
+  if (!fits || length > kMaxStoredLength) return CleanRoute::kTooLong;
   return CleanRoute::kStore;
 }
 
 }  // namespace
 
-void CMainFrame::CleanCandidate() {
-  m_szLine[sizeof(m_szLine) - 1] = 0;
-  CleanCandidate(std::strlen(m_szLine));
-}
-
-void CMainFrame::CleanCandidate(std::size_t n) {
-  char* const t = m_szLine;
-
+CleanRoute CleanCandidateText(char* text, std::size_t n, int max_length) {
   // Early rejects, on the text as cut.
-  if (n == 0) return;
-  if (t[n - 1] == '@') return;
-  if (IsEdgeChar(t[0])) return;
-  if (t[1] == '@') return;
-
-  const std::int32_t max_length = m_options.nMaxLength;
-  if (!m_scan.memo.enabled) {
-    Deliver(CleanText(t, n, max_length));
-    return;
-  }
-  bool hit = false;
-  const std::uint64_t hash = CCleanMemo::Hash(t, n);
-  CCleanMemo::Entry& e = m_scan.memo.Find(t, n, hash, max_length, &hit);
-  if (hit) {
-    std::memcpy(t, e.result, e.result_length + 1u);
-  } else {
-    std::memcpy(e.key, t, n);
-    const CleanRoute route = CleanText(t, n, max_length);
-    const std::size_t length = std::strlen(t);
-    e.hash = hash;
-    e.max_length = max_length;
-    e.key_length = static_cast<std::uint8_t>(n);
-    e.route = route;
-    e.result_length = static_cast<std::uint8_t>(length);
-    std::memcpy(e.result, t, length + 1);
-    e.slot = route == CleanRoute::kStore ? m_addressIndex.Find(*m_addresses, m_nUnique, t) : -1;
-  }
-  if (e.route != CleanRoute::kStore) {
-    Deliver(e.route);
-    return;
-  }
-  // A slot still holding the text answers what the table's search would:
-  // it is stored already.
-  if (e.slot >= 0 && e.slot < m_nUnique && std::strcmp(m_addresses->slots[e.slot], t) == 0) return;
-  const std::int32_t before = m_nUnique;
-  AddUnique();
-  e.slot = m_nUnique > before ? before : -1;
-}
-
-void CMainFrame::Deliver(CleanRoute route) {
-  switch (route) {
-    case CleanRoute::kDrop: break;
-    case CleanRoute::kRejected: AppendReject(kRejectedFile); break;
-    case CleanRoute::kTooShort: AppendReject(kTooShortFile); break;
-    case CleanRoute::kTooLong: AppendReject(kTooLongFile); break;
-    case CleanRoute::kStore: AddUnique(); break;
-  }
-}
-
-void CMainFrame::AppendReject(int file) {
-  std::string& lines = m_scan.rejects[file];
-  lines += m_szLine;
-  lines += ",\n";
-  if (!m_scan.batching || lines.size() >= kRejectFlushBytes) FlushRejects();
-}
-
-void CMainFrame::FlushRejects() {
-  for (int i = 0; i < kRejectFileCount; ++i) {
-    std::string& lines = m_scan.rejects[i];
-    if (lines.empty()) continue;
-    // A reject file that cannot be opened loses its lines without a word.
-    auto file = m_fs.Open(OutputPath(kRejectFileNames[i]), OpenMode::kAppendText);
-    if (file) {
-      file->WriteText(lines);
-      file->Close();
-    }
-    lines.clear();
-  }
+  if (n == 0) return CleanRoute::kDrop;
+  if (text[n - 1] == '@') return CleanRoute::kDrop;
+  if (IsEdgeChar(text[0])) return CleanRoute::kDrop;
+  if (text[1] == '@') return CleanRoute::kDrop;
+  return CleanText(text, n, max_length);
 }
 
 }  // namespace velnor

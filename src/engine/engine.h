@@ -5,6 +5,9 @@
 // the text they are given.
 
 #include <array>
+#include <cstddef>
+
+#include "engine/clean_memo.h"
 
 namespace velnor {
 
@@ -16,6 +19,16 @@ inline constexpr const char* kDropHostNames[] = {"SPAMCOP.NET", "MAILINATOR.COM"
 // itself that is 99 characters, the most a candidate holds, so a candidate
 // always holds its at sign.
 inline constexpr int kMaxLookBack = 98;
+
+// The most characters a candidate holds.
+inline constexpr int kMaxCandidate = 99;
+
+// A file is read in chunks of this many bytes.
+inline constexpr int kChunkSize = 1000000;
+
+// The longest text that is stored: an address-table slot holds 79
+// characters, and a longer text is never cut into one.
+inline constexpr int kMaxStoredLength = 79;
 
 // Verdicts of ClassifyCandidate.
 enum : int { kVerdictDrop = 0, kVerdictAccept = 1, kVerdictReject = 2 };
@@ -53,5 +66,11 @@ void CutAfter(char* text, const char* pattern);
 // Judges an upper-case candidate by its local and host parts: kVerdictDrop,
 // kVerdictAccept or kVerdictReject.
 int ClassifyCandidate(const char* text);
+
+// Cleans the candidate of n characters in text (room for kMaxCandidate + 1
+// bytes), as the scanner cut it, in place, and tells where it goes; the text
+// is left as it is stored or written. max_length is the longest address
+// stored unless it names one of the two big free-mail hosts.
+CleanRoute CleanCandidateText(char* text, std::size_t n, int max_length);
 
 }  // namespace velnor

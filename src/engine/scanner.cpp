@@ -1,35 +1,21 @@
-// The chunk reader and candidate scanner. A file is read in chunks of
-// 1,000,000 bytes, one per tick, and scanned as one continuous stream: the
-// run of address characters that ends a chunk and a candidate the chunk's
-// end interrupted are carried into the next chunk, so the candidates of a
-// file are those of scanning it whole.
+// The candidate scanner. An input is scanned as one continuous stream
+// whatever the pieces it comes in: the run of address characters that ends
+// a piece and a candidate the piece's end interrupted are carried into the
+// next piece.
+
+#include "engine/scanner.h"
 
 #include <cstring>
 
-#include "app/main_frame.h"
-#include "engine/engine.h"
-
 namespace velnor {
-namespace {
 
-static_assert(sizeof(CScanState::partial) == sizeof(CMainFrame::m_szLine));
-static_assert(sizeof(CScanState::tail) == kMaxLookBack);
 static_assert(kMaxLookBack + 1 == kMaxCandidate);
 
-// Byte q of the stream as this chunk sees it: negative positions lie in the
-// carried tail of the previous chunk.
-inline unsigned char ByteAt(const CMainFrame& f, int q) {
-  return q >= 0 ? f.m_chunk[q] : static_cast<unsigned char>(f.m_scan.tail[f.m_scan.tail_length + q]);
-}
-
-// Goes on copying a candidate that holds k characters into line from
-// position q; returns the position that ended it (m_nChunkBytes when the
-// chunk's data did).
-int CopyFrom(const CMainFrame& f, char* line, int q, int& k, bool& seen_at) {
+int CScanner::CopyFrom(const unsigned char* piece, int n, char* line, int q, int& k, bool& seen_at) const {
   // Only address characters lie in the tail: they are copied without a test.
-  for (; q < 0; ++q) line[k++] = f.m_scan.tail[f.m_scan.tail_length + q];
-  while (q < f.m_nChunkBytes) {
-    const unsigned char c = f.m_chunk[q];
+  for (; q < 0; ++q) line[k++] = tail_[tail_length_ + q];
+  while (q < n) {
+    const unsigned char c = piece[q];
     if (IsAddressChar(c) == 1 || (IsAtSign(c) == 1 && !seen_at)) {
       line[k++] = static_cast<char>(c);
       if (c == '@') seen_at = true;
@@ -46,11 +32,11 @@ int CopyFrom(const CMainFrame& f, char* line, int q, int& k, bool& seen_at) {
 // CopyFrom for a candidate whose first characters are known: those from s
 // to the at sign at p, all address characters, as ExtendBackward found them.
 // They are copied in one go, and only the rest is looked at byte by byte.
-int CopyAround(const CMainFrame& f, char* line, int s, int p, int& k) {
+int CScanner::CopyAround(const unsigned char* piece, int n, char* line, int s, int p, int& k) const {
   k = 0;
-  for (; s < 0; ++s) line[k++] = f.m_scan.tail[f.m_scan.tail_length + s];
+  for (; s < 0; ++s) line[k++] = tail_[tail_length_ + s];
   const int known = p + 1 - s;
-  std::memcpy(line + k, f.m_chunk + s, static_cast<std::size_t>(known));
+  std::memcpy(line + k, piece + s, static_cast<std::size_t>(known));
   k += known;
   // The at sign may be the 99th character: the copy stops on it.
   if (k == kMaxCandidate) {
@@ -58,12 +44,11 @@ int CopyAround(const CMainFrame& f, char* line, int s, int p, int& k) {
     return p;
   }
   const int room = kMaxCandidate - k;
-  const int n = f.m_nChunkBytes;
   const int stop = n - (p + 1) < room ? n : p + 1 + room;
   int q = p + 1;
-  while (q < stop && IsAddressChar(f.m_chunk[q]) == 1) ++q;
+  while (q < stop && IsAddressChar(piece[q]) == 1) ++q;
   const int more = q - (p + 1);
-  std::memcpy(line + k, f.m_chunk + p + 1, static_cast<std::size_t>(more));
+  std::memcpy(line + k, piece + p + 1, static_cast<std::size_t>(more));
   k += more;
   line[k] = 0;
   // Stopped on the 99th character, which stays the candidate's last.
@@ -71,123 +56,142 @@ int CopyAround(const CMainFrame& f, char* line, int s, int p, int& k) {
   return q;
 }
 
-}  // namespace
-
-void CMainFrame::ClearLine() { std::memset(m_szLine, 0, sizeof(m_szLine)); }
-
-int CMainFrame::ExtendBackward(int p) {
+int CScanner::ExtendBackward(const unsigned char* piece, int p) const {
   // Never past the carried tail, and never more than 98 characters, so that
   // the at sign is always inside its own candidate.
-  const int tail_start = -m_scan.tail_length;
+  const int tail_start = -tail_length_;
   const int limit = p - kMaxLookBack > tail_start ? p - kMaxLookBack : tail_start;
   int s = p;
   if (limit >= 0) {
-    while (s > limit && IsAddressChar(m_chunk[s - 1]) == 1) --s;
+    while (s > limit && IsAddressChar(piece[s - 1]) == 1) --s;
     return s;
   }
-  while (s > limit && IsAddressChar(ByteAt(*this, s - 1)) == 1) --s;
+  while (s > limit && IsAddressChar(ByteAt(piece, s - 1)) == 1) --s;
   return s;
 }
 
-int CMainFrame::CopyCandidate(int s) {
-  // Only the bytes up to the terminating zero are ever read, so the line is
-  // not cleared first.
+int CScanner::CopyCandidate(const unsigned char* piece, int n, int s, char* line) const {
   int k = 0;
   bool seen_at = false;
-  return CopyFrom(*this, m_szLine, s, k, seen_at);
+  return CopyFrom(piece, n, line, s, k, seen_at);
 }
 
-void CMainFrame::ScanChunk() {
-  const int n = m_nChunkBytes;
+void CScanner::Clean(char* line, std::size_t n, ICandidateSink& sink) {
+  // Early rejects, on the text as cut, are cheaper than the memo.
+  if (n == 0 || line[n - 1] == '@' || line[0] == '@' || line[0] == '-' || line[0] == '.' || line[1] == '@') {
+    sink.Take(CCandidate{line, n, CleanRoute::kDrop, false});
+    return;
+  }
+  bool hit = false;
+  CCleanMemo::Entry* e = nullptr;
+  std::uint64_t hash = 0;
+  if (memo_.enabled) {
+    hash = CCleanMemo::Hash(line, n);
+    e = memo_.Find(line, n, hash, max_length_, &hit);
+  }
+  if (e == nullptr) {
+    const CleanRoute route = CleanCandidateText(line, n, max_length_);
+    sink.Take(CCandidate{line, std::strlen(line), route, false});
+    return;
+  }
+  if (!hit) {
+    std::memcpy(e->key, line, n);
+    const CleanRoute route = CleanCandidateText(line, n, max_length_);
+    const std::size_t length = std::strlen(line);
+    e->hash = hash;
+    e->max_length = max_length_;
+    e->key_length = static_cast<std::uint8_t>(n);
+    e->route = route;
+    e->result_length = static_cast<std::uint8_t>(length);
+    std::memcpy(e->result, line, length + 1);
+  }
+  sink.Take(CCandidate{e->result, e->result_length, e->route, hit});
+}
+
+void CScanner::KeepOpen(const char* line, int k, bool seen_at) {
+  std::memcpy(partial_, line, static_cast<std::size_t>(k) + 1);
+  partial_length_ = k;
+  partial_seen_at_ = seen_at;
+  partial_open_ = true;
+}
+
+void CScanner::FeedPiece(const unsigned char* piece, int n, ICandidateSink& sink) {
   int i = 0;
-
-  // Hold on to a candidate that runs into the chunk's end.
-  const auto keep_open = [this] {
-    m_scan.partial_length = static_cast<int>(std::strlen(m_szLine));
-    std::memcpy(m_scan.partial, m_szLine, sizeof(m_szLine));
-    m_scan.partial_seen_at = std::memchr(m_szLine, '@', sizeof(m_szLine)) != nullptr;
-    m_scan.partial_open = true;
-  };
-
-  if (m_scan.partial_open) {
-    std::memcpy(m_szLine, m_scan.partial, sizeof(m_szLine));
-    int k = m_scan.partial_length;
-    bool seen_at = m_scan.partial_seen_at;
-    m_scan.partial_open = false;
-    const int q = CopyFrom(*this, m_szLine, 0, k, seen_at);
+  if (partial_open_) {
+    std::memcpy(line_, partial_, static_cast<std::size_t>(partial_length_) + 1);
+    int k = partial_length_;
+    bool seen_at = partial_seen_at_;
+    partial_open_ = false;
+    const int q = CopyFrom(piece, n, line_, 0, k, seen_at);
     if (q >= n) {
-      keep_open();
+      KeepOpen(line_, k, seen_at);
     } else {
-      CleanCandidate(static_cast<std::size_t>(k));
+      Clean(line_, static_cast<std::size_t>(k), sink);
       i = q + 1;  // the byte that ended it is never an anchor
     }
   }
 
-  if (!m_scan.partial_open) {
+  if (!partial_open_) {
     while (i < n) {
-      const void* at = std::memchr(m_chunk + i, '@', static_cast<std::size_t>(n - i));
+      const void* at = std::memchr(piece + i, '@', static_cast<std::size_t>(n - i));
       if (at == nullptr) break;
-      const int p = static_cast<int>(static_cast<const unsigned char*>(at) - m_chunk);
+      const int p = static_cast<int>(static_cast<const unsigned char*>(at) - piece);
       int k = 0;
-      const int q = CopyAround(*this, m_szLine, ExtendBackward(p), p, k);
+      const int q = CopyAround(piece, n, line_, ExtendBackward(piece, p), p, k);
       if (q >= n) {
-        keep_open();
+        // The candidate holds its at sign: ExtendBackward never reaches
+        // further back than the cap allows.
+        KeepOpen(line_, k, true);
         break;
       }
-      CleanCandidate(static_cast<std::size_t>(k));
+      Clean(line_, static_cast<std::size_t>(k), sink);
       i = q + 1;
     }
   }
 
   // The run of address characters that ends the stream so far, for the
-  // at signs of the next chunk to reach back into.
+  // at signs of the next piece to reach back into.
   int run = 0;
-  while (run < n && run < kMaxLookBack && IsAddressChar(m_chunk[n - 1 - run]) == 1) ++run;
+  while (run < n && run < kMaxLookBack && IsAddressChar(piece[n - 1 - run]) == 1) ++run;
   if (run == n && run < kMaxLookBack) {
-    // The whole chunk is one run: it lengthens the run carried before it.
-    int carried = m_scan.tail_length;
+    // The whole piece is one run: it lengthens the run carried before it.
+    int carried = tail_length_;
     if (carried + run > kMaxLookBack) carried = kMaxLookBack - run;
-    std::memmove(m_scan.tail, m_scan.tail + m_scan.tail_length - carried, static_cast<std::size_t>(carried));
-    std::memcpy(m_scan.tail + carried, m_chunk, static_cast<std::size_t>(run));
-    m_scan.tail_length = carried + run;
+    std::memmove(tail_, tail_ + tail_length_ - carried, static_cast<std::size_t>(carried));
+    std::memcpy(tail_ + carried, piece, static_cast<std::size_t>(run));
+    tail_length_ = carried + run;
   } else {
-    std::memcpy(m_scan.tail, m_chunk + n - run, static_cast<std::size_t>(run));
-    m_scan.tail_length = run;
+    std::memcpy(tail_, piece + n - run, static_cast<std::size_t>(run));
+    tail_length_ = run;
   }
 }
 
-void CMainFrame::FinishInput() {
-  if (m_scan.partial_open) {
-    std::memcpy(m_szLine, m_scan.partial, sizeof(m_szLine));
-    m_scan.partial_open = false;
-    CleanCandidate();
+void CScanner::Feed(const unsigned char* bytes, std::size_t n, ICandidateSink& sink) {
+  // Positions are ints: a huge piece is scanned as several, which the carry
+  // makes the same.
+  constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
+  while (n > 0) {
+    const std::size_t piece = n < kMaxPiece ? n : kMaxPiece;
+    FeedPiece(bytes, static_cast<int>(piece), sink);
+    bytes += piece;
+    n -= piece;
   }
-  m_scan.ResetCarry();
 }
 
-void CMainFrame::ReadChunk() {
-  if (m_bFileOpen != 1 || !m_pInputFile) return;
-  // The chunk is not zeroed first: only the bytes just read are ever looked at.
-  m_nChunkBytes = static_cast<std::int32_t>(m_pInputFile->Read(m_chunk, kChunkSize));
-  m_nBytesRead += m_nChunkBytes;
-  // A short read ends the file, whether at its end or on an error.
-  const bool finished = m_nChunkBytes != kChunkSize;
-
-  m_scan.batching = true;
-  if (m_nChunkBytes > 0) {
-    ScanChunk();
-    InvalidateStatus();
+void CScanner::Finish(ICandidateSink& sink) {
+  if (partial_open_) {
+    std::memcpy(line_, partial_, static_cast<std::size_t>(partial_length_) + 1);
+    partial_open_ = false;
+    Clean(line_, static_cast<std::size_t>(partial_length_), sink);
   }
-  if (finished) FinishInput();
-  FlushRejects();
-  m_scan.batching = false;
+  Reset();
+}
 
-  if (finished) {
-    m_pInputFile->Close();
-    m_pInputFile.reset();
-    m_bFileOpen = 0;
-    RequestState(STATE_NEXT_FILE);
-  }
+void CScanner::Reset() {
+  tail_length_ = 0;
+  partial_length_ = 0;
+  partial_open_ = false;
+  partial_seen_at_ = false;
 }
 
 }  // namespace velnor

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -25,22 +26,25 @@ const char* SlotText(const CAddressTable& table, int slot) { return table.slots[
 
 }  // namespace
 
-CSlotIndex::CSlotIndex() : buckets_(kBuckets, -1) {}
+CSlotIndex::CSlotIndex() : buckets_(kBuckets) {
+  if (!buckets_) throw std::bad_alloc();
+}
 
 void CSlotIndex::Insert(const CAddressTable& table, int slot, std::uint32_t hash) {
   std::size_t b = hash & (kBuckets - 1);
   const char* text = SlotText(table, slot);
-  while (buckets_[b] >= 0) {
+  while (buckets_[b] > 0) {
     // Equal texts need one entry only: the question is whether any holds it.
-    if (std::strcmp(SlotText(table, buckets_[b]), text) == 0) return;
+    if (std::strcmp(SlotText(table, buckets_[b] - 1), text) == 0) return;
     b = (b + 1) & (kBuckets - 1);
   }
-  buckets_[b] = slot;
+  buckets_[b] = slot + 1;
 }
 
 void CSlotIndex::Sync(const CAddressTable& table, int count) {
   if (dirty_ || covered_ > count) {
-    std::fill(buckets_.begin(), buckets_.end(), -1);
+    // An index that covers nothing is empty already.
+    if (covered_ > 0) std::memset(buckets_.get(), 0, kBuckets * sizeof(std::int32_t));
     covered_ = 0;
     dirty_ = false;
   }
@@ -51,8 +55,8 @@ int CSlotIndex::Find(const CAddressTable& table, int count, const char* text) {
   if (count <= 0) return -1;
   Sync(table, std::min(count, kTableSlots));
   std::size_t b = HashText(text) & (kBuckets - 1);
-  while (buckets_[b] >= 0) {
-    if (std::strcmp(SlotText(table, buckets_[b]), text) == 0) return buckets_[b];
+  while (buckets_[b] > 0) {
+    if (std::strcmp(SlotText(table, buckets_[b] - 1), text) == 0) return buckets_[b] - 1;
     b = (b + 1) & (kBuckets - 1);
   }
   return -1;

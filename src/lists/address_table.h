@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "common/zero_pages.h"
 
 namespace velnor {
 
@@ -40,7 +41,9 @@ class CSlotIndex {
  private:
   void Sync(const CAddressTable& table, int count);
   void Insert(const CAddressTable& table, int slot, std::uint32_t hash);
-  std::vector<std::int32_t> buckets_;  // slot number, or -1 when free
+  // Slot number + 1, or 0 when free: the buckets start as zero pages, and
+  // only the buckets of slots ever indexed are touched.
+  CZeroBlock<std::int32_t> buckets_;
   int covered_ = 0;
   bool dirty_ = false;
 };

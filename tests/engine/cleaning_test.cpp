@@ -149,9 +149,9 @@ TEST_F(CleanCandidateTest, RepeatedCandidatesGiveWhatCleaningEachAfreshGives) {
   }
 
   const auto both_ways = [&](const std::string& bytes) {
-    f.m_scan.memo.enabled = false;
+    f.m_scan.scanner.memo().enabled = false;
     const std::string fresh = ScanInPieces(bytes, 4096);
-    f.m_scan.memo.enabled = true;
+    f.m_scan.scanner.memo().enabled = true;
     EXPECT_EQ(ScanInPieces(bytes, 4096), fresh);
     EXPECT_EQ(ScanInPieces(bytes, 777), fresh);  // every candidate a repeat now
   };

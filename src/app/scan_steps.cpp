@@ -1,0 +1,254 @@
+// The scan's steps of the work context: each hands its inputs to the
+// engine's components (the folder walk, the scanner, the parallel scan) and
+// applies what they report to the tables, the reject files, the counters
+// and the state.
+
+#include <cstring>
+
+#include "app/main_frame.h"
+#include "engine/engine.h"
+#include "engine/parallel_scan.h"
+
+namespace velnor {
+namespace {
+
+static_assert(sizeof(CMainFrame::m_szLine) == kMaxCandidate + 1);
+static_assert(kMaxStoredLength == kMaxSlotText);
+
+// A step's reject lines are written together; a pathological chunk still
+// never holds more than this in memory per file.
+constexpr std::size_t kRejectFlushBytes = 1 << 20;
+
+// Sends each candidate the scanner reports where its route says, through
+// m_szLine as the one-candidate steps do.
+class CFrameSink final : public ICandidateSink {
+ public:
+  explicit CFrameSink(CMainFrame& frame) : frame_(frame) {}
+  void Take(const CCandidate& c) override {
+    if (c.text != frame_.m_szLine) std::memcpy(frame_.m_szLine, c.text, c.length + 1);
+    frame_.Deliver(c.route);
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace
+
+void CMainFrame::PrepareScan() {
+  // Lines gathered outside a step still belong to the folder they were
+  // routed under.
+  FlushRejects();
+  m_nFileCounter = 0;
+  m_nBytesRead = 0;
+  ResetNotStored();
+  const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
+
+  // Whatever an earlier scan left open goes: its walk, and the input file of
+  // a scan cancelled in the middle of a file.
+  m_scan.walk.Close();
+  if (m_pInputFile) m_pInputFile->Close();
+  m_pInputFile.reset();
+  m_bFileOpen = 0;
+  m_scan.ResetCarry();
+
+  // A folder that cannot be entered is never stood in for by the one that
+  // happens to be current. One listing gives the count and the walk.
+  const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir);
+  if (listed) m_nFileCounter = m_scan.walk.CountScanned();
+
+  ClearExcludeTable();
+  ClearAddressTable();
+  m_nUnique = 0;
+  m_nFilesFound = m_nFileCounter;
+  RequestState(STATE_READY);
+  m_nFilesProcessed = 0;
+  m_nFileCounter = 0;
+  m_bWalkDone = 0;
+  InvalidateStatus();
+
+  if (listed) {
+    m_findData = m_scan.walk.entry();
+  } else {
+    // A walk that yields nothing: the first step of it ends it.
+    m_findData = FindEntry{};
+    m_bWalkDone = 1;
+    m_szMessage = std::string("Could not open folder to scan ") + m_options.szScanFolder;
+    m_bBusy = 1;
+    ShowMessage(m_szMessage);
+    m_bBusy = 0;
+  }
+}
+
+void CMainFrame::NextFile() {
+  if (m_bWalkDone == 1) {
+    ReportNotStored();
+    RequestState(STATE_SAVE_LIST);
+    return;
+  }
+  if (CFolderWalk::IsScanned(m_findData)) {
+    // Entry names are at most 255 bytes here, well inside the 350.
+    std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
+    m_findData.name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
+    RequestState(STATE_OPEN_FILE);
+    ++m_nFileCounter;
+    m_nFilesProcessed = m_nFileCounter;
+    InvalidateStatus();
+  }
+  // The walk stays one entry ahead of the file being scanned.
+  if (m_scan.walk.Advance()) {
+    m_findData = m_scan.walk.entry();
+  } else {
+    m_bWalkDone = 1;
+    m_scan.walk.Close();
+  }
+}
+
+void CMainFrame::OpenInputFile() {
+  m_pInputFile = m_fs.Open(Resolve(m_szCurrentFile), OpenMode::kReadBinary);
+  if (m_pInputFile) {
+    m_bFileOpen = 1;
+    m_scan.ResetCarry();
+    RequestState(STATE_READ_CHUNK);
+    return;
+  }
+  ReportUnopenedInput();
+  // One unreadable file does not end the scan: the walk goes on.
+  RequestState(STATE_NEXT_FILE);
+}
+
+void CMainFrame::ReportUnopenedInput() {
+  m_szMessage = std::string("Could not open input file ") + m_szCurrentFile;
+  m_bBusy = 1;
+  ShowMessage(m_szMessage);
+  m_bBusy = 0;
+}
+
+void CMainFrame::ReadChunk() {
+  if (m_bFileOpen != 1 || !m_pInputFile) return;
+  // The chunk is not zeroed first: only the bytes just read are ever looked at.
+  m_nChunkBytes = static_cast<std::int32_t>(m_pInputFile->Read(m_chunk, kChunkSize));
+  m_nBytesRead += m_nChunkBytes;
+  // A short read ends the file, whether at its end or on an error.
+  const bool finished = m_nChunkBytes != kChunkSize;
+
+  m_scan.batching = true;
+  if (m_nChunkBytes > 0) {
+    ScanChunk();
+    InvalidateStatus();
+  }
+  if (finished) FinishInput();
+  FlushRejects();
+  m_scan.batching = false;
+
+  if (finished) {
+    m_pInputFile->Close();
+    m_pInputFile.reset();
+    m_bFileOpen = 0;
+    RequestState(STATE_NEXT_FILE);
+  }
+}
+
+void CMainFrame::ScanChunk() {
+  CFrameSink sink(*this);
+  m_scan.scanner.set_max_length(m_options.nMaxLength);
+  m_scan.scanner.Feed(m_chunk, static_cast<std::size_t>(m_nChunkBytes), sink);
+}
+
+void CMainFrame::FinishInput() {
+  CFrameSink sink(*this);
+  m_scan.scanner.Finish(sink);
+}
+
+void CMainFrame::ClearLine() { std::memset(m_szLine, 0, sizeof(m_szLine)); }
+
+int CMainFrame::ExtendBackward(int p) { return m_scan.scanner.ExtendBackward(m_chunk, p); }
+
+int CMainFrame::CopyCandidate(int s) { return m_scan.scanner.CopyCandidate(m_chunk, m_nChunkBytes, s, m_szLine); }
+
+void CMainFrame::CleanCandidate() {
+  m_szLine[sizeof(m_szLine) - 1] = 0;
+  CleanCandidate(std::strlen(m_szLine));
+}
+
+void CMainFrame::CleanCandidate(std::size_t n) {
+  CFrameSink sink(*this);
+  m_scan.scanner.set_max_length(m_options.nMaxLength);
+  m_scan.scanner.Clean(m_szLine, n, sink);
+}
+
+void CMainFrame::Deliver(CleanRoute route) {
+  switch (route) {
+    case CleanRoute::kDrop: break;
+    case CleanRoute::kRejected: AppendReject(kRejectedFile); break;
+    case CleanRoute::kTooShort: AppendReject(kTooShortFile); break;
+    case CleanRoute::kTooLong: AppendReject(kTooLongFile); break;
+    case CleanRoute::kStore: AddUnique(); break;
+  }
+}
+
+void CMainFrame::AppendReject(int file) {
+  std::string& lines = m_scan.rejects[file];
+  lines += m_szLine;
+  lines += ",\n";
+  if (!m_scan.batching || lines.size() >= kRejectFlushBytes) FlushRejects();
+}
+
+void CMainFrame::FlushRejects() {
+  for (int i = 0; i < kRejectFileCount; ++i) {
+    std::string& lines = m_scan.rejects[i];
+    if (lines.empty()) continue;
+    // A reject file that cannot be opened loses its lines without a word.
+    auto file = m_fs.Open(OutputPath(kRejectFileNames[i]), OpenMode::kAppendText);
+    if (file) {
+      file->WriteText(lines);
+      file->Close();
+    }
+    lines.clear();
+  }
+}
+
+void CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
+  if (m_bWalkDone == 1) return;
+  const std::vector<std::string> names = m_scan.walk.RemainingScanned();
+  CParallelScanSettings settings;
+  settings.jobs = jobs;
+  settings.max_length = m_options.nMaxLength;
+
+  // Each chunk is applied as the steps would: the file taken by the walk
+  // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).
+  std::size_t current = names.size();
+  m_scan.batching = true;
+  ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
+    if (chunk.file != current) {
+      current = chunk.file;
+      const std::string& name = names[current];
+      std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
+      name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
+      ++m_nFileCounter;
+      m_nFilesProcessed = m_nFileCounter;
+      InvalidateStatus();
+      if (!chunk.opened) {
+        ReportUnopenedInput();
+        return;
+      }
+    }
+    const char* text = chunk.texts.data();
+    for (const CleanRoute route : chunk.routes) {
+      const std::size_t length = std::strlen(text);
+      std::memcpy(m_szLine, text, length + 1);
+      Deliver(route);
+      text += length + 1;
+    }
+    m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
+    m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
+    if (progress) progress();
+  });
+  FlushRejects();
+  m_scan.batching = false;
+  m_scan.walk.Close();
+  m_bWalkDone = 1;
+  InvalidateStatus();
+}
+
+}  // namespace velnor

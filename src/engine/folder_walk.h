@@ -1,0 +1,45 @@
+#pragma once
+// The folder walk: the entries lying directly in one named folder, listed
+// once, in the order the system yields them ("." and ".." included), with
+// the files among them that a scan reads. The walk stands on one entry at a
+// time; the count and the walk come from the same listing.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace velnor {
+
+class CFolderWalk {
+ public:
+  // Lists folder (a full path) and stands on its first entry; false, and an
+  // empty walk that is done, when the folder yields no entry at all.
+  bool Open(IFileSystem& fs, const std::string& folder);
+  // Forgets the listing; the walk is done.
+  void Close();
+
+  const std::string& folder() const { return folder_; }
+  bool done() const { return at_ >= entries_.size(); }
+  // The entry the walk stands on; only while not done.
+  const FindEntry& entry() const { return entries_[at_]; }
+  // To the next entry; false, and done, when there is none.
+  bool Advance();
+
+  // Whether an entry is a file the scan reads: no folder, and an eligible
+  // name.
+  static bool IsScanned(const FindEntry& entry);
+  // How many of the listed entries are scanned.
+  int CountScanned() const;
+  // The names of the scanned files from the entry the walk stands on to
+  // the end, in walk order.
+  std::vector<std::string> RemainingScanned() const;
+
+ private:
+  std::string folder_;
+  std::vector<FindEntry> entries_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace velnor

@@ -1,0 +1,48 @@
+#pragma once
+// The scan of many files on several threads with the result of one: workers
+// read and scan the files, each with its own page-aligned chunk buffer and
+// its own scanner (carry and memo), and hand over what they find chunk by
+// chunk; the calling thread receives the chunks in walk order, file by file
+// and chunk by chunk, so whatever it does with them comes out as a scan on
+// one thread would leave it. Each worker holds at most a few finished chunks
+// until they are taken, so memory stays flat whatever the file sizes.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/clean_memo.h"
+#include "platform/file_system.h"
+
+namespace velnor {
+
+// What one chunk of one file yielded.
+struct CChunkResult {
+  std::size_t file = 0;  // index into the names scanned
+  bool opened = true;    // false: the file could not be opened, and nothing more comes for it
+  bool last = false;     // the file's last chunk: the read that came back short
+  std::size_t bytes = 0; // bytes read into the chunk
+  // The candidates in order: their texts, each followed by a zero byte, and
+  // their routes. Dropped candidates are left out, and so are repeats of a
+  // stored text the same worker handed over before: offering a text to the
+  // table again changes nothing.
+  std::string texts;
+  std::vector<CleanRoute> routes;
+};
+
+struct CParallelScanSettings {
+  int jobs = 1;         // worker threads, at least 1
+  int max_length = 30;  // the longest address stored (the settings' nMaxLength)
+  // Finished chunks a worker may hold before it waits for them to be taken.
+  std::size_t chunks_per_worker = 2;
+};
+
+// Scans the files `names` of the folder at full path `folder` (opened as
+// folder + "/" + name, binary), and calls `take` on the calling thread for
+// every chunk in walk order. Returns when every file has been taken; if
+// `take` throws, the workers are stopped and the exception goes on.
+void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+                         const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take);
+
+}  // namespace velnor

@@ -1,0 +1,174 @@
+// The parallel scan component: whatever the number of workers and however
+// few chunks each may hold, the chunks arrive in walk order, and applying
+// them gives what one scanner over the files in turn gives.
+
+#include "engine/parallel_scan.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/scanner.h"
+#include "support/temp_folder.h"
+
+namespace velnor {
+namespace {
+
+// A table in miniature: stored texts once each, in the order offered, and
+// the reject lines of each route.
+struct Applied {
+  std::vector<std::string> stored;
+  std::set<std::string> seen;
+  std::string rejects[3];
+  std::vector<std::string> unopened;
+  std::size_t bytes = 0;
+
+  void Offer(CleanRoute route, const std::string& text) {
+    switch (route) {
+      case CleanRoute::kDrop: break;
+      case CleanRoute::kRejected: rejects[0] += text + ",\n"; break;
+      case CleanRoute::kTooShort: rejects[1] += text + ",\n"; break;
+      case CleanRoute::kTooLong: rejects[2] += text + ",\n"; break;
+      case CleanRoute::kStore:
+        if (seen.insert(text).second) stored.push_back(text);
+        break;
+    }
+  }
+  bool operator==(const Applied& o) const {
+    return stored == o.stored && rejects[0] == o.rejects[0] && rejects[1] == o.rejects[1] &&
+           rejects[2] == o.rejects[2] && unopened == o.unopened && bytes == o.bytes;
+  }
+};
+
+class ParallelScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 rng(11);
+    const auto text = [&](std::size_t size) {
+      std::string s;
+      while (s.size() < size) {
+        const unsigned kind = rng() % 16;
+        if (kind == 0) s += " user" + std::to_string(rng() % 300) + "@host" + std::to_string(rng() % 7) + ".example.org ";
+        else if (kind == 1) s += " x" + std::to_string(rng() % 50) + "@ab.de ";
+        else if (kind == 2) s += " list-subscribe" + std::to_string(rng() % 40) + "@lists.example.org ";
+        else if (kind < 8) s += static_cast<char>(rng() % 256);
+        else s += static_cast<char>('a' + rng() % 26);
+      }
+      s.resize(size);
+      return s;
+    };
+    // Small files, an empty one, one that cannot be opened, and files of
+    // one and two whole chunks and a little more, with addresses across
+    // the chunk borders.
+    for (int i = 0; i < 30; ++i) Add("f" + std::to_string(i) + ".txt", text(100 + rng() % 5000));
+    Add("empty.txt", "");
+    names_.push_back("gone.txt");
+    ASSERT_EQ(::symlink("no-such-file", (folder_ / "gone.txt").c_str()), 0);
+    for (std::size_t size : {1'000'000u, 2'000'000u, 2'000'100u}) {
+      std::string big = text(size);
+      big.replace(999'990, 20, " maryjane@example.de");
+      if (size > 2'000'000) big.replace(1'999'995, 18, " anne@example.org ");
+      Add("big" + std::to_string(size) + ".txt", big);
+    }
+    for (int i = 30; i < 40; ++i) Add("f" + std::to_string(i) + ".txt", text(rng() % 3000));
+  }
+
+  void Add(const std::string& name, const std::string& bytes) {
+    test::WriteFile(folder_ / name, bytes);
+    names_.push_back(name);
+  }
+
+  // One scanner over the files in turn.
+  Applied OneScanner() {
+    Applied out;
+    struct Sink final : ICandidateSink {
+      Applied* out;
+      void Take(const CCandidate& c) override { out->Offer(c.route, c.text); }
+    } sink;
+    sink.out = &out;
+    CScanner scanner;
+    std::vector<unsigned char> buffer(kChunkSize);
+    for (const std::string& name : names_) {
+      auto file = RealFileSystem().Open(folder_ / name, OpenMode::kReadBinary);
+      if (!file) {
+        out.unopened.push_back(name);
+        continue;
+      }
+      std::size_t n;
+      do {
+        n = file->Read(buffer.data(), kChunkSize);
+        out.bytes += n;
+        scanner.Feed(buffer.data(), n, sink);
+      } while (n == static_cast<std::size_t>(kChunkSize));
+      scanner.Finish(sink);
+    }
+    return out;
+  }
+
+  Applied Parallel(int jobs, std::size_t chunks_per_worker) {
+    Applied out;
+    std::size_t expected_file = 0;
+    bool file_open = false;
+    CParallelScanSettings settings;
+    settings.jobs = jobs;
+    settings.chunks_per_worker = chunks_per_worker;
+    ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, settings, [&](CChunkResult& chunk) {
+      // Walk order: file by file, each one's chunks until its last.
+      EXPECT_EQ(chunk.file, expected_file);
+      if (!chunk.opened) out.unopened.push_back(names_[chunk.file]);
+      file_open = !chunk.last;
+      if (chunk.last) ++expected_file;
+      const char* text = chunk.texts.data();
+      for (CleanRoute route : chunk.routes) {
+        out.Offer(route, text);
+        text += std::strlen(text) + 1;
+      }
+      EXPECT_EQ(text, chunk.texts.data() + chunk.texts.size());
+      out.bytes += chunk.bytes;
+    });
+    EXPECT_EQ(expected_file, names_.size());
+    EXPECT_FALSE(file_open);
+    return out;
+  }
+
+  test::TempFolder folder_;
+  std::vector<std::string> names_;
+};
+
+TEST_F(ParallelScanTest, AnyNumberOfWorkersGivesWhatOneScannerGives) {
+  const Applied expected = OneScanner();
+  ASSERT_EQ(expected.unopened, std::vector<std::string>{"gone.txt"});
+  ASSERT_GT(expected.stored.size(), 100u);
+  EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "MARYJANE@EXAMPLE.DE"), expected.stored.end());
+  EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "ANNE@EXAMPLE.ORG"), expected.stored.end());
+  for (int jobs : {1, 2, 3, 8}) {
+    for (std::size_t held : {1u, 2u}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", chunks held " + std::to_string(held));
+      EXPECT_TRUE(Parallel(jobs, held) == expected);
+    }
+  }
+}
+
+TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
+  int taken = 0;
+  EXPECT_THROW(ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, CParallelScanSettings{4, 30, 1},
+                                   [&](CChunkResult&) {
+                                     if (++taken == 3) throw std::runtime_error("disk full");
+                                   }),
+               std::runtime_error);
+  EXPECT_EQ(taken, 3);
+}
+
+TEST_F(ParallelScanTest, NoFilesNoChunks) {
+  int taken = 0;
+  ScanFilesInParallel(RealFileSystem(), folder_.path(), {}, CParallelScanSettings{4, 30, 2},
+                      [&](CChunkResult&) { ++taken; });
+  EXPECT_EQ(taken, 0);
+}
+
+}  // namespace
+}  // namespace velnor

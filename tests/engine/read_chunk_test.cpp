@@ -1,0 +1,60 @@
+// The chunk reader's step: a file read chunk by chunk, one per tick, gives
+// the addresses on the chunk borders, and the file is closed after the read
+// that comes back short.
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_fixture.h"
+
+namespace velnor {
+namespace {
+
+using ReadChunkTest = test::EngineTest;
+
+TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
+  CMainFrame& f = StartWith();
+  // An address straddles the first border with its at sign before it, one
+  // has its at sign first in the third chunk, and the file is exactly three
+  // chunks long with an address running to its last byte.
+  std::string bytes(3 * kChunkSize, ' ');
+  const auto put = [&](std::size_t at, const std::string& text) { bytes.replace(at, text.size(), text); };
+  put(kChunkSize - 12, "maryjane@example.de");
+  put(2 * kChunkSize - 4, "anne@example.de");
+  put(3 * kChunkSize - 14, "ann@example.de");
+  const std::string path = start() / "big.txt";
+  test::WriteFile(path, bytes);
+
+  std::strcpy(f.m_szCurrentFile, path.c_str());
+  f.OpenInputFile();
+  ASSERT_EQ(f.m_nState, STATE_READ_CHUNK);
+  for (int tick = 1; tick <= 3; ++tick) {
+    f.ReadChunk();
+    EXPECT_EQ(f.m_nState, STATE_READ_CHUNK) << tick;
+  }
+  // The last address ran to the last byte: only the read that finds the end
+  // of the file finishes it.
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE"}));
+  f.ReadChunk();
+  EXPECT_EQ(f.m_nState, STATE_NEXT_FILE);
+  EXPECT_EQ(f.m_nChunkBytes, 0);
+  EXPECT_EQ(f.m_nBytesRead, 3 * kChunkSize);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE", "ANN@EXAMPLE.DE"}));
+  EXPECT_FALSE(f.m_pInputFile);
+}
+
+TEST_F(ReadChunkTest, ShortFilesTakeOneTickAndAnEmptyOneIsClosedWithoutAScan) {
+  CMainFrame& f = StartWith();
+  test::WriteFile(start() / "empty", "");
+  test::WriteFile(start() / "short", "write to ann@example.de");
+  for (const char* name : {"empty", "short"}) {
+    std::strcpy(f.m_szCurrentFile, (start() / name).c_str());
+    f.OpenInputFile();
+    f.ReadChunk();
+    EXPECT_EQ(f.m_nState, STATE_NEXT_FILE) << name;
+    EXPECT_EQ(f.m_bFileOpen, 0);
+  }
+  EXPECT_EQ(Stored(), std::vector<std::string>{"ANN@EXAMPLE.DE"});
+}
+
+}  // namespace
+}  // namespace velnor
