@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (::memchr(field, 0, 200) == nullptr) abort();
 
   Controls controls;
-  velnor::COptionsDlg dialog(velnor::RealFileSystem());
+  velnor::COptionsDlg dialog(velnor::RealFileSystem(), Folder(), rec);
   dialog.OnInitDialog(controls);
   for (const auto& [id, text] : controls.texts)
     if (text.size() > 200) abort();

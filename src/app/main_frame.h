@@ -284,7 +284,11 @@ class CMainFrame : public IWindowClient {
   // Sends m_szLine where cleaning routed it.
   void Deliver(CleanRoute route);
   // The message of an input file that cannot be opened, shown as busy.
-  void ReportUnopenedInput();
+  // Tells of an input file that cannot be opened; false (after telling that
+  // instead) when the folder being scanned is gone.
+  bool ReportUnopenedInput();
+  // The walk ends here: the next NextFile goes on to saving.
+  void EndWalk();
   // Runs the rest of the walk with `jobs` threads that read and scan the
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave

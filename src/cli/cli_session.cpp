@@ -159,7 +159,23 @@ std::vector<std::string> CCliSession::StatusLines() {
 }
 
 void CCliSession::PrintStatus() {
-  for (const std::string& line : StatusLines()) out_ << line << '\n';
+  // The status area names what the operation meant to write; a terminal is
+  // told only what was written.
+  bool list_unsaved = false;
+  int files_unwritten = 0;
+  for (const MessageRecord& record : desktop_.messages) {
+    if (record.text == "Unable to create sorted file!") list_unsaved = true;
+    if (record.text.rfind("Unable to create file ", 0) == 0) ++files_unwritten;
+  }
+  for (std::string line : StatusLines()) {
+    if (list_unsaved && (line.rfind("New list name: ", 0) == 0 || line.rfind("Merged to new list: ", 0) == 0))
+      continue;
+    if (files_unwritten > 0 && frame_->m_nState == STATE_LISTS_CREATED && line.find(" created: (") != std::string::npos) {
+      const int planned = frame_->m_nListsCreated;
+      line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
+    }
+    out_ << line << '\n';
+  }
 }
 
 std::string CCliSession::OutputFolder() const { return frame_->m_options.szOutputFolder; }

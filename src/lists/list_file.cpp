@@ -64,7 +64,7 @@ bool IsPlainListName(const std::string& name) {
 }
 
 bool IsReservedListName(const std::string& name, const std::string& output_folder, const std::string& start_folder) {
-  for (const char* own : {"rejected.txt", "too_shrt.txt", "too_long.txt", "caught.txt"})
+  for (const char* own : {"rejected.txt", "too_shrt.txt", "too_long.txt", kCaughtFile})
     if (name == own) return true;
   for (const char* start_file : {"named", "default.dat", "options.dat"})
     if (name == start_file) return IsSameFolder(output_folder, start_folder);

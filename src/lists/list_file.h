@@ -57,6 +57,9 @@ bool ReadListLine(IFile& file, char* line, std::size_t size);
 // 127), which would reach a terminal raw wherever the name is printed.
 bool IsPlainListName(const std::string& name);
 
+// The log of the addresses a mailing-list build left out.
+constexpr const char* kCaughtFile = "caught.txt";
+
 // A name the program keeps for its own files in the output folder: the
 // reject files and caught.txt always (a list of that name would be appended
 // to), and named, default.dat and options.dat when the output folder is the
