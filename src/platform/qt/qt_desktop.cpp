@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -267,6 +268,9 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setSortingEnabled(false);
+  // Every row is one line of the same font: laying out each of a few hundred
+  // thousand names to learn its size would cost seconds at every start.
+  box->setUniformItemSizes(true);
   box->show();
   lists_[control_id] = box;
   list_index_[control_id].Clear();
@@ -340,8 +344,11 @@ std::vector<int> QtDesktop::ListSelection(int control_id) {
   std::vector<int> selection;
   QListWidget* box = List(control_id);
   if (box == nullptr) return selection;
-  for (int i = 0; i < box->count(); ++i)
-    if (box->item(i)->isSelected()) selection.push_back(i);
+  // Every tick asks: the cost follows the selection, not the number of
+  // lists, and the rows come in the boxes' order.
+  for (const QModelIndex& index : box->selectionModel()->selectedIndexes()) selection.push_back(index.row());
+  std::sort(selection.begin(), selection.end());
+  selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
   return selection;
 }
 
