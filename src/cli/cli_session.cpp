@@ -111,6 +111,14 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
 
 bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress) {
   const std::size_t abandoned = desktop_.abandoned_dialogs.size();
+  const std::size_t messages = desktop_.messages.size();
+  // The work stopped short after the program said why: that message is the
+  // error, and nothing about the machinery behind it is added.
+  const auto stopped = [this, messages](const std::string& otherwise) {
+    progress_.Finish();
+    if (desktop_.messages.size() > messages) failed_ = true;
+    else Fail(otherwise);
+  };
   Movement last = Observe(*frame_, desktop_);
   int still = 0;
   if (show_progress) progress_.Start();
@@ -122,15 +130,14 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
       return false;
     }
     if (desktop_.abandoned_dialogs.size() != abandoned) {
-      Fail("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
+      stopped("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
       return false;
     }
     if (show_progress) progress_.Update(*frame_);
     Movement now = Observe(*frame_, desktop_);
     if (now == last) {
       if (++still == kStallTicks) {
-        progress_.Finish();
-        Fail("The work stopped in state " + std::to_string(frame_->m_nState) + ".");
+        stopped("The work stopped in state " + std::to_string(frame_->m_nState) + ".");
         return false;
       }
     } else {

@@ -17,11 +17,15 @@
 #include <cstring>
 #include <cstdio>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/cli_app.h"
 #include "cli/cli_runner.h"
+#include "cli/terminal.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -198,6 +202,23 @@ TEST_F(CliHostileTest, AnErrorWritingStandardOutputFails) {
   const CliResult r = RunVelnorCliTo("/dev/full", {"lists"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+}
+
+// A write that fails is told with its file and its reason, and nothing that
+// was not written is named as saved.
+TEST_F(CliHostileTest, AFailedSaveNamesTheFileAndTheReasonAndNothingAsSaved) {
+  FaultyFileSystem fs;
+  fs.fail = [](const std::string& op, const std::string&) { return op == "AtomicWrite"; };
+  std::istringstream in;
+  std::ostringstream printed;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  const char* argv[] = {"velnor-cli", "scan", "--name", "Lost"};
+  EXPECT_EQ(cli::RunCli(4, argv, printed, err, terminal, fs, start_.path()), 1);
+  EXPECT_NE(err.str().find("Error: Unable to create sorted file! " + out() + "/Lost: "), std::string::npos) << err.str();
+  EXPECT_EQ(printed.str().find("Lost"), std::string::npos) << printed.str();
+  EXPECT_NE(printed.str().find("Unique Addresses: 24\n"), std::string::npos) << printed.str();
+  EXPECT_FALSE(FileExists(out() + "/Lost"));
 }
 
 // Things at a path that are no regular file.
