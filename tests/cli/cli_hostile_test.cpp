@@ -221,6 +221,30 @@ TEST_F(CliHostileTest, AFailedSaveNamesTheFileAndTheReasonAndNothingAsSaved) {
   EXPECT_FALSE(FileExists(out() + "/Lost"));
 }
 
+TEST_F(CliHostileTest, AMailingListFileThatFailsIsNotCountedAsCreated) {
+  Settings settings;
+  settings.scan_folder = kSamples;
+  settings.output_folder = out();
+  settings.mailing_list_name = "Email-Me";
+  settings.max_per_list = 1;
+  WriteFile(start_ / "options.dat", OptionsBytes(settings));
+  WriteFile(out() + "/source", "one@example.com,\r\ntwo@example.com");
+  FaultyFileSystem fs;
+  fs.fail = [this](const std::string& op, const std::string& path) {
+    return op == "AtomicWrite" && path == out() + "/Email-Me1.txt";
+  };
+  std::istringstream in;
+  std::ostringstream printed;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  const char* argv[] = {"velnor-cli", "mailing", "source"};
+  EXPECT_EQ(cli::RunCli(3, argv, printed, err, terminal, fs, start_.path()), 1);
+  EXPECT_NE(err.str().find("Unable to create file " + out() + "/Email-Me1.txt"), std::string::npos) << err.str();
+  EXPECT_EQ(printed.str().rfind("1 of 2 lists created\n", 0), 0u) << printed.str();
+  EXPECT_TRUE(FileExists(out() + "/Email-Me0.txt"));
+  EXPECT_FALSE(FileExists(out() + "/Email-Me1.txt"));
+}
+
 // Things at a path that are no regular file.
 enum class Special { kFifo, kDevZero, kSocket, kFolder, kDanglingLink };
 const Special kSpecials[] = {Special::kFifo, Special::kDevZero, Special::kSocket, Special::kFolder,
