@@ -462,7 +462,10 @@ class PosixFileSystem final : public IFileSystem {
     const bool replaces = ::stat(path.c_str(), &st) == 0;
     const mode_t mode = replaces ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     // An unnamed file first: a run killed before the commit leaves nothing.
-    const int unnamed = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // It is named at the commit through /proc, so only where /proc is there.
+    static const bool can_name_unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    const int unnamed =
+        can_name_unnamed ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (unnamed >= 0) {
       ::fchmod(unnamed, mode);
       auto file = std::make_unique<PosixFile>(unnamed, text, std::string(), path, replaces && !no_replace, no_replace);
