@@ -353,6 +353,25 @@ TEST_F(CliHostileTest, SpecialFilesWhereverInputIsReadAreFilesThatCannotBeOpened
   }
 }
 
+// The hand-off files of the start folder as any of those things: the save
+// and the rename still get their names.
+TEST_F(CliHostileTest, SpecialHandOffFilesStopNoSaveAndNoRename) {
+  for (const Special special : kSpecials) {
+    SCOPED_TRACE(Name(special));
+    TempFolder start;
+    const std::string lists = start / "lists";
+    MakeFolder(lists);
+    WriteFile(start / "options.dat", OptionsFor(kSamples, lists));
+    Make(special, start / "named");
+    Make(special, start / "default.dat");
+    RunBounded(start.path(), {"scan", "--name", "Scanned"});
+    EXPECT_EQ(ReadFile(lists + "/Scanned").rfind(kFirstOfDemo, 0), 0u);
+    RunBounded(start.path(), {"rename", "Scanned", "Renamed"});
+    EXPECT_TRUE(FileExists(lists + "/Renamed"));
+    EXPECT_FALSE(FileExists(lists + "/Scanned"));
+  }
+}
+
 // A link in the output folder where the program appends its reports is not
 // followed: the file it names elsewhere keeps its bytes.
 TEST_F(CliHostileTest, ReportFilesThatAreLinksAreNotFollowed) {
