@@ -33,6 +33,8 @@ class CCliSession {
   // false when start-up failed (its message is shown), also when another run
   // works in this folder and the session is not to wait for it.
   bool Construct();
+  // The folder the run works in (options.dat, named and default.dat).
+  const std::string& start_folder() const { return start_folder_; }
   // Construct waits for another run in this folder to end instead of failing.
   void SetWaitForFolder(bool wait) { wait_ = wait; }
   // Runs the ticks until preparation is done (STATE_READY).

@@ -26,7 +26,7 @@ int CMergeCommand::Execute(CCliSession& session) {
     session.Fail("A merge needs two or more different lists.");
     return kExitError;
   }
-  const std::string refusal = RefusalOfListName(session.fs(), session.frame().m_szStartDir,
+  const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
                                                     session.OutputFolder(), name_);
   if (!refusal.empty()) {
     session.Fail(refusal);
