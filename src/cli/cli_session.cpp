@@ -117,7 +117,7 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
   const auto stopped = [this, messages](const std::string& otherwise) {
     progress_.Finish();
     if (desktop_.messages.size() > messages) failed_ = true;
-    else Fail(otherwise);
+    else if (!failed_) Fail(otherwise);
   };
   Movement last = Observe(*frame_, desktop_);
   int still = 0;
@@ -177,8 +177,9 @@ void CCliSession::PrintStatus() {
   for (std::string line : StatusLines()) {
     if (list_unsaved && (line.rfind("New list name: ", 0) == 0 || line.rfind("Merged to new list: ", 0) == 0))
       continue;
-    if (files_unwritten > 0 && frame_->m_nState == STATE_LISTS_CREATED && line.find(" created: (") != std::string::npos) {
-      const int planned = frame_->m_nListsCreated;
+    const std::size_t created = line.find(" created: (");
+    if (files_unwritten > 0 && created != std::string::npos && line[0] >= '0' && line[0] <= '9') {
+      const int planned = std::stoi(line);
       line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
     }
     out_ << line << '\n';
