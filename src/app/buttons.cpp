@@ -30,10 +30,11 @@ constexpr Rect kExcludeBoxRect{220, 195, 400, 430};
 
 }  // namespace
 
-void CMainFrame::RefreshButtons() {
+void CMainFrame::RefreshButtons() { RefreshButtonsAs(m_bBusy == 1); }
+
+void CMainFrame::RefreshButtonsAs(bool busy) {
   const int s = m_nState;
   const bool scanning = s == STATE_OPEN_FILE || s == STATE_READ_CHUNK || s == STATE_NEXT_FILE;
-  const bool busy = m_bBusy == 1;
   const int n = m_pListsBox ? static_cast<int>(m_desktop.ListSelection(ID_LISTS_BOX).size()) : 0;
 
   int want[kButtonCount];

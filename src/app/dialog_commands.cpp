@@ -31,21 +31,41 @@ void CMainFrame::OnSetFolder() {
   m_bBusy = 1;
   RequestState(STATE_SET_FOLDER);
   CFolderPicker picker(m_desktop);
-  if (picker.Browse() == 1) {
-    if (picker.m_strPath.size() >= sizeof(m_options.szScanFolder)) {
-      // It would not fit the field; a cut path would name another folder.
-      ShowMessage("Folder path is too long!");
-    } else {
-      // Memory and file change together: a record that could not be written
-      // is not taken either.
-      COptionsRecord changed = m_options;
-      SetField(changed.szScanFolder, picker.m_strPath.c_str());
-      if (WriteOptionsFile(m_fs, m_szOptionsPath, changed)) m_options = changed;
-      else ShowMessage("Could not write file!");
-    }
-  }
+  if (picker.Browse() == 1) TakeScanFolder(picker.m_strPath);
   RequestState(STATE_PREPARE);
   m_bBusy = 0;
+}
+
+void CMainFrame::TakeScanFolder(const std::string& path) {
+  if (path.size() >= sizeof(m_options.szScanFolder)) {
+    // It would not fit the field; a cut path would name another folder.
+    ShowMessage("Folder path is too long!");
+    return;
+  }
+  // Memory and file change together: a record that could not be written
+  // is not taken either.
+  COptionsRecord changed = m_options;
+  SetField(changed.szScanFolder, path.c_str());
+  if (WriteOptionsFile(m_fs, m_szOptionsPath, changed)) m_options = changed;
+  else ShowMessage("Could not write file!");
+}
+
+void CMainFrame::OnDropFolder(const std::string& path) {
+  // A drop is a choice made without the picker: taken only when "Set Folder
+  // to Scan" could be pressed, and then as that button's choice is.
+  if (m_bBusy == 1 || m_nButtonState[BTN_SET_FOLDER] != BUTTON_ENABLED) return;
+  if (path.empty()) return;
+  m_bBusy = 1;
+  RequestState(STATE_SET_FOLDER);
+  TakeScanFolder(path);
+  RequestState(STATE_PREPARE);
+  m_bBusy = 0;
+}
+
+void CMainFrame::OnOpenOutputFolder() {
+  // The folder the lists are written to, resolved as every list path is.
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
+  if (!folder.empty()) m_desktop.OpenFolder(folder);
 }
 
 void CMainFrame::OnAbout() {

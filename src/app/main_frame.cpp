@@ -139,18 +139,72 @@ void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
 
 Answer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, Icon icon,
                                Buttons buttons, std::optional<MessageKind> kind) {
+  BeforeModal();
   return m_desktop.Message(text, caption, icon, buttons, kind.value_or(DefaultKind(buttons)));
 }
+
+int CMainFrame::RunStepDialog(IDialogLogic& dialog) {
+  BeforeModal();
+  return m_desktop.RunDialog(dialog);
+}
+
+void CMainFrame::BeforeModal() {
+  ++m_nModalsShown;
+  if (m_bStepRunning) RefreshButtonsAs(/*busy=*/true);
+}
+
+namespace {
+
+// The states whose steps are the scan's small pieces.
+bool IsScanState(int state) {
+  return state == STATE_PREPARE || state == STATE_OPEN_FILE || state == STATE_READ_CHUNK || state == STATE_NEXT_FILE;
+}
+
+bool IsScanning(int state) {
+  return state == STATE_OPEN_FILE || state == STATE_READ_CHUNK || state == STATE_NEXT_FILE;
+}
+
+}  // namespace
 
 void CMainFrame::OnTimer(int timer_id) {
   if (timer_id != kTimerId) return;
   OnPaint();
   Dispatch();
+  m_desktop.ShowScanProgress(IsScanning(m_nState), m_nFilesProcessed, m_nFilesFound);
 }
 
 void CMainFrame::Dispatch() {
   RefreshButtons();
   if (m_bBusy == 1) return;
+  // Without a clock, one step; with one, scan steps back to back until the
+  // budget is spent, the scan leaves its states, or a step showed a box or
+  // dialog (the user then saw a moment worth painting first). Each step
+  // still names its successor, so the files and texts are those of one step
+  // per tick.
+  IClock* clock = m_desktop.TickClock();
+  const long long start = clock != nullptr ? clock->NowMicroseconds() : 0;
+  for (;;) {
+    const int state = m_nState;
+    const int modals = m_nModalsShown;
+    RunStep();
+    if (clock == nullptr || !IsScanState(state)) return;
+    if (!IsScanState(m_nState)) {
+      // The walk is done and the list waits to be saved: no reason to wait
+      // for the timer.
+      if (m_nState == STATE_SAVE_LIST) m_desktop.TickAgainSoon();
+      return;
+    }
+    if (m_bBusy == 1 || m_bClosing == 1 || m_nModalsShown != modals) return;
+    if (clock->NowMicroseconds() - start >= kTickBudgetMicroseconds) {
+      m_desktop.TickAgainSoon();
+      return;
+    }
+  }
+}
+
+void CMainFrame::RunStep() {
+  const bool outer = m_bStepRunning;
+  m_bStepRunning = true;
   switch (m_nState) {
     case STATE_PREPARE: PrepareScan(); break;
     case STATE_OPEN_FILE: OpenInputFile(); break;
@@ -165,6 +219,7 @@ void CMainFrame::Dispatch() {
     case STATE_QUIT: m_desktop.PostQuit(1); break;
     default: break;  // end states only repaint
   }
+  m_bStepRunning = outer;
 }
 
 void CMainFrame::OnCommand(int command_id) {
@@ -182,6 +237,7 @@ void CMainFrame::OnCommand(int command_id) {
     case ID_HELP:
     case ID_HELP_KEY: OnHelp(); break;
     case ID_EXIT: OnExit(); break;
+    case ID_OPEN_OUTPUT_FOLDER: OnOpenOutputFolder(); break;
     default: break;
   }
 }

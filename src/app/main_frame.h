@@ -74,10 +74,14 @@ enum : int {
   ID_SET_OPTIONS = 40018,
   ID_HELP = 57667,
   ID_HELP_KEY = 57670,
+  ID_OPEN_OUTPUT_FOLDER = 40019,
 };
 
 constexpr int kTimerId = 1;
 constexpr int kTimerPeriodMs = 30;
+// Work a tick does back to back during a scan, when the desktop has a clock:
+// half the period, so input and painting keep their share.
+constexpr long long kTickBudgetMicroseconds = 15000;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 constexpr int kStatusLines = 6;
@@ -116,6 +120,7 @@ class CMainFrame : public IWindowClient {
   void OnCommand(int command_id) override;
   void OnClose() override;
   void PaintStatus(IDrawingSurface& surface) override;
+  void OnDropFolder(const std::string& path) override;
 
   void RequestState(int state);
   void InvalidateStatus();
@@ -133,6 +138,7 @@ class CMainFrame : public IWindowClient {
   void OnAbout();
   void OnHelp();
   void OnExit();
+  void OnOpenOutputFolder();
 
   // Buttons and list boxes.
   void RefreshButtons();
@@ -321,11 +327,25 @@ class CMainFrame : public IWindowClient {
   void ClearStatusLines(int from);
 
   // ---- desktop: further state ----
+  // Runs a step's own modal dialog, the buttons first shown as busy work
+  // leaves them: no tick repaints them while a step waits in its dialog.
+  int RunStepDialog(IDialogLogic& dialog);
   bool m_bFirstPaint = true;  // the first paint of this window fills its background
 
  private:
   void InitWorkContext();
   void Dispatch();
+  // The one step of the current state.
+  void RunStep();
+  // Before a modal box or dialog: while a step runs, the buttons are
+  // refreshed as for busy work.
+  void BeforeModal();
+  void RefreshButtonsAs(bool busy);
+  // Sets the folder to scan to path, as a choice in the folder picker does.
+  void TakeScanFolder(const std::string& path);
+
+  bool m_bStepRunning = false;  // a step of the work cycle is running now
+  int m_nModalsShown = 0;       // boxes and dialogs shown so far
 
   IDesktop& m_desktop;
   IFileSystem& m_fs;

@@ -45,6 +45,13 @@ class IDrawingSurface {
   virtual void DrawText(int x, int y, const char* text, int length) = 0;
 };
 
+// What a tick measures its work with, in microseconds from any fixed start.
+class IClock {
+ public:
+  virtual ~IClock() = default;
+  virtual long long NowMicroseconds() = 0;
+};
+
 // A shown dialog as its logic sees it. Control ids are the templates' own.
 class IDialogControls {
  public:
@@ -81,6 +88,8 @@ class IWindowClient {
   virtual void OnClose() = 0;
   // Draws into the invalid part of the window.
   virtual void PaintStatus(IDrawingSurface& surface) = 0;
+  // A folder the user dropped onto the window (an existing directory).
+  virtual void OnDropFolder(const std::string& /*path*/) {}
 };
 
 class IDesktop {
@@ -143,6 +152,18 @@ class IDesktop {
 
   virtual void OpenAddress(const std::string& url) = 0;
   virtual void ShowHelp() = 0;
+  // Shows a folder in the user's file manager; a failure is not reported.
+  virtual void OpenFolder(const std::string& /*path*/) {}
+
+  // The clock a tick measures its work with. Without one a tick runs one
+  // step; with one it runs scan steps for the tick's budget.
+  virtual IClock* TickClock() { return nullptr; }
+  // Work waits that need not wait for the timer (a tick ran out of budget in
+  // a scan, the walk ended before the save): the next tick may come as soon
+  // as the input that waits has been handled.
+  virtual void TickAgainSoon() {}
+  // How far a scan has come: shown while it runs, hidden otherwise.
+  virtual void ShowScanProgress(bool /*running*/, int /*processed*/, int /*found*/) {}
 };
 
 }  // namespace velnor

@@ -68,7 +68,7 @@ void CMainFrame::OnSaveAs() {
   m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nSaveAsCount) + 1u);
   m_bBusy = 1;
   CSaveAsDlg dialog(m_fs, m_handOff, first);
-  m_desktop.RunDialog(dialog);
+  RunStepDialog(dialog);
   m_bBusy = 0;
 }
 
@@ -84,7 +84,7 @@ void CMainFrame::OnRename() {
   }
   m_bBusy = 1;
   CRenameDlg dialog(m_fs, m_handOff, present);
-  m_desktop.RunDialog(dialog);
+  RunStepDialog(dialog);
   m_bBusy = 0;
 }
 

@@ -75,6 +75,54 @@ TEST_F(DesktopCommandsTest, SetFolderIsRefusedWhileBusy) {
   EXPECT_TRUE(desktop().folder_picker_titles.empty());
 }
 
+TEST_F(DesktopCommandsTest, ADroppedFolderIsTakenAsSetFolderToScanTakesItsChoice) {
+  const std::string dropped = start() / "dropped";
+  test::MakeFolder(dropped);
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().Tick();  // the buttons as the ready state wants them
+  desktop().client()->OnDropFolder(dropped);
+  const std::string after = ReadFile(start() / "options.dat");
+  EXPECT_STREQ(after.c_str(), dropped.c_str());
+  EXPECT_EQ(after.substr(200), before_.substr(200));
+  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_TRUE(desktop().folder_picker_titles.empty());
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  EXPECT_STREQ(frame().m_options.szScanFolder, dropped.c_str());
+}
+
+TEST_F(DesktopCommandsTest, ADropIsRefusedWhenSetFolderToScanCouldNotBePressed) {
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  test::WriteFile(start() / "letter.txt", "someone@example.com");
+  desktop().Command(ID_CREATE_LIST);
+  desktop().Tick();  // scanning: the button is disabled
+  ASSERT_EQ(frame().m_nButtonState[BTN_SET_FOLDER], BUTTON_DISABLED);
+  desktop().client()->OnDropFolder(start() / "Lists");
+  EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
+  EXPECT_NE(frame().m_nState, STATE_PREPARE);
+
+  // A path too long for the settings is refused as the picker's is.
+  frame().OnCancelScan();
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().Tick();
+  desktop().client()->OnDropFolder("/" + std::string(199, 'f'));
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text, "Folder path is too long!");
+  EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
+  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+}
+
+TEST_F(DesktopCommandsTest, OpenOutputFolderShowsTheOutputFolderAsAFullPath) {
+  desktop().Command(ID_OPEN_OUTPUT_FOLDER);
+  EXPECT_EQ(desktop().opened_folders, std::vector<std::string>{start() / "Lists"});
+  // A relative output folder is the start folder's.
+  SetField(frame().m_options.szOutputFolder, "Out");
+  desktop().Command(ID_OPEN_OUTPUT_FOLDER);
+  ASSERT_EQ(desktop().opened_folders.size(), 2u);
+  EXPECT_EQ(desktop().opened_folders[1], start() / "Out");
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
 TEST_F(DesktopCommandsTest, AboutHoldsTheCycleAndItsLinksOpenTheMakersPages) {
   desktop().dialog_scripts.push_back([&](HeadlessDialog& d) {
     EXPECT_STREQ(d.name(), "ABOUT");

@@ -29,6 +29,8 @@ class GuiProgram {
     app_ = std::make_unique<CExtractorApp>(desktop_, RealFileSystem());
     started_ = app_->InitInstance();
     desktop_.StopTimer(kTimerId);
+    // Ticks by hand step through a scan one step at a time.
+    desktop_.setTickClock(nullptr);
     // Keys reach window shortcuts only in the active window.
     if (started_) {
       desktop_.window()->activateWindow();

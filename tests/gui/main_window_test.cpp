@@ -82,13 +82,15 @@ class MainWindowTest : public QObject {
       seen << menu->text();
       for (QAction* item : menu->menu()->actions()) seen << item->text();
     }
-    QCOMPARE(seen, (QStringList{"&Options", "&Set Options\t<F5>", "E&xit", "&Help", "&Help\t<F1>", "&About"}));
+    QCOMPARE(seen, (QStringList{"&Options", "&Set Options\t<F5>", "&Open Output Folder", "E&xit", "&Help",
+                                "&Help\t<F1>", "&About"}));
     const struct {
       const char* name;
       QKeySequence key;
     } keys[] = {{"key40017", QKeySequence(Qt::Key_Delete)},
                 {"key57670", QKeySequence(Qt::Key_F1)},
-                {"key40018", QKeySequence(Qt::Key_F5)}};
+                {"key40018", QKeySequence(Qt::Key_F5)},
+                {"key101", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
     for (const auto& k : keys) {
       QAction* action = FindAction(window, QString::fromLatin1(k.name));
       QVERIFY2(action != nullptr, k.name);

@@ -62,4 +62,72 @@ green=$(convert "$picture" -crop 540x170+10+10 +repage -fuzz 12% -fill black +op
 if [ "$green" -lt 50 ]; then echo "only $green pixels of green status text" >&2; fail=1; fi
 
 echo "window $size, background $background, $green green pixels; picture in $picture"
+
+# ---- the same program once more under a small window manager ----
+# Checks the title-bar buttons each window asks for (the Motif hints: the
+# fixed main window no maximise, Save List As no button at all) and what the
+# window manager then allows, and that a name typed into Save List As
+# replaces its proposal. Needs openbox and xdotool; skipped without them.
+if ! command -v openbox > /dev/null || ! command -v xdotool > /dev/null; then
+  echo "openbox or xdotool missing: the window-manager part is skipped"
+  exit "$fail"
+fi
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+openbox > /dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+sleep 0.5
+
+(cd "$work" && HOME="$work" QT_QPA_PLATFORM=xcb exec "$program") &
+pid=$!
+
+# Waits for a window of the given name; its id.
+wait_window() {
+  for _ in $(seq 1 100); do
+    if id=$(xdotool search --name "^$1\$" 2> /dev/null | head -1) && [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The Motif hints: flags, functions, decorations. Functions: 8 minimise,
+# 16 maximise, 32 close; decorations: 32 minimise, 64 maximise.
+hint() { xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | cut -d, -f"$2" | tr -d ' '; }
+allowed() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+
+main_id=$(wait_window "$title") || { echo "no main window under openbox" >&2; exit 1; }
+sleep 1
+functions=$(( $(hint "$main_id" 2) ))
+if (( functions & 16 )); then echo "main window asks for a maximise function" >&2; fail=1; fi
+if ! (( functions & 32 )); then echo "main window asks for no close function" >&2; fail=1; fi
+if allowed "$main_id" | grep -q MAXIMIZE; then echo "openbox lets the main window be maximised" >&2; fail=1; fi
+
+# "Create New List" at (415,225)-(615,265) below the menu bar: a scan of the
+# one letter, then Save List As.
+xdotool mousemove --window "$main_id" 515 270 click 1
+dialog_id=$(wait_window "Save List As") || { echo "Save List As did not open" >&2; exit 1; }
+sleep 0.5
+flags=$(( $(hint "$dialog_id" 1) ))
+functions=$(( $(hint "$dialog_id" 2) ))
+if (( flags & 1 )) && (( functions & (8 | 16 | 32) )); then
+  echo "Save List As asks for title-bar buttons (functions $functions)" >&2
+  fail=1
+fi
+if allowed "$dialog_id" | grep -q MAXIMIZE; then echo "openbox lets Save List As be maximised" >&2; fail=1; fi
+xwd -silent -root | convert xwd:- "png:$artefacts/smoke_openbox.png"
+xwd -silent -id "$dialog_id" | convert xwd:- "png:$artefacts/smoke_save_as.png"
+
+xdotool type --delay 20 "Few"
+xdotool key Return
+for _ in $(seq 1 50); do [ -e "$work/Lists/Few" ] && break; sleep 0.1; done
+if [ ! -e "$work/Lists/Few" ]; then
+  echo "typing Few into Save List As did not save the list Few: $(ls "$work/Lists" | tr '\n' ' ')" >&2
+  fail=1
+fi
+echo "under openbox: main window functions $(hint "$main_id" 2), Save List As functions $functions"
 exit "$fail"

@@ -105,6 +105,8 @@ class HeadlessDesktop : public IDesktop {
   bool fail_accelerators = false;
   int screen_width = 1024;
   int screen_height = 768;
+  // The tick's clock; without one a tick runs one step.
+  IClock* clock = nullptr;
 
   // ---- what happened ----
   std::vector<MessageRecord> messages;
@@ -112,6 +114,13 @@ class HeadlessDesktop : public IDesktop {
   std::vector<std::string> abandoned_dialogs;
   std::vector<std::string> folder_picker_titles;
   std::vector<std::string> opened_addresses;
+  std::vector<std::string> opened_folders;
+  struct Progress {
+    bool running = false;
+    int processed = 0;
+    int found = 0;
+  } progress;
+  int ticks_asked_soon = 0;
   std::vector<DrawnText> drawn;  // texts drawn by the last paint
   std::map<int, HeadlessButton> buttons;
   std::map<int, HeadlessListBox> list_boxes;
@@ -174,6 +183,10 @@ class HeadlessDesktop : public IDesktop {
   void PaintNow() override;
   void OpenAddress(const std::string& url) override { opened_addresses.push_back(url); }
   void ShowHelp() override { ++help_shown; }
+  void OpenFolder(const std::string& path) override { opened_folders.push_back(path); }
+  IClock* TickClock() override { return clock; }
+  void TickAgainSoon() override { ++ticks_asked_soon; }
+  void ShowScanProgress(bool running, int processed, int found) override { progress = {running, processed, found}; }
 
   // Records a message box and decides its answer.
   Answer Decide(MessageRecord record);

@@ -5,8 +5,12 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -15,13 +19,18 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSpacerItem>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "app/main_frame.h"
@@ -36,6 +45,40 @@ namespace {
 
 constexpr const char* kHelpPage = "qrc:/velnor-extractor.html";
 constexpr const char* kIcon = ":/icon/101.png";
+
+// The thin bar of a running scan, in the free band between the status area
+// (bottom 155) and the labels and buttons (top 175).
+constexpr Rect kProgressRect{20, 162, 615, 168};
+
+// The status lines stand 25 pixels apart, the last one 15 pixels above the
+// bottom of the status area, and the labels 20 pixels above the list boxes:
+// the texts are drawn at the largest pixel size whose line fits in 15
+// pixels, whatever size the desktop's own font has.
+QFont StatusFont() {
+  QFont font = QApplication::font();
+  for (int pixels = 13; pixels >= 8; --pixels) {
+    font.setPixelSize(pixels);
+    if (QFontMetrics(font).height() <= 15) break;
+  }
+  return font;
+}
+
+// The one folder a drag carries, or an empty text.
+QString DraggedFolder(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QFileInfo info(url.toLocalFile());
+  return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QString();
+}
+
+// A name that the box would cut short gets the whole name as its tooltip.
+void SetToolTipIfCut(QListWidget* box, QListWidgetItem* item) {
+  // The room an item has when the scroll bar shows, less the item's margins.
+  const int room = box->width() - 2 * box->frameWidth() - box->verticalScrollBar()->sizeHint().width() - 8;
+  const bool cut = box->fontMetrics().horizontalAdvance(item->text()) > room;
+  item->setToolTip(cut ? item->text() : QString());
+}
 
 // Painting as the work logic asks for it, on a painter clipped to the part
 // of the window being repainted.
@@ -78,9 +121,17 @@ class QtClientArea final : public QWidget {
   std::function<void(IDrawingSurface&)> paint;
 
  protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange) font_ = StatusFont();
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  QFont font_ = StatusFont();
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setClipRegion(event->region());
+    painter.setFont(font_);
     QtSurface surface(painter);
     if (paint) paint(surface);
   }
@@ -90,6 +141,10 @@ class QtMainWindow final : public QWidget {
  public:
   QtMainWindow() {
     setObjectName(QStringLiteral("mainWindow"));
+    // A window of fixed size: no maximise button, which could do nothing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -102,8 +157,18 @@ class QtMainWindow final : public QWidget {
   QMenuBar* menu_bar = nullptr;
   QtClientArea* client = nullptr;
   std::function<void()> on_close;
+  std::function<void(const QString&)> on_drop_folder;
 
  protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (!DraggedFolder(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const QString folder = DraggedFolder(event->mimeData());
+    if (folder.isEmpty()) return;
+    event->acceptProposedAction();
+    if (on_drop_folder) on_drop_folder(folder);
+  }
   void closeEvent(QCloseEvent* event) override {
     // The work logic decides whether the program ends, through PostQuit.
     event->ignore();
@@ -116,6 +181,15 @@ QtDesktop::QtDesktop() {
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+  // Queued behind the input that waits, so Cancel, the menus and F1 answer
+  // between two such ticks; only while the timer runs at all.
+  soon_ = new QTimer(this);
+  soon_->setSingleShot(true);
+  soon_->setInterval(0);
+  connect(soon_, &QTimer::timeout, this, [this] {
+    if (timer_->isActive()) Tick();
+  });
+  clock_.start();
   dialog_palette_ = QApplication::palette();
 }
 
@@ -158,6 +232,11 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
     client_->OnClose();
     --nesting_;
   };
+  window_->on_drop_folder = [this](const QString& folder) {
+    ++nesting_;
+    client_->OnDropFolder(FromQt(folder));
+    --nesting_;
+  };
   window_->setWindowTitle(ToQt(title));
   window_->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
   window_->move(rect.left, rect.top);
@@ -170,10 +249,20 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   };
   QMenu* options = window_->menu_bar->addMenu(QStringLiteral("&Options"));
   add_item(options, "&Set Options\t<F5>", ID_SET_OPTIONS);
+  add_item(options, "&Open Output Folder", ID_OPEN_OUTPUT_FOLDER);
   add_item(options, "E&xit", ID_EXIT);
   QMenu* help = window_->menu_bar->addMenu(QStringLiteral("&Help"));
   add_item(help, "&Help\t<F1>", ID_HELP);
   add_item(help, "&About", ID_ABOUT);
+
+  progress_ = new QProgressBar(client_area_);
+  progress_->setObjectName(QStringLiteral("scanProgress"));
+  progress_->setGeometry(ToQt(kProgressRect));
+  progress_->setTextVisible(false);
+  progress_->setFocusPolicy(Qt::NoFocus);
+  progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgb(40, 40, 40); }"
+                                          "QProgressBar::chunk { background: rgb(30, 250, 0); }"));
+  progress_->hide();
   return true;
 }
 
@@ -182,9 +271,13 @@ bool QtDesktop::LoadAccelerators() {
   // Window-wide, so that they reach the commands whichever control has the
   // focus; inside a modal dialog they do nothing, as that is another window.
   const struct {
-    Qt::Key key;
+    QKeyCombination key;
     int command_id;
-  } keys[] = {{Qt::Key_Delete, ID_DELETE_KEY}, {Qt::Key_F1, ID_HELP_KEY}, {Qt::Key_F5, ID_SET_OPTIONS}};
+  } keys[] = {{QKeyCombination(Qt::Key_Delete), ID_DELETE_KEY},
+              {QKeyCombination(Qt::Key_F1), ID_HELP_KEY},
+              {QKeyCombination(Qt::Key_F5), ID_SET_OPTIONS},
+              // A second way to Exit, as the desktop's programs have it.
+              {Qt::CTRL | Qt::Key_Q, ID_EXIT}};
   for (const auto& k : keys) {
     auto* action = new QAction(window_.get());
     action->setObjectName(QStringLiteral("key%1").arg(k.command_id));
@@ -206,6 +299,9 @@ void QtDesktop::ShowMainWindow() {
   const int dw = frame.width() - inner.width();
   const int dh = frame.height() - inner.height();
   if (dw > 0 || dh > 0) window_->setFixedSize(kWindowWidth - dw, kWindowHeight - dh);
+  // Keys reach the window from the start, also where no window manager
+  // would hand it the focus.
+  window_->activateWindow();
   client_area_->repaint();
 }
 
@@ -224,6 +320,9 @@ void QtDesktop::Command(int command_id) {
   ++nesting_;
   client_->OnCommand(command_id);
   --nesting_;
+  // A command only requests a state: its first step need not wait for the
+  // timer.
+  TickAgainSoon();
 }
 
 void QtDesktop::Tick() {
@@ -245,13 +344,43 @@ Answer QtDesktop::ShowMessageBox(QWidget* owner, const std::string& text, const 
   const QMessageBox::StandardButtons choices =
       buttons == Buttons::kYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QMessageBox box(kind, ToQt(caption), ToQt(text), choices, owner);
+  // A close button only, which answers as Esc does (OK, or No).
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   box.setPalette(dialog_palette_);
   if (buttons == Buttons::kYesNo) box.setDefaultButton(QMessageBox::Yes);
+  FitCaption(box);
   ++nesting_;
   const int pressed = box.exec();
   --nesting_;
+  ReturnFocus(owner);
   if (buttons == Buttons::kOk) return Answer::kOk;
   return pressed == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+}
+
+void QtDesktop::FitCaption(QMessageBox& box) {
+  // A window manager shortens a caption wider than its title bar, and some
+  // captions carry a folder: the box is made wide enough for the caption in
+  // a bold title font beside the title bar's buttons, or, where the screen
+  // is too narrow for that, the caption is shown in the box as well.
+  QFont title_font = box.font();
+  title_font.setBold(true);
+  const int wanted = QFontMetrics(title_font).horizontalAdvance(box.windowTitle()) + 160;
+  const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+  const int limit = screen != nullptr ? screen->availableGeometry().width() - 40 : 1000;
+  if (wanted <= box.sizeHint().width()) return;
+  if (wanted > limit) {
+    box.setInformativeText(box.windowTitle());
+    return;
+  }
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
+}
+
+void QtDesktop::ReturnFocus(QWidget* owner) {
+  if (owner == nullptr || !owner->isVisible()) return;
+  owner->activateWindow();
 }
 
 Answer QtDesktop::MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
@@ -303,14 +432,18 @@ std::string ItemBytes(const QListWidgetItem* item) { return item->data(Qt::UserR
 void QtDesktop::ListAppend(int control_id, const std::string& text) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
-  box->addItem(MakeItem(text));
+  QListWidgetItem* item = MakeItem(text);
+  box->addItem(item);
+  SetToolTipIfCut(box, item);
   list_index_[control_id].Added(text);
 }
 
 void QtDesktop::ListInsert(int control_id, int index, const std::string& text) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
-  box->insertItem(std::clamp(index, 0, box->count()), MakeItem(text));
+  QListWidgetItem* item = MakeItem(text);
+  box->insertItem(std::clamp(index, 0, box->count()), item);
+  SetToolTipIfCut(box, item);
   list_index_[control_id].Added(text);
 }
 
@@ -362,6 +495,13 @@ bool QtDesktop::CreateButton(int command_id, const std::string& caption, const R
   connect(button, &QPushButton::clicked, this, [this, command_id] { Command(command_id); });
   button->show();
   buttons_[command_id] = button;
+  // The button that now stands where the pressed one stood takes over its
+  // focus, unless the user has put the focus elsewhere since.
+  if (enabled && !focus_rect_.isNull() && button->geometry() == focus_rect_ &&
+      window_->focusWidget() == client_area_) {
+    button->setFocus(Qt::OtherFocusReason);
+    focus_rect_ = QRect();
+  }
   return true;
 }
 
@@ -370,6 +510,12 @@ void QtDesktop::DestroyButton(int command_id) {
   if (it == buttons_.end()) return;
   QPushButton* button = it->second;
   buttons_.erase(it);
+  // The focus would fall to the next control in the chain (a list box, where
+  // the next Space toggles a list): it waits on the window itself instead.
+  if (window_->focusWidget() == button) {
+    focus_rect_ = button->geometry();
+    client_area_->setFocus(Qt::OtherFocusReason);
+  }
   // Gone for the user at once; the object may still be inside its own click.
   button->hide();
   button->disconnect(this);
@@ -384,6 +530,7 @@ int QtDesktop::RunDialog(IDialogLogic& logic) {
   ++nesting_;
   const int result = dialog.Run();
   --nesting_;
+  ReturnFocus(window_.get());
   return result;
 }
 
@@ -394,6 +541,7 @@ bool QtDesktop::BrowseForFolder(const std::string& title, std::string& path) {
   const QString chosen =
       QFileDialog::getExistingDirectory(nullptr, ToQt(title), QDir::homePath(), QFileDialog::ShowDirsOnly);
   --nesting_;
+  ReturnFocus(window_.get());
   if (chosen.isEmpty()) return false;
   path = FromQt(QDir::cleanPath(chosen));
   return true;
@@ -426,14 +574,49 @@ void QtDesktop::PaintNow() {
 
 void QtDesktop::OpenAddress(const std::string& url) { QDesktopServices::openUrl(QUrl(ToQt(url))); }
 
+void QtDesktop::OpenFolder(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path))); }
+
+void QtDesktop::TickAgainSoon() {
+  if (timer_->isActive() && !soon_->isActive()) soon_->start();
+}
+
+void QtDesktop::ShowScanProgress(bool running, int processed, int found) {
+  if (progress_ == nullptr) return;
+  if (running) {
+    const int maximum = std::max(found, 1);
+    if (progress_->maximum() != maximum) progress_->setRange(0, maximum);
+    progress_->setValue(std::clamp(processed, 0, maximum));
+  }
+  if (progress_->isVisible() != running) progress_->setVisible(running);
+}
+
 void QtDesktop::ShowHelp() {
   if (!help_) {
     help_ = new QTextBrowser;
     help_->setObjectName(QStringLiteral("helpViewer"));
     help_->setWindowTitle(QStringLiteral("Velnor E-Mail Extractor Help"));
     help_->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
-    help_->resize(640, 560);
+    // A window of its own, which Esc and Ctrl+W close also where no window
+    // manager gives it a close button.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+      auto* shortcut = new QShortcut(key, help_);
+      shortcut->setContext(Qt::WindowShortcut);
+      connect(shortcut, &QShortcut::activated, this, [this] {
+        help_->close();
+        ReturnFocus(window_.get());
+      });
+    }
   }
+  // Centred over the main window, and never larger than the screen.
+  const QScreen* screen = window_ != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize size(std::min(640, room.width() * 9 / 10), std::min(560, room.height() * 9 / 10));
+  help_->resize(size);
+  QRect place(QPoint(0, 0), size);
+  place.moveCenter(window_ != nullptr ? window_->frameGeometry().center() : room.center());
+  place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
+  place.moveTop(std::clamp(place.top(), room.top(), room.bottom() + 1 - place.height()));
+  help_->move(place.topLeft());
   // Always at its contents, the top of the page, however far the user read
   // last time.
   help_->setSource(QUrl(QString::fromLatin1(kHelpPage)));

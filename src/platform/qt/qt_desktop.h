@@ -4,6 +4,7 @@
 // dialogs from the .ui templates, message boxes, the folder chooser, links
 // and the help page.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -18,6 +19,8 @@
 #include "platform/item_index.h"
 
 class QListWidget;
+class QMessageBox;
+class QProgressBar;
 class QTimer;
 class QWidget;
 
@@ -26,7 +29,7 @@ namespace velnor {
 class QtMainWindow;
 class QtClientArea;
 
-class QtDesktop final : public QObject, public IDesktop {
+class QtDesktop final : public QObject, public IDesktop, private IClock {
  public:
   QtDesktop();
   ~QtDesktop() override;
@@ -41,6 +44,9 @@ class QtDesktop final : public QObject, public IDesktop {
   QPushButton* button(int command_id) const;
   QListWidget* listBox(int control_id) const;
   QTextBrowser* helpViewer() const { return help_; }
+  QProgressBar* progressBar() const { return progress_; }
+  // Tests choose the ticks' clock: nullptr for one step per tick.
+  void setTickClock(IClock* clock) { tick_clock_ = clock; }
   bool quitPosted() const { return quit_posted_; }
   int exitCode() const { return exit_code_; }
 
@@ -72,8 +78,17 @@ class QtDesktop final : public QObject, public IDesktop {
   void PaintNow() override;
   void OpenAddress(const std::string& url) override;
   void ShowHelp() override;
+  void OpenFolder(const std::string& path) override;
+  IClock* TickClock() override { return tick_clock_; }
+  void TickAgainSoon() override;
+  void ShowScanProgress(bool running, int processed, int found) override;
 
  private:
+  long long NowMicroseconds() override { return clock_.nsecsElapsed() / 1000; }
+  void FitCaption(QMessageBox& box);
+  // After a modal window has closed: its owner is the active window again,
+  // also where no window manager would make it so.
+  void ReturnFocus(QWidget* owner);
   Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, Icon icon,
                         Buttons buttons);
   void Command(int command_id);
@@ -87,6 +102,13 @@ class QtDesktop final : public QObject, public IDesktop {
   std::unique_ptr<QtMainWindow> window_;
   QtClientArea* client_area_ = nullptr;
   QTimer* timer_ = nullptr;
+  QTimer* soon_ = nullptr;  // the next tick when the last one left scan work
+  QElapsedTimer clock_;
+  IClock* tick_clock_ = this;
+  QProgressBar* progress_ = nullptr;
+  // Where the button with the focus stood when it was taken away; the next
+  // enabled button made there gets the focus.
+  QRect focus_rect_;
   std::map<int, QPushButton*> buttons_;
   std::vector<QPointer<QPushButton>> retired_;
   std::map<int, QListWidget*> lists_;

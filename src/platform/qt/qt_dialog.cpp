@@ -55,11 +55,16 @@ QString ControlName(int control_id) { return QStringLiteral("id%1").arg(control_
 
 QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette, MessageFn message)
     : QDialog(parent), logic_(logic), message_(std::move(message)) {
-  // A modal frame with a title bar and no system menu or close box.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setPalette(palette);
   ok_ = SetUpTemplate(logic.TemplateName(), this);
   if (!ok_) return;
+  // A modal frame with a title bar, no system menu and only the buttons the
+  // dialog honours: a close button that does what Esc does, unless the
+  // template says it has no way out but its own button.
+  const QVariant close_box = property("closeBox");
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (!close_box.isValid() || close_box.toBool()) flags |= Qt::WindowCloseButtonHint;
+  setWindowFlags(flags);
   setObjectName(logic.TemplateName());
   ScaleToFont();
   for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -157,9 +162,21 @@ void QtDialog::SetFocus(int control_id) {
 
 void QtDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (focus_ != 0) {
-    if (QWidget* control = Control(focus_)) control->setFocus(Qt::OtherFocusReason);
+  // The control the logic named, else the first tab stop. An edit box that
+  // opens with the focus has its text selected, so typing replaces a
+  // proposed name instead of adding to it.
+  QWidget* control = focus_ != 0 ? Control(focus_) : nullptr;
+  if (control == nullptr) {
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(this)) {
+        control = w;
+        break;
+      }
+    }
   }
+  if (control == nullptr) return;
+  control->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
 }
 
 Answer QtDialog::MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
