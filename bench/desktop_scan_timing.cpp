@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the desktop program takes from the click on "Create New List" to
 // the Save List As dialog, with its real timer, for a given folder.
 //   desktop_scan_timing FOLDER [RUNS]

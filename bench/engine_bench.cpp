@@ -1,6 +1,9 @@
-// The extraction engine's speed: the scan of data already in memory, a
-// whole scan of a folder from the page cache against the floor of reading
-// the same files and counting at signs, and filling and sorting the table.
+// SPDX-License-Identifier: MIT
+// The extraction engine's speed: the scanner component on data already in
+// memory, a whole scan of a folder from the page cache (the frame's steps,
+// and the parallel scan component on 1 to 8 workers) against the floor of
+// reading the same files and counting at signs, and filling and sorting the
+// table.
 //
 // Corpus: the copyright files of /usr/share/doc (real text with its own
 // addresses) with more addresses mixed in, and 20% random binary.
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "engine/folder_walk.h"
+#include "engine/parallel_scan.h"
 #include "engine/scanner.h"
 #include "platform/headless/headless_desktop.h"
 
@@ -190,6 +195,29 @@ void WholeScan(benchmark::State& state, int small, int large, bool ticks) {
   state.counters["files"] = f.m_nFilesProcessed;
   state.counters["unique"] = f.m_nUnique;
 }
+
+// The parallel scan component over the folder's files, on `jobs` workers,
+// the chunks taken in walk order by this thread.
+void ParallelScan(benchmark::State& state, int small, int large) {
+  ScanFolder folder(small, large);
+  const int jobs = static_cast<int>(state.range(0));
+  velnor::CFolderWalk walk;
+  if (!walk.Open(velnor::RealFileSystem(), folder.path)) std::abort();
+  const std::vector<std::string> names = walk.RemainingScanned();
+  std::size_t candidates = 0;
+  velnor::CParallelScanSettings settings;
+  settings.jobs = jobs;
+  for (auto _ : state) {
+    velnor::ScanFilesInParallel(velnor::RealFileSystem(), folder.path, names, settings,
+                                [&](velnor::CChunkResult& chunk) { candidates += chunk.routes.size(); });
+  }
+  benchmark::DoNotOptimize(candidates);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.bytes));
+}
+void BM_ParallelScan_Mixed(benchmark::State& state) { ParallelScan(state, 2000, 8); }
+void BM_ParallelScan_SmallFiles(benchmark::State& state) { ParallelScan(state, 20000, 0); }
+BENCHMARK(BM_ParallelScan_Mixed)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParallelScan_SmallFiles)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: list the folder, read every file in 1 MB chunks into a
 // page-aligned buffer and count its at signs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floor of the comparison: read every regular file directly in a folder
  * in 1 MB chunks and count the at signs with memchr. No scan of the same
  * files can be faster than this. Prints the count. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list operations at full table size: a mailing-list build of a
 // 100,000-address list against a 100,000-address exclude list, and a merge of
 // two 100,000-address lists, each including its file writes (atomic, with

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the comparison's corpus: FILES files of SIZE bytes each into FOLDER,
 real text from the machine's documentation files interleaved with 20% random
 bytes (4000 bytes of text, then 1000 random ones)."""

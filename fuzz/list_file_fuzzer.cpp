@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a list file: read line by line in text mode, each line
 // normalised and stored once in the address table, the table sorted and
 // formatted as a list. Nothing may crash or overrun, every line keeps its

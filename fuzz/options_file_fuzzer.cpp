@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes of any length as options.dat: loaded into a record that
 // held other bytes before, then shown by the Options dialog as it opens.
 // Every text field must end inside its 200 bytes whatever the file held, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes through the scanner component, the cleaning and the
 // classifier, with no frame and no folder. The bytes are scanned whole and
 // again cut into small pieces: both must report the same candidates with the

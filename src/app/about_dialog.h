@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About box: OK closes it; two buttons open the maker's web pages.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven command buttons and the two list boxes. Buttons are not enabled
 // in place: a button whose wanted state changed is destroyed and made anew.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Set Options, Set Folder to Scan, About and Help.
 
 #include <cstring>

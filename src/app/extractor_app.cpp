@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/extractor_app.h"
 
 #include <cstring>
@@ -12,19 +13,18 @@ bool CExtractorApp::InitInstance() {
 
   // Before anything of the start folder is touched: a second run would delete
   // the first one's hand-off files.
-  if (m_runLock.Acquire(ProcessCurrentFolder(), /*wait=*/false) == CRunLock::Outcome::kBusy) {
+  if (m_runLock.Acquire(m_startFolder, /*wait=*/false) == CRunLock::Outcome::kBusy) {
     m_desktop.MessageBox(kAnotherRunMessage, "Error", Icon::kWarning, Buttons::kOk);
     return false;
   }
-  m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title);
+  m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title, m_startFolder);
   m_pMainFrame = m_frame.get();
   if (m_frame->m_bInitFailed) return false;
   // Only the one run of this folder works here now: what an earlier, killed
   // run left behind can go.
-  if (&m_fs == &RealFileSystem()) {
-    RemoveStaleTemporaryFiles(m_frame->m_szStartDir);
-    RemoveStaleTemporaryFiles(m_frame->SettingsFolder(m_frame->m_options.szOutputFolder));
-  }
+  // (Only files of the disk are swept: a file system in memory has none.)
+  RemoveStaleTemporaryFiles(m_frame->m_szStartDir);
+  RemoveStaleTemporaryFiles(m_frame->SettingsFolder(m_frame->m_options.szOutputFolder));
   m_desktop.ShowMainWindow();
   m_desktop.SetDialogColors(kDialogBackground, kDialogText);
   return true;

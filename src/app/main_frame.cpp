@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work cycle: construction and start-up order, the tick and its dispatch,
 // state requests, the command handlers and the quit sequence.
 

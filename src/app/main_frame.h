@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CMainFrame: the one main window and the whole work context. It holds the
 // settings copy, both address tables, the chunk buffer, every counter, flag,
@@ -298,8 +299,11 @@ class CMainFrame : public IWindowClient {
   // Runs the rest of the walk with `jobs` threads that read and scan the
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave
-  // them, and the walk is done. progress is called after each chunk.
-  void ScanRestOfWalk(int jobs, const std::function<void()>& progress);
+  // them, and the walk is done. progress is called after each chunk. False,
+  // with nothing applied, when the threads cannot be had or a reject file
+  // is to be scanned: the one-thread steps then go on from where the walk
+  // stands.
+  bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
   // ---- lists: further state ----
   // The Save-As / Rename dialog has been opened for the current save or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status area: six lines composed from the work state and the counters,
 // and the two list-box labels.
 

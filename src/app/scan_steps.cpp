@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: MIT
 // The scan's steps of the work context: each hands its inputs to the
 // engine's components (the folder walk, the scanner, the parallel scan) and
 // applies what they report to the tables, the reject files, the counters
 // and the state.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "lists/list_file.h"
+#include <system_error>
 
 #include "app/main_frame.h"
 #include "engine/engine.h"
@@ -35,6 +38,19 @@ class CFrameSink final : public ICandidateSink {
  private:
   CMainFrame& frame_;
 };
+
+// Whether a file named like one of the reject files is among the names to
+// scan. When the output folder is the folder walked, the reject files grow
+// during the scan, and the one-thread steps read each as it stands at its
+// turn, which workers reading ahead cannot. Whether the output folder is this
+// folder under another spelling cannot always be told from its path, so any
+// such name keeps the scan on one thread, which is only slower.
+bool NamesARejectFile(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    for (const char* reject : kRejectFileNames)
+      if (name == reject) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -238,48 +254,63 @@ void CMainFrame::FlushRejects() {
   }
 }
 
-void CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
-  if (m_bWalkDone == 1) return;
+bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress) {
+  if (m_bWalkDone == 1) return true;
   const std::vector<std::string> names = m_scan.walk.RemainingScanned();
+  if (NamesARejectFile(names)) return false;
   CParallelScanSettings settings;
   settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;
+  // Found candidates held by all workers together stay within about 16 MB,
+  // however many there are.
+  const std::size_t workers = static_cast<std::size_t>(std::max(jobs, 1));
+  settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / workers);
 
   // Each chunk is applied as the steps would: the file taken by the walk
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).
   std::size_t current = names.size();
+  bool applied = false;
   bool folder_gone = false;
   m_scan.batching = true;
-  ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
-    if (chunk.file != current) {
-      current = chunk.file;
-      const std::string& name = names[current];
-      std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
-      name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
-      ++m_nFileCounter;
-      m_nFilesProcessed = m_nFileCounter;
-      InvalidateStatus();
-      if (!chunk.opened) {
-        if (!folder_gone) folder_gone = !ReportUnopenedInput();
-        return;
+  try {
+    ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
+      applied = true;
+      if (chunk.file != current) {
+        current = chunk.file;
+        const std::string& name = names[current];
+        std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
+        name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
+        ++m_nFileCounter;
+        m_nFilesProcessed = m_nFileCounter;
+        InvalidateStatus();
+        if (!chunk.opened) {
+          if (!folder_gone) folder_gone = !ReportUnopenedInput();
+          return;
+        }
       }
-    }
-    const char* text = chunk.texts.data();
-    for (const CleanRoute route : chunk.routes) {
-      const std::size_t length = std::strlen(text);
-      std::memcpy(m_szLine, text, length + 1);
-      Deliver(route);
-      text += length + 1;
-    }
-    m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
-    m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
-    if (progress) progress();
-  });
+      const char* text = chunk.texts.data();
+      for (const CleanRoute route : chunk.routes) {
+        const std::size_t length = std::strlen(text);
+        std::memcpy(m_szLine, text, length + 1);
+        Deliver(route);
+        text += length + 1;
+      }
+      m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
+      m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
+      if (progress) progress();
+    });
+  } catch (const std::system_error&) {
+    // No thread could be started, or not all: nothing was taken yet.
+    m_scan.batching = false;
+    if (applied) throw;
+    return false;
+  }
   FlushRejects();
   m_scan.batching = false;
   m_scan.walk.Close();
   m_bWalkDone = 1;
   InvalidateStatus();
+  return true;
 }
 
 }  // namespace velnor

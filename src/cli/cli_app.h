@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The whole command line: parses argv, runs one subcommand, returns the exit
 // status. Output goes to the streams given, so tests can capture it.

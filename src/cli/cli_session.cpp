@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/cli_session.h"
 
 #include <ostream>
@@ -49,7 +50,7 @@ CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream
       out_(out),
       err_(err),
       terminal_(terminal),
-      progress_(err, terminal.progress() && !quiet) {
+      progress_(err, terminal.progress() && !quiet, terminal.escapes()) {
   desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
     return OnMessage(record, answer);
   };
@@ -66,10 +67,9 @@ bool CCliSession::Construct() {
   if (frame_->m_bInitFailed) return false;
   // Only the one run of this folder works here now: what an earlier, killed
   // run left behind can go.
-  if (&fs_ == &RealFileSystem()) {
-    RemoveStaleTemporaryFiles(start_folder_);
-    RemoveStaleTemporaryFiles(frame_->SettingsFolder(frame_->m_options.szOutputFolder));
-  }
+  // (Only files of the disk are swept: a file system in memory has none.)
+  RemoveStaleTemporaryFiles(start_folder_);
+  RemoveStaleTemporaryFiles(frame_->SettingsFolder(frame_->m_options.szOutputFolder));
   return true;
 }
 

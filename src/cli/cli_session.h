@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the program behind the command line: the headless desktop and
 // the CMainFrame in the current folder (the start folder), the ticks driven
@@ -46,6 +47,7 @@ class CCliSession {
   std::ostream& out() { return out_; }
   std::ostream& err() { return err_; }
   CTerminal& terminal() { return terminal_; }
+  CProgress& progress() { return progress_; }
 
   // A failure the command line finds itself, shown like the program's own
   // error boxes: "Error: text" on stderr.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One subcommand of velnor-cli: its name, what it does, its options, and the
 // work, which drives the program's own steps through a CCliSession.

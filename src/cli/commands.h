@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The subcommands of velnor-cli, one small class each.
 
@@ -23,6 +24,8 @@ class CScanCommand final : public CCommand {
  private:
   std::string folder_;
   std::optional<std::string> name_;
+  bool json_ = false;
+  int jobs_ = 1;  // set to the online processors when the options are made
 };
 
 class CMailingCommand final : public CCommand {
@@ -41,6 +44,7 @@ class CMailingCommand final : public CCommand {
   std::vector<std::string> excludes_;
   bool overwrite_ = false;
   bool renumber_ = false;
+  bool json_ = false;
 };
 
 class CMergeCommand final : public CCommand {
@@ -85,6 +89,22 @@ class CListsCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+};
+
+class CExportCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "export"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  // The entries of the list file at path, in its order; ok false when it
+  // cannot be opened.
+  static std::vector<std::string> ReadEntries(CCliSession& session, const std::string& path, bool& ok);
+
+  std::string list_;
+  std::string format_ = "lines";
 };
 
 class COptionsCommand final : public CCommand {

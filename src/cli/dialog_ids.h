@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The buttons of the dialogs that the commands press; the boxes are the
 // dialogs' own (kNameBox, IDC_OPTIONS_*).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/list_names.h"
 
 #include "lists/list_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The names the Save-As and Rename dialogs take, checked before any work so
 // that a command never stops at a dialog that stays open.

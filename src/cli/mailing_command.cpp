@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/json_summary.h"
 #include "lists/list_file.h"
 #include "settings/options_io.h"
 
@@ -44,6 +46,7 @@ void CMailingCommand::AddOptions(CLI::App& command) {
   auto* renumber =
       command.add_flag("--renumber", renumber_, "Write to the next free number where a mailing-list file exists");
   overwrite->excludes(renumber);
+  command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
 }
 
 bool CMailingCommand::RefuseExistingFiles(CCliSession& session) {
@@ -102,7 +105,8 @@ int CMailingCommand::Execute(CCliSession& session) {
     return kExitError;
   }
   if (!session.RunUntil(state_is(STATE_LISTS_CREATED, STATE_ERROR))) return kExitError;
-  session.PrintStatus();
+  if (json_) PrintMailingSummary(session);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 

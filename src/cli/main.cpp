@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-cli: the desktop program's commands from a terminal.
 
 #include <iostream>

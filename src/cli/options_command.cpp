@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <CLI/CLI.hpp>
 #include <ostream>
 
@@ -5,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/dialog_ids.h"
 #include "cli/scan_folder.h"
+#include "cli/user_path.h"
 #include "settings/options_dialog.h"
 
 namespace velnor::cli {
@@ -40,8 +42,8 @@ void COptionsCommand::AddOptions(CLI::App& command) {
     return command.add_option_function<std::string>(
         flag, [&target](const std::string& value) { target = value; }, help);
   };
-  text("--scan-folder", scan_folder_, "Folder to scan (as Set Folder to Scan)");
-  text("--output-folder", output_folder_, "Save Files to Folder");
+  text("--scan-folder", scan_folder_, "Folder to scan (as Set Folder to Scan)")->transform(UserPath());
+  text("--output-folder", output_folder_, "Save Files to Folder")->transform(UserPath());
   text("--mailing-list-name", mailing_list_name_, "Name for Mailing Lists");
   text("--max-per-list", max_per_list_, "Max E-mail addresses in each Mailing List (at least 1)")
       ->check(kWholeNumber);

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "cli/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -16,7 +18,10 @@ std::string FormatProgress(const ProgressFigures& f) {
   return line;
 }
 
-CProgress::CProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) { Start(); }
+CProgress::CProgress(std::ostream& err, bool enabled, bool escapes)
+    : err_(err), enabled_(enabled), escapes_(escapes) {
+  Start();
+}
 
 void CProgress::Start() {
   start_ = Clock::now();
@@ -34,16 +39,29 @@ void CProgress::Update(const CMainFrame& frame) {
   figures.bytes_read = frame.m_nBytesRead;
   figures.unique = frame.m_nUnique;
   figures.seconds = std::chrono::duration<double>(now - start_).count();
-  // Carriage return and erase to the end of the line: the line is redrawn
-  // where it stands.
-  err_ << '\r' << FormatProgress(figures) << "\033[K" << std::flush;
+  Draw(figures);
+}
+
+void CProgress::Draw(const ProgressFigures& figures) {
+  if (!enabled_) return;
+  const std::string line = FormatProgress(figures);
+  // Carriage return, then erase to the end of the line, or blanks over what
+  // a longer line left: the line is redrawn where it stands.
+  err_ << '\r' << line;
+  if (escapes_) err_ << "\033[K";
+  else if (line.size() < width_) err_ << std::string(width_ - line.size(), ' ');
+  err_ << std::flush;
+  width_ = std::max(width_, line.size());
   drawn_ = true;
 }
 
 void CProgress::Finish() {
   if (!drawn_) return;
-  err_ << "\r\033[K" << std::flush;
+  if (escapes_) err_ << "\r\033[K";
+  else err_ << '\r' << std::string(width_, ' ') << '\r';
+  err_ << std::flush;
   drawn_ = false;
+  width_ = 0;
 }
 
 }  // namespace velnor::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one progress line of a scan, redrawn in place on a terminal.
 
@@ -25,12 +26,15 @@ std::string FormatProgress(const ProgressFigures& figures);
 
 class CProgress {
  public:
-  // Draws nothing at all unless enabled.
-  CProgress(std::ostream& err, bool enabled);
+  // Draws nothing at all unless enabled. Without escapes (a dumb terminal)
+  // the line is redrawn with a carriage return and blanks only.
+  CProgress(std::ostream& err, bool enabled, bool escapes = true);
   // The rate is measured from here.
   void Start();
   // Redraws the line at most ten times a second.
   void Update(const CMainFrame& frame);
+  // Draws the line for figures now, over the one drawn before.
+  void Draw(const ProgressFigures& figures);
   // Removes the line, leaving the cursor at the start of an empty line.
   void Finish();
 
@@ -38,7 +42,9 @@ class CProgress {
   using Clock = std::chrono::steady_clock;
   std::ostream& err_;
   bool enabled_;
+  bool escapes_;
   bool drawn_ = false;
+  std::size_t width_ = 0;  // length of the line drawn last
   Clock::time_point start_;
   Clock::time_point last_;
 };

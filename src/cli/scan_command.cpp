@@ -1,12 +1,25 @@
+// SPDX-License-Identifier: MIT
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <string>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/list_names.h"
 #include "cli/scan_folder.h"
 #include "cli/dialog_ids.h"
+#include "cli/json_summary.h"
+#include "cli/user_path.h"
 
 namespace velnor::cli {
+namespace {
+
+// More threads than this only cost memory.
+constexpr int kMaxJobs = 1024;
+
+}  // namespace
 
 const char* CScanCommand::Description() const {
   return "Scan the folder to scan and save what it finds as a new list";
@@ -18,6 +31,15 @@ void CScanCommand::AddOptions(CLI::App& command) {
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
+  command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
+  command.get_option("FOLDER")->transform(UserPath());
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  jobs_ = online < 1 ? 1 : online > kMaxJobs ? kMaxJobs : static_cast<int>(online);
+  command.add_option("-j,--jobs", jobs_,
+                     "Read and scan with N threads (default: the online processors); every file written is "
+                     "the same as with one")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxJobs));
 }
 
 int CScanCommand::Execute(CCliSession& session) {
@@ -47,8 +69,22 @@ int CScanCommand::Execute(CCliSession& session) {
     dialog.Press(kOkButton);
   });
   session.frame().OnCreateNewList();
+  if (jobs_ > 1) {
+    // The walk's files on several threads; the save step then runs as ever.
+    session.progress().Start();
+    try {
+      // Without threads to be had, the scan goes on with one.
+      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame()); });
+    } catch (const std::exception& e) {
+      // Half a scan saves nothing.
+      session.Fail(std::string("The scan stopped: ") + e.what());
+      return kExitError;
+    }
+    session.progress().Finish();
+  }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
-  session.PrintStatus();
+  if (json_) PrintScanSummary(session);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/scan_folder.h"
 
 #include "cli/cli_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Making a folder the folder to scan, as "Set Folder to Scan" does with the
 // folder the picker gives.

@@ -1,14 +1,22 @@
+// SPDX-License-Identifier: MIT
 #include "cli/terminal.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 namespace velnor::cli {
 
 CTerminal CTerminal::FromProcess() {
   const bool err_tty = ::isatty(STDERR_FILENO) == 1;
-  return CTerminal(std::cin, std::cerr, err_tty && ::isatty(STDIN_FILENO) == 1, err_tty);
+  return CTerminal(std::cin, std::cerr, err_tty && ::isatty(STDIN_FILENO) == 1, err_tty,
+                   TerminalTakesEscapes(std::getenv("TERM")));
+}
+
+bool TerminalTakesEscapes(const char* term) {
+  return term != nullptr && term[0] != 0 && std::string_view(term) != "dumb";
 }
 
 bool CTerminal::AskYesNo(const std::string& prompt) {

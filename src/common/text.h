@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text helpers shared by every subsystem. All texts are single-byte and
 // zero-terminated; none of these allocate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/zero_pages.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Large blocks that start as zero pages from the system: a page is backed by
 // memory only once it is written, so a table that is mostly never used costs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plausibility classifier: fixed heuristics on the two halves of a
 // cleaned candidate.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A bounded memo of what cleaning made of a candidate. Cleaning is a pure
 // function of the text as the scanner cut it and of the maximum length, and
@@ -65,8 +66,11 @@ class CCleanMemo {
   // memo's pages cannot be had (cleaning then runs for every candidate).
   Entry* Find(const char* text, std::size_t n, std::uint64_t hash, std::int32_t max_length, bool* hit) {
     if (!entries_) {
+      // Pages refused once are not asked for again at every candidate.
+      if (refused_) return nullptr;
       entries_ = CZeroBlock<Entry>(capacity_);
-      if (!entries_) return nullptr;
+      refused_ = !entries_;
+      if (refused_) return nullptr;
     }
     Entry& e = entries_[static_cast<std::size_t>(hash >> 32) & (capacity_ - 1)];
     *hit = e.hash == hash && e.key_length == n && e.max_length == max_length &&
@@ -76,6 +80,18 @@ class CCleanMemo {
 
   std::size_t capacity() const { return capacity_; }
 
+  // Takes the memo's pages now and writes them all. A memo's entries are
+  // read before they are written, and the first write to a page that was
+  // only read costs a round of every processor the threads run on; a memo
+  // of a worker among many is better taken whole at once.
+  void TakeAllPages() {
+    if (!entries_ && !refused_) {
+      entries_ = CZeroBlock<Entry>(capacity_);
+      refused_ = !entries_;
+    }
+    if (entries_) std::memset(static_cast<void*>(entries_.get()), 0, capacity_ * sizeof(Entry));
+  }
+
  private:
   static std::uint64_t Mix(std::uint64_t h) {
     h *= 0xBF58476D1CE4E5B9ull;
@@ -84,6 +100,7 @@ class CCleanMemo {
 
   std::size_t capacity_ = kEntries;
   CZeroBlock<Entry> entries_;
+  bool refused_ = false;
 };
 
 }  // namespace velnor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Candidate cleaning and routing: every candidate the scanner cuts out is
 // upper-cased, stripped of anti-spam disguises, judged, and then sent to be
 // stored, to one of the reject files, or nowhere.

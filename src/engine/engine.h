@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pure pieces of the extraction engine: the file filter, the character
 // classes of address text, the two text rewrites of cleaning and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The folder walk: the entries lying directly in one named folder, listed
 // once, in the order the system yields them ("." and ".." included), with

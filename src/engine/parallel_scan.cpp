@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/parallel_scan.h"
 
 #include <algorithm>
@@ -5,7 +6,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "common/zero_pages.h"
@@ -19,17 +23,42 @@ namespace {
 // many of them and each sees only part of the folder.
 constexpr std::size_t kWorkerMemoEntries = CCleanMemo::kEntries / 4;
 
-// Collects a chunk's candidates into its result.
+// A chunk dense with candidates is handed over in parts of about this many
+// bytes of text, so that what a worker builds stays small too.
+constexpr std::size_t kPartBytes = std::size_t{64} << 10;
+
+// Collects a chunk's candidates into its result, handing over a part of it
+// whenever it has grown large.
 class CResultSink final : public ICandidateSink {
  public:
-  CChunkResult* result = nullptr;
-  void Take(const CCandidate& c) override {
-    if (c.route == CleanRoute::kDrop) return;
-    if (c.route == CleanRoute::kStore && c.repeated) return;
-    result->texts.append(c.text, c.length);
-    result->texts.push_back('\0');
-    result->routes.push_back(c.route);
+  explicit CResultSink(std::function<bool(CChunkResult&&)> hand_over) : hand_over_(std::move(hand_over)) {}
+
+  // A new chunk of file i.
+  void Begin(std::size_t file) {
+    result_ = CChunkResult{};
+    result_.file = file;
   }
+  CChunkResult& result() { return result_; }
+  // The scan is being stopped: a part could not be handed over.
+  bool stopped() const { return stopped_; }
+
+  void Take(const CCandidate& c) override {
+    if (c.route == CleanRoute::kDrop || stopped_) return;
+    if (c.route == CleanRoute::kStore && c.repeated) return;
+    result_.texts.append(c.text, c.length);
+    result_.texts.push_back('\0');
+    result_.routes.push_back(c.route);
+    if (result_.texts.size() >= kPartBytes) {
+      const std::size_t file = result_.file;
+      stopped_ = !hand_over_(std::move(result_));
+      Begin(file);
+    }
+  }
+
+ private:
+  std::function<bool(CChunkResult&&)> hand_over_;
+  CChunkResult result_;
+  bool stopped_ = false;
 };
 
 class CParallelScan {
@@ -53,17 +82,22 @@ class CParallelScan {
   }
 
   void Run(const std::function<void(CChunkResult&)>& take) {
-    const int jobs = static_cast<int>(std::min(workers_.size(), std::max<std::size_t>(names_.size(), 1)));
-    for (int w = 0; w < jobs; ++w) threads_.emplace_back([this, w] { Work(w); });
+    // No more workers than files: each costs its buffer and memo.
+    const int jobs = static_cast<int>(std::min(workers_.size(), names_.size()));
+    for (int w = 0; w < jobs; ++w) threads_.emplace_back([this, w] { WorkOrFail(w); });
     for (std::size_t head = 0; head < names_.size(); ++head) {
       for (;;) {
         CChunkResult result;
         {
           std::unique_lock<std::mutex> lock(mutex_);
-          ready_.wait(lock, [&] { return owner_[head] >= 0 && !workers_[Owner(head)].queue.empty(); });
+          // Only a chunk of this file wakes this thread.
+          waiting_for_ = head;
+          ready_.wait(lock, [&] { return failure_ || (owner_[head] >= 0 && !workers_[Owner(head)].queue.empty()); });
+          if (failure_) std::rethrow_exception(failure_);
           Worker& w = workers_[Owner(head)];
           result = std::move(w.queue.front());
           w.queue.pop_front();
+          w.held -= Weight(result);
           w.space.notify_one();
         }
         take(result);
@@ -75,8 +109,14 @@ class CParallelScan {
  private:
   struct Worker {
     std::deque<CChunkResult> queue;  // finished chunks, of files in walk order
+    std::size_t held = 0;            // their Weight
     std::condition_variable space;
   };
+
+  // The memory a finished chunk holds, near enough.
+  static std::size_t Weight(const CChunkResult& r) {
+    return sizeof(CChunkResult) + r.texts.capacity() + r.routes.capacity() * sizeof(CleanRoute);
+  }
 
   std::size_t Owner(std::size_t file) const { return static_cast<std::size_t>(owner_[file]); }
 
@@ -87,23 +127,45 @@ class CParallelScan {
     Worker& worker = workers_[static_cast<std::size_t>(w)];
     // Files are taken in walk order, and so are the chunks a worker holds:
     // the worker of the file being taken holds chunks of that file only,
-    // which are taken as they come, so this wait always ends.
-    worker.space.wait(lock, [&] { return stop_ || worker.queue.size() < std::max<std::size_t>(settings_.chunks_per_worker, 1); });
+    // which are taken as they come, so this wait always ends. One chunk is
+    // always allowed, so any limit lets the scan go on.
+    worker.space.wait(lock, [&] {
+      return stop_ || worker.queue.empty() ||
+             (worker.queue.size() < settings_.chunks_per_worker && worker.held < settings_.bytes_per_worker);
+    });
     if (stop_) return false;
     owner_[result.file] = w;
+    worker.held += Weight(result);
+    const bool awaited = result.file == waiting_for_;
     worker.queue.push_back(std::move(result));
-    ready_.notify_one();
+    if (awaited) ready_.notify_one();
     return true;
+  }
+
+  // A worker that fails (out of memory) ends the scan: its files would
+  // never come, and the taking thread would wait for them for ever.
+  void WorkOrFail(int w) {
+    try {
+      Work(w);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      stop_ = true;
+      ready_.notify_all();
+      for (auto& worker : workers_) worker.space.notify_all();
+    }
   }
 
   void Work(int w) {
     CZeroBlock<unsigned char> buffer(kChunkSize);
+    if (!buffer) throw std::bad_alloc();
     CScanner scanner(settings_.max_length, kWorkerMemoEntries);
-    CResultSink sink;
+    scanner.memo().TakeAllPages();
+    CResultSink sink([this, w](CChunkResult&& part) { return Push(w, std::move(part)); });
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= names_.size()) return;
-      auto file = buffer ? fs_.Open(JoinPath(folder_, names_[i]), OpenMode::kReadBinary) : nullptr;
+      auto file = fs_.Open(JoinPath(folder_, names_[i]), OpenMode::kReadBinary);
       if (!file) {
         CChunkResult result;
         result.file = i;
@@ -114,18 +176,18 @@ class CParallelScan {
       }
       scanner.Reset();
       for (;;) {
-        CChunkResult result;
-        result.file = i;
-        sink.result = &result;
+        sink.Begin(i);
         const std::size_t n = file->Read(buffer.get(), kChunkSize);
         // A short read ends the file, whether at its end or on an error.
         const bool finished = n != static_cast<std::size_t>(kChunkSize);
         if (n > 0) scanner.Feed(buffer.get(), n, sink);
         if (finished) scanner.Finish(sink);
-        result.bytes = n;
-        result.last = finished;
+        if (sink.stopped()) return;
+        // The chunk's last part carries its bytes.
+        sink.result().bytes = n;
+        sink.result().last = finished;
         if (finished) file->Close();
-        if (!Push(w, std::move(result))) return;
+        if (!Push(w, std::move(sink.result()))) return;
         if (finished) break;
       }
     }
@@ -140,8 +202,10 @@ class CParallelScan {
   std::mutex mutex_;
   std::condition_variable ready_;  // a chunk was handed over
   std::vector<int> owner_;         // the worker of each file, -1 until its first chunk
+  std::size_t waiting_for_ = 0;    // the file whose chunks the taking thread waits for
   std::vector<Worker> workers_;
   bool stop_ = false;
+  std::exception_ptr failure_;  // what ended a worker
   std::vector<std::thread> threads_;
 };
 

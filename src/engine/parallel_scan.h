@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scan of many files on several threads with the result of one: workers
 // read and scan the files, each with its own page-aligned chunk buffer and
@@ -17,7 +18,8 @@
 
 namespace velnor {
 
-// What one chunk of one file yielded.
+// What one chunk of one file yielded. A chunk dense with candidates comes
+// in several parts; all but the last carry no bytes.
 struct CChunkResult {
   std::size_t file = 0;  // index into the names scanned
   bool opened = true;    // false: the file could not be opened, and nothing more comes for it
@@ -34,14 +36,22 @@ struct CChunkResult {
 struct CParallelScanSettings {
   int jobs = 1;         // worker threads, at least 1
   int max_length = 30;  // the longest address stored (the settings' nMaxLength)
-  // Finished chunks a worker may hold before it waits for them to be taken.
-  std::size_t chunks_per_worker = 2;
+  // What a worker may hold of finished chunks before it waits for them to be
+  // taken: at most this many chunks, and at most about this many bytes of
+  // candidates (one chunk is always allowed). Real data yields little per
+  // chunk, so workers run far ahead; a file dense with candidates makes them
+  // wait, and memory stays flat.
+  std::size_t chunks_per_worker = 4096;
+  std::size_t bytes_per_worker = std::size_t{2} << 20;
 };
 
 // Scans the files `names` of the folder at full path `folder` (opened as
-// folder + "/" + name, binary), and calls `take` on the calling thread for
+// folder + "/" + name, binary, through fs from several threads at once: fs
+// must allow that, as the real file system does), and calls `take` on the
+// calling thread for
 // every chunk in walk order. Returns when every file has been taken; if
-// `take` throws, the workers are stopped and the exception goes on.
+// `take` or a worker throws, the workers are stopped and the exception goes
+// on.
 void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
                          const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a scan keeps between its steps: the walk of the folder, the scanner
 // with its carry from one chunk of a file to the next, and the reject lines

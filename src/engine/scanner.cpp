@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The candidate scanner. An input is scanned as one continuous stream
 // whatever the pieces it comes in: the run of address characters that ends
 // a piece and a candidate the piece's end interrupted are carried into the

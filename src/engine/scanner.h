@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The candidate scanner as a component: bytes in, in pieces of any size;
 // every finished candidate out, cleaned and with its route, to a sink. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Substring tests for the short texts of cleaning and classifying (at most
 // 99 characters), with the result of ContainsText but cheaper: a mask of the

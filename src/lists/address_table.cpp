@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The address tables. Results are those of trying the slots in order and of
 // the exchange sort; a hash index and a real sort make them fast.
 

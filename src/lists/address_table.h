@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed address tables: 100,000 slots of 80 bytes, each a zero-terminated
 // text of at most 79 characters, empty when its first byte is zero.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lists/fingerprint_set.h"
 
 #include <functional>

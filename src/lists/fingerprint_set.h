@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A set of distinct texts that keeps only a 64-bit fingerprint of each: eight
 // bytes per text whatever its length. It counts how many different addresses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The list-file format, writer and reader side by side. A list file holds one
 // entry per line: the entry, the separator and a line end (CR LF on disk),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merge, delete and rename the lists selected in the Lists box. Every row
 // change is made in both boxes at the same index, so they keep holding the
 // same names in the same order.

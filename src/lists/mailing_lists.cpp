@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building mailing lists: one list minus the exclude lists, sorted and cut
 // into numbered files of at most nMaxPerList addresses; every removed address
 // is logged to caught.txt.

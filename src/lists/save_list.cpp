@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a new list (after a scan or a merge) and listing the lists of the
 // output folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop as the work logic sees it: message boxes, the two list boxes,
 // push buttons, modal dialogs, the folder picker, the timer, painting, quit,

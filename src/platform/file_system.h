@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file-system layer. Every path handed to it is a full path: it has no
 // current folder of its own, and the work context resolves each name against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How often each text stands in a list box. A box of the output folder's lists
 // may hold hundreds of thousands of names; asking it "is this name there"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real file system: POSIX calls, with the CR LF rules of text mode done
 // here so that the files on disk are byte for byte the ones a text-mode
 // program of the original platform writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the program per start folder. Two runs in one folder share
 // options.dat and the hand-off files named and default.dat: the second would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/folder_picker.h"
 
 namespace velnor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The folder picker behind "Set Folder to Scan": one use, on the caller's
 // stack.

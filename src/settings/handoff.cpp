@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list-name hand-off: the files `named` and `default.dat`, and the two
 // openers OnSaveAs and OnRename.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The list-name hand-off. The opener hands a dialog its data (the Save-As
 // counter, or the list's present name) and the dialog hands the chosen name,

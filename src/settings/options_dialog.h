@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Mailing List Options" dialog: edits six fields of the settings. It
 // shows the record its caller holds in memory, and a save writes the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // options.dat, the folder rules and ChangeFolder.
 
 #include <cerrno>

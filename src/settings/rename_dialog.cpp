@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/rename_dialog.h"
 
 namespace velnor {

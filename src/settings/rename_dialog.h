@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The logic of the Rename dialog: it proposes the list's present name and
 // hands the new one, or the cancel marker "^", back to the waiting rename

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/save_as_dialog.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The logic of the Save-As dialog: it proposes a free name and hands the
 // chosen one back to the waiting save step. It has no way out but "Save

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Set Folder to Scan, About, Help and the application object on the headless
 // desktop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several scan steps per tick when the desktop has a clock: the tick's
 // budget, where it stops early, and that the files and texts are those of one
 // step per tick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-cli against careless users and a hostile environment: names that
 // would lead out of the output folder or onto the program's own files, paths
 // that do not fit, and two runs at once.

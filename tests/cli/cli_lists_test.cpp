@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-cli end to end on real work: a scan of the sample folder, mailing
 // lists over an existing file, merge, rename and delete, without a terminal
 // and, in process, with one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the real velnor-cli in the current folder (the test's start folder)
 // with no terminal: stdin from /dev/null, stdout and stderr captured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-cli end to end: the real binary in a fresh start folder, without a
 // terminal.
 

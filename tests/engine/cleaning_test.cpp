@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cleaning and routing: each candidate as the scanner cuts it, and where it
 // ends up.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A started frame for the engine's tests: settings written beforehand (scan
 // folder, output folder, maximum length), helpers to feed bytes to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scan in a hostile folder: report files that cannot be written, the
 // output folder scanned as the folder to scan, the folder vanishing in the
 // middle of the scan.

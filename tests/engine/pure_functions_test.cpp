@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's pure pieces, each against a table of cases.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk reader's step: a file read chunk by chunk, one per tick, gives
 // the addresses on the chunk borders, and the file is closed after the read
 // that comes back short.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole scan through the headless desktop: the walk of the scan folder,
 // its counters, the stored addresses, the reject files, and the failures
 // that are reported while the scan goes on.

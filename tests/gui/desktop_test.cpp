@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop as a new user finds it: typing into the name dialogs, the
 // buttons while a step's own dialog is up, focus, fonts, tooltips, the help
 // window, the progress bar, long captions, dropping a folder.

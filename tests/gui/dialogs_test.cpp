@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs as the user drives them: Options with its refusals and its
 // save, the Save-As and Rename windows, About with its links, the folder
 // chooser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the Qt tests share: the program started on the Qt desktop in a fresh
 // start folder, ticks by hand, and a way to act on the next modal window.

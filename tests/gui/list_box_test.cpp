@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's list boxes as the lists of a large output folder: the exact
 // search answers from the index after every change, and the selection comes
 // in the boxes' order whatever order it was clicked in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the user sees it: frame, menu and keys, the buttons
 // that RefreshButtons leaves, the status lines as drawn, and quitting.
 

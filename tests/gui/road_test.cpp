@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole road by clicks and keys: choose the folder, scan it, save the list
 // under a typed name, then build a mailing list without an exclude list's
 // addresses.

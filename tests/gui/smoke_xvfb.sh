@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Smoke test in a real X server: starts the desktop program under xvfb-run,
 # grabs its window, and checks its size, the dark grey background and the
 # green status text. The picture is kept as a test artefact.

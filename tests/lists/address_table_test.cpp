@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -97,7 +98,7 @@ TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
 }
 
 TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
-  for (int i = 0; i < kTableSlots; ++i) frame().WriteAddressSlot(i, ("A" + std::to_string(i)).c_str());
+  for (int i = 0; i < kTableSlots; ++i) frame().WriteAddressSlot(i, std::string("A").append(std::to_string(i)).c_str());
   frame().m_nUnique = kTableSlots;
   EXPECT_FALSE(Add("NEW@X.ORG"));
   EXPECT_FALSE(Add("NEW2@X.ORG"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list-file format: what the writer puts on disk and what every reader
 // gets back, side by side.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merge, delete and rename, driven through the commands and the tick.
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class ListOpsTest : public test::ListsTest {
 
 std::string Lines(int n, int from, const std::string& host) {
   std::string out;
-  for (int i = from; i < from + n; ++i) out += "u" + std::to_string(i) + "@" + host + ",\r\n";
+  for (int i = from; i < from + n; ++i) out.append("u").append(std::to_string(i)).append("@").append(host).append(",\r\n");
   return out;
 }
 
@@ -74,7 +75,7 @@ TEST_F(ListOpsTest, AMergeBeyondTheTableKeepsTheFirstHundredThousandAndSaysSoOnc
 
 TEST_F(ListOpsTest, EverySelectedListIsUsedBeyondAThousand) {
   for (int i = 0; i < 1005; ++i) {
-    AddList("l" + std::to_string(i), "u" + std::to_string(i) + "@host.org");
+    AddList(std::string("l").append(std::to_string(i)), std::string("u").append(std::to_string(i)).append("@host.org"));
     desktop().Select(ID_LISTS_BOX, i);
   }
   desktop().Command(ID_MERGE);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A started frame for the list steps: the default output folder (HOME/Lists,
 // inside the test's start folder), helpers to put lists there and addresses

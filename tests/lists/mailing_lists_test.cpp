@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building mailing lists: exclusion, caught.txt, the split into numbered
 // files, the overwrite prompt, and every failure the build can meet.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a new list after a scan, and listing the lists at start-up.
 
 #include <gtest/gtest.h>

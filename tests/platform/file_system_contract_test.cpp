@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One set of expectations over both file systems: the real one in a fresh
 // folder, and the one in memory that most tests use in its place.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real file system against what another process or a crash may put in
 // its way: appenders at the same time, temporary files left behind, special
 // files where a file is opened.

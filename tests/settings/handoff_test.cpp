@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Save-As and Rename dialogs' logic: what they propose, what they refuse,
 // the answer they hand back and the records they leave in the start folder,
 // on a file system in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Options dialog through the headless desktop: what it shows, what it
 // refuses, and what a save writes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file system for tests: another one (the real one unless told), except for
 // the operations a test tells it to fail. MemoryFileSystem has finer faults

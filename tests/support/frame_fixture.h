@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A started CMainFrame on the headless desktop, in a fresh start folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file system held in memory, for tests: folders and files by full path,
 // the text-mode rules of the real one (LF written as CR LF, CR LF read as

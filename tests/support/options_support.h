@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // options.dat as tests write and compare it: the record's bytes, as stored.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh folder per test, made the current folder and the home folder, so
 // the program's defaults and hand-off files all land inside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A desktop without a screen: list boxes in memory, scripted answers for
 // message boxes, dialogs and the folder picker, a record of everything shown,

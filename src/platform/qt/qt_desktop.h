@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop on Qt Widgets: the fixed main window with its menu, shortcuts,
 // timer and painted client area, the push buttons and list boxes, modal

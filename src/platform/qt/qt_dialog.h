@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A modal dialog made from its .ui template, shown for any IDialogLogic: the
 // widgets named "idN" are control N. Buttons and Enter reach the logic as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Texts cross into Qt as UTF-8, the file names' encoding here.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel scan component: whatever the number of workers and however
 // few chunks each may hold, the chunks arrive in walk order, and applying
 // them gives what one scanner over the files in turn gives.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/scanner.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -52,9 +54,10 @@ class ParallelScanTest : public ::testing::Test {
       std::string s;
       while (s.size() < size) {
         const unsigned kind = rng() % 16;
-        if (kind == 0) s += " user" + std::to_string(rng() % 300) + "@host" + std::to_string(rng() % 7) + ".example.org ";
-        else if (kind == 1) s += " x" + std::to_string(rng() % 50) + "@ab.de ";
-        else if (kind == 2) s += " list-subscribe" + std::to_string(rng() % 40) + "@lists.example.org ";
+        // Appended piece by piece: GCC 12's -Wrestrict misreads "text" + string.
+        if (kind == 0) s.append(" user").append(std::to_string(rng() % 300)).append("@host").append(std::to_string(rng() % 7)).append(".example.org ");
+        else if (kind == 1) s.append(" x").append(std::to_string(rng() % 50)).append("@ab.de ");
+        else if (kind == 2) s.append(" list-subscribe").append(std::to_string(rng() % 40)).append("@lists.example.org ");
         else if (kind < 8) s += static_cast<char>(rng() % 256);
         else s += static_cast<char>('a' + rng() % 26);
       }
@@ -64,7 +67,7 @@ class ParallelScanTest : public ::testing::Test {
     // Small files, an empty one, one that cannot be opened, and files of
     // one and two whole chunks and a little more, with addresses across
     // the chunk borders.
-    for (int i = 0; i < 30; ++i) Add("f" + std::to_string(i) + ".txt", text(100 + rng() % 5000));
+    for (int i = 0; i < 30; ++i) Add(std::string("f").append(std::to_string(i)).append(".txt"), text(100 + rng() % 5000));
     Add("empty.txt", "");
     names_.push_back("gone.txt");
     ASSERT_EQ(::symlink("no-such-file", (folder_ / "gone.txt").c_str()), 0);
@@ -72,9 +75,19 @@ class ParallelScanTest : public ::testing::Test {
       std::string big = text(size);
       big.replace(999'990, 20, " maryjane@example.de");
       if (size > 2'000'000) big.replace(1'999'995, 18, " anne@example.org ");
-      Add("big" + std::to_string(size) + ".txt", big);
+      Add(std::string("big").append(std::to_string(size)).append(".txt"), big);
     }
-    for (int i = 30; i < 40; ++i) Add("f" + std::to_string(i) + ".txt", text(rng() % 3000));
+    for (int i = 30; i < 40; ++i) Add(std::string("f").append(std::to_string(i)).append(".txt"), text(rng() % 3000));
+    // So dense with candidates that a chunk is handed over in parts.
+    std::string dense;
+    while (dense.size() < 1'500'000) {
+      dense += ' ';
+      for (int k = 0; k < 2; ++k) dense += static_cast<char>('a' + rng() % 26);
+      dense += "@";
+      for (int k = 0; k < 2; ++k) dense += static_cast<char>('a' + rng() % 26);
+      dense += (rng() % 2 == 0) ? ".de" : ".example.org";
+    }
+    Add("dense.txt", dense);
   }
 
   void Add(const std::string& name, const std::string& bytes) {
@@ -109,16 +122,19 @@ class ParallelScanTest : public ::testing::Test {
     return out;
   }
 
-  Applied Parallel(int jobs, std::size_t chunks_per_worker) {
+  Applied Parallel(int jobs, std::size_t chunks_per_worker, std::size_t bytes_per_worker) {
     Applied out;
     std::size_t expected_file = 0;
+    std::size_t chunks = 0;
     bool file_open = false;
     CParallelScanSettings settings;
     settings.jobs = jobs;
     settings.chunks_per_worker = chunks_per_worker;
+    settings.bytes_per_worker = bytes_per_worker;
     ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, settings, [&](CChunkResult& chunk) {
       // Walk order: file by file, each one's chunks until its last.
       EXPECT_EQ(chunk.file, expected_file);
+      ++chunks;
       if (!chunk.opened) out.unopened.push_back(names_[chunk.file]);
       file_open = !chunk.last;
       if (chunk.last) ++expected_file;
@@ -132,6 +148,8 @@ class ParallelScanTest : public ::testing::Test {
     });
     EXPECT_EQ(expected_file, names_.size());
     EXPECT_FALSE(file_open);
+    // Files, their whole chunks, and the parts of the dense file's chunks.
+    EXPECT_GT(chunks, names_.size() + 3 + 2 * 4);
     return out;
   }
 
@@ -145,17 +163,24 @@ TEST_F(ParallelScanTest, AnyNumberOfWorkersGivesWhatOneScannerGives) {
   ASSERT_GT(expected.stored.size(), 100u);
   EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "MARYJANE@EXAMPLE.DE"), expected.stored.end());
   EXPECT_NE(std::find(expected.stored.begin(), expected.stored.end(), "ANNE@EXAMPLE.ORG"), expected.stored.end());
-  for (int jobs : {1, 2, 3, 8}) {
-    for (std::size_t held : {1u, 2u}) {
-      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", chunks held " + std::to_string(held));
-      EXPECT_TRUE(Parallel(jobs, held) == expected);
+  for (int jobs : {1, 3, 8}) {
+    // Workers that may hold one chunk, two, or as much as the defaults let
+    // them; and a byte limit that every chunk exceeds.
+    const CParallelScanSettings defaults;
+    for (auto [chunks, bytes] : {std::pair<std::size_t, std::size_t>{1, defaults.bytes_per_worker},
+                                 {2, defaults.bytes_per_worker},
+                                 {defaults.chunks_per_worker, defaults.bytes_per_worker},
+                                 {defaults.chunks_per_worker, 1}}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", chunks " + std::to_string(chunks) + ", bytes " +
+                   std::to_string(bytes));
+      EXPECT_TRUE(Parallel(jobs, chunks, bytes) == expected);
     }
   }
 }
 
 TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
   int taken = 0;
-  EXPECT_THROW(ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, CParallelScanSettings{4, 30, 1},
+  EXPECT_THROW(ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, CParallelScanSettings{4, 30, 1, 1},
                                    [&](CChunkResult&) {
                                      if (++taken == 3) throw std::runtime_error("disk full");
                                    }),
@@ -163,9 +188,22 @@ TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
   EXPECT_EQ(taken, 3);
 }
 
+TEST_F(ParallelScanTest, AWorkerThatFailsEndsTheScanWithItsFailure) {
+  test::FaultyFileSystem fs;
+  fs.fail = [](const std::string& op, const std::string& path) {
+    if (op == "Open" && path.ends_with("/f33.txt")) throw std::bad_alloc();
+    return false;
+  };
+  std::size_t taken = 0;
+  EXPECT_THROW(ScanFilesInParallel(fs, folder_.path(), names_, CParallelScanSettings{4, 30, 2, 1},
+                                   [&](CChunkResult& chunk) { taken = chunk.file; }),
+               std::bad_alloc);
+  EXPECT_LT(taken, names_.size() - 1);
+}
+
 TEST_F(ParallelScanTest, NoFilesNoChunks) {
   int taken = 0;
-  ScanFilesInParallel(RealFileSystem(), folder_.path(), {}, CParallelScanSettings{4, 30, 2},
+  ScanFilesInParallel(RealFileSystem(), folder_.path(), {}, CParallelScanSettings{4, 30, 2, 1},
                       [&](CChunkResult&) { ++taken; });
   EXPECT_EQ(taken, 0);
 }

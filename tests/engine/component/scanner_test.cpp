@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner component on its own: where candidates begin and end, and
 // that the pieces the bytes come in never change what an input yields.
 
@@ -110,7 +111,8 @@ TEST(ScannerTest, TheScanResumesAfterWhatEndedACandidate) {
   };
   for (const auto& c : cases) EXPECT_EQ(ScanWhole(c.bytes, 80, false), c.outcome) << c.bytes;
   // The maximum length is the scanner's parameter.
-  EXPECT_EQ(ScanWhole("averyveryverylongname_x@example.de", 30, false), "too_long AVERYVERYVERYLONGNAME_X@EXAMPLE.DE\n");
+  EXPECT_EQ(ScanWhole("averyveryverylongname_x@example.de", 30, false),
+            "too_long AVERYVERYVERYLONGNAME_X@EXAMPLE.DE\n");
 }
 
 // A sample with every kind of candidate, runs longer than the look-back,

@@ -1,0 +1,82 @@
+# SPDX-License-Identifier: MIT
+# bash completion for velnor-cli
+
+_velnor_cli_lists() {
+  # The files of the output folder that options.dat in the start folder
+  # names (bytes 200 to 399, up to the first NUL). Read directly: running the
+  # program would start it, with all that start-up does in that folder.
+  local settings=${1:-.}/options.dat folder
+  [[ -f $settings ]] || return
+  folder=$(dd if="$settings" bs=1 skip=200 count=200 2>/dev/null | tr '\0' '\n' | head -n 1)
+  [[ -d $folder ]] || return
+  local f
+  for f in "$folder"/*; do
+    [[ -f $f ]] && printf '%s\n' "${f##*/}"
+  done
+}
+
+_velnor_cli() {
+  local cur prev words cword
+  _init_completion || return
+
+  local commands="scan mailing merge delete rename lists export options help"
+  local globals="-q --quiet --start-folder --wait -h --help -V --version"
+  local command="" start_folder="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      --start-folder) start_folder=${words[i + 1]}; ((i++)) ;;
+      --start-folder=*) start_folder=${words[i]#--start-folder=} ;;
+      -*) ;;
+      *) command=${words[i]}; break ;;
+    esac
+  done
+
+  case $prev in
+    --start-folder | --scan-folder | --output-folder)
+      _filedir -d
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "lines csv json" -- "$cur"))
+      return
+      ;;
+    --name | --mailing-list-name | --max-per-list | --separator | --max-length)
+      return
+      ;;
+    --exclude)
+      local IFS=$'\n'
+      COMPREPLY=($(compgen -W "$(_velnor_cli_lists "$start_folder")" -- "$cur"))
+      return
+      ;;
+  esac
+
+  if [[ -z $command ]]; then
+    if [[ $cur == -* ]]; then
+      COMPREPLY=($(compgen -W "$globals" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    fi
+    return
+  fi
+
+  if [[ $command == help ]]; then
+    COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    return
+  fi
+  # The command's options as its help lists them: help starts nothing.
+  local options
+  options=$(velnor-cli "$command" --help 2>/dev/null | grep -oE -- '^ +(-[a-zA-Z],)?--[a-z][a-z-]*' |
+    sed -E 's/^ +//; s/^-[a-zA-Z],//')
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options --quiet --start-folder" -- "$cur"))
+    return
+  fi
+  case $command in
+    scan) _filedir -d ;;
+    mailing | merge | delete | rename | export)
+      local IFS=$'\n'
+      COMPREPLY=($(compgen -W "$(_velnor_cli_lists "$start_folder")" -- "$cur"))
+      ;;
+  esac
+}
+complete -F _velnor_cli velnor-cli

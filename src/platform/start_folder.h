@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The start folder a program is told to work in, where start-up looks for
+// options.dat and the hand-off files: made when missing. Without one the
+// program works in the folder it was started from.
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace velnor {
+
+// The per-user data folder of the desktop program: $XDG_DATA_HOME/velnor-extractor
+// when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/velnor-extractor.
+// Empty when neither variable gives a folder.
+std::string UserDataStartFolder();
+
+// Creates the full path folder with its missing parents, one level at a time.
+// False with a message naming the folder otherwise (also when something that
+// is not a folder stands in the way).
+bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error);
+
+}  // namespace velnor
