@@ -143,8 +143,8 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
 }
 
 TEST_F(CliJobsTest, RejectFilesThatAreScannedTooAreReadAsOneThreadReadsThem) {
-  // The output folder is the folder to scan, and its reject files, which
-  // the scan appends to, are scanned themselves.
+  // The output folder is the folder to scan, with the reject files the scan
+  // appends to lying in it (they are not scanned themselves).
   std::mt19937 rng(9);
   std::vector<std::pair<std::string, std::string>> files;
   for (int i = 0; i < 12; ++i) files.emplace_back("m" + std::to_string(i) + ".txt", Addresses(rng, 30'000, 100));
