@@ -49,14 +49,14 @@ int main(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     switch (phase) {
       case Phase::kStarting:
-        if (frame.m_nState != velnor::STATE_READY) return;
+        if (frame.View().State() != velnor::STATE_READY) return;
         frame.OnDropFolder(folder);  // the folder to scan, as a drop sets it
         phase = Phase::kChoosing;
         return;
       case Phase::kChoosing:
       case Phase::kReady: {
         QPushButton* create = desktop.button(velnor::ID_CREATE_LIST);
-        if (frame.m_nState != velnor::STATE_READY || create == nullptr || !create->isVisible()) return;
+        if (frame.View().State() != velnor::STATE_READY || create == nullptr || !create->isVisible()) return;
         phase = Phase::kScanning;
         clock.start();
         create->click();
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || dialog->objectName() != QLatin1String("SAVE_AS") || !dialog->isVisible()) return;
         seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        std::printf("run %zu: %.3f s, %d files\n", seconds.size(), seconds.back(), frame.m_nFilesProcessed);
+        std::printf("run %zu: %.3f s, %d files\n", seconds.size(), seconds.back(), frame.m_counts.m_nFilesProcessed);
         std::fflush(stdout);
         dialog->findChild<QLineEdit*>(QStringLiteral("id1023"))->setText(QStringLiteral("Run %1").arg(seconds.size()));
         phase = Phase::kSaving;
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         return;
       }
       case Phase::kSaving:
-        if (frame.m_nState != velnor::STATE_LIST_SAVED) return;
+        if (frame.View().State() != velnor::STATE_LIST_SAVED) return;
         if (static_cast<int>(seconds.size()) == runs) {
           QApplication::exit(0);
           return;

@@ -161,8 +161,8 @@ void RunScanSteps(CMainFrame& f) {
   f.RequestState(velnor::STATE_PREPARE);
   f.PrepareScan();
   f.OnCreateNewList();
-  while (f.m_nState != velnor::STATE_SAVE_LIST) {
-    switch (f.m_nState) {
+  while (f.View().State() != velnor::STATE_SAVE_LIST) {
+    switch (f.View().State()) {
       case velnor::STATE_NEXT_FILE: f.NextFile(); break;
       case velnor::STATE_OPEN_FILE: f.OpenInputFile(); break;
       case velnor::STATE_READ_CHUNK: f.ReadChunk(); break;
@@ -183,17 +183,17 @@ void WholeScan(benchmark::State& state, int small, int large, bool ticks) {
     state.ResumeTiming();
     if (ticks) {
       f.RequestState(velnor::STATE_PREPARE);  // a new scan: prepare, then walk
-      bench.desktop.RunUntil([&] { return f.m_nState == velnor::STATE_READY; });
+      bench.desktop.RunUntil([&] { return f.View().State() == velnor::STATE_READY; });
       f.OnCreateNewList();
-      bench.desktop.RunUntil([&] { return f.m_nState == velnor::STATE_SAVE_LIST; });
+      bench.desktop.RunUntil([&] { return f.View().State() == velnor::STATE_SAVE_LIST; });
     } else {
       RunScanSteps(f);
     }
   }
-  if (f.m_nFilesProcessed != small + large) state.SkipWithError("the walk missed files");
+  if (f.m_counts.m_nFilesProcessed != small + large) state.SkipWithError("the walk missed files");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.bytes));
-  state.counters["files"] = f.m_nFilesProcessed;
-  state.counters["unique"] = f.m_nUnique;
+  state.counters["files"] = f.m_counts.m_nFilesProcessed;
+  state.counters["unique"] = f.m_counts.m_nUnique;
 }
 
 // The parallel scan component over the folder's files, on `jobs` workers,
@@ -276,15 +276,15 @@ void BM_AddUniqueAndSort100k(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     f.ClearAddressTable();
-    f.m_nUnique = 0;
+    f.m_counts.m_nUnique = 0;
     state.ResumeTiming();
     for (const auto& a : addresses) {
       std::memcpy(f.m_szLine, a.c_str(), a.size() + 1);
       f.AddUnique();
     }
-    f.SortSlots(f.m_nUnique, true);
+    f.SortSlots(f.m_counts.m_nUnique, true);
   }
-  if (f.m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
+  if (f.m_counts.m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
 }
 BENCHMARK(BM_AddUniqueAndSort100k)->Unit(benchmark::kMillisecond);
 

@@ -11,36 +11,45 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include "app/main_frame.h"
+#include "lists/indexed_table.h"
 #include "lists/list_file.h"
-#include "platform/headless/headless_desktop.h"
+#include "platform/file_system.h"
 
 namespace {
 
-using velnor::CMainFrame;
-
-CMainFrame& Frame() {
-  static velnor::HeadlessDesktop desktop;
-  static CMainFrame* frame = [] {
-    static char folder[] = "/tmp/velnor-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
-    setenv("HOME", folder, 1);
+// The test's folder and one table for the whole run, as the program keeps
+// its own.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    static char name[] = "/tmp/velnor-fuzz-XXXXXX";
+    if (mkdtemp(name) == nullptr) abort();
     atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
+      std::filesystem::remove_all(name, ec);
     });
-    return new CMainFrame(desktop, velnor::RealFileSystem(), velnor::kTitleString);
+    return std::string(name);
   }();
-  return *frame;
+  return folder;
 }
 
-void WriteWhole(const char* path, const std::uint8_t* bytes, std::size_t size) {
-  FILE* f = std::fopen(path, "wb");
+velnor::CIndexedTable& Table() {
+  static velnor::CIndexedTable* table = [] {
+    auto* t = new velnor::CIndexedTable;
+    t->Attach(static_cast<velnor::CAddressTable*>(std::calloc(1, sizeof(velnor::CAddressTable))));
+    return t;
+  }();
+  return *table;
+}
+
+void WriteWhole(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) abort();
   if (size > 0 && std::fwrite(bytes, 1, size, f) != size) abort();
   if (std::fclose(f) != 0) abort();
@@ -50,35 +59,36 @@ void WriteWhole(const char* path, const std::uint8_t* bytes, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 1000000) return 0;
-  CMainFrame& f = Frame();
-  const std::string path = f.m_szStartDir + "/fuzz-list.txt";
-  WriteWhole(path.c_str(), data + 1, size - 1);
+  const std::string path = Folder() + "/fuzz-list.txt";
+  WriteWhole(path, data + 1, size - 1);
 
-  f.ClearAddressTable();
-  f.m_nUnique = 0;
-  f.ResetNotStored();
-  auto file = velnor::OpenListFile(f.fs(), path);
+  velnor::CIndexedTable& table = Table();
+  table.Clear();
+  int unique = 0;
+  auto file = velnor::OpenListFile(velnor::RealFileSystem(), path);
   if (!file) abort();
   std::set<std::string> distinct;
-  while (velnor::ReadListLine(*file, f.m_szLine, sizeof(f.m_szLine))) {
-    if (std::strlen(f.m_szLine) > velnor::kMaxSlotText) abort();
-    distinct.insert(f.m_szLine);
-    if (!f.AddUnique()) abort();
+  char line[100];
+  while (velnor::ReadListLine(*file, line, sizeof(line))) {
+    if (std::strlen(line) > velnor::kMaxSlotText) abort();
+    distinct.insert(line);
+    // Stored once, as the merge stores what it reads.
+    if (!table.Contains(unique, line)) table.Append(unique++, line);
   }
   file->Close();
-  if (static_cast<std::size_t>(f.m_nUnique) != distinct.size()) abort();
+  if (static_cast<std::size_t>(unique) != distinct.size()) abort();
 
-  f.SortSlots(f.m_nUnique, true);
-  for (int i = 1; i < f.m_nUnique; ++i)
-    if (std::strcmp(f.m_addresses->slots[i - 1], f.m_addresses->slots[i]) >= 0) abort();
+  table.Sort(unique, true);
+  for (int i = 1; i < unique; ++i)
+    if (std::strcmp(table.Slot(i - 1), table.Slot(i)) >= 0) abort();
   int at = 0;
   for (const std::string& text : distinct)
-    if (text != f.m_addresses->slots[at++]) abort();
+    if (text != table.Slot(at++)) abort();
 
   velnor::CListFormat format;
   format.separator = static_cast<char>(data[0] & 0x7f);
   format.capitals = (data[0] & 0x80) != 0;
-  const std::string text = velnor::FormatListEntries(*f.m_addresses, 0, f.m_nUnique, format);
-  if (text.size() > static_cast<std::size_t>(f.m_nUnique) * (velnor::kMaxSlotText + 2)) abort();
+  const std::string text = velnor::FormatListEntries(*table, 0, unique, format);
+  if (text.size() > static_cast<std::size_t>(unique) * (velnor::kMaxSlotText + 2)) abort();
   return 0;
 }

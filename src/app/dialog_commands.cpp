@@ -21,9 +21,7 @@ void CMainFrame::OnSetOptions() {
   m_desktop.RunDialog(dialog);
   // The list boxes show the lists of the output folder, whichever it is now.
   if (SettingsFolder(m_options.szOutputFolder) != output_before) RefillListBoxes();
-  m_nFilesFound = 0;
-  m_nFilesProcessed = 0;
-  m_nUnique = 0;
+  m_counts.ZeroScanFigures();
   RequestState(STATE_PREPARE);
 }
 

@@ -19,12 +19,12 @@ bool CExtractorApp::InitInstance() {
   }
   m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title, m_startFolder);
   m_pMainFrame = m_frame.get();
-  if (m_frame->m_bInitFailed) return false;
+  if (!m_frame->View().StartedUp()) return false;
   // Only the one run of this folder works here now: what an earlier, killed
-  // run left behind can go.
-  // (Only files of the disk are swept: a file system in memory has none.)
-  RemoveStaleTemporaryFiles(m_frame->m_szStartDir);
-  RemoveStaleTemporaryFiles(m_frame->SettingsFolder(m_frame->m_options.szOutputFolder));
+  // run left behind can go. (Only files of the disk are swept: a file system
+  // in memory has none.)
+  RemoveStaleTemporaryFiles(m_frame->View().StartFolder());
+  RemoveStaleTemporaryFiles(m_frame->View().OutputFolder());
   m_desktop.ShowMainWindow();
   m_desktop.SetDialogColors(kDialogBackground, kDialogText);
   return true;

@@ -72,8 +72,8 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, co
 CMainFrame::~CMainFrame() {
   m_pInputFile.reset();
   if (m_chunk != nullptr) m_allocator->Release(m_chunk, kChunkSize);
-  if (m_addresses != nullptr) m_allocator->Release(m_addresses, sizeof(CAddressTable));
-  if (m_excludes != nullptr) m_allocator->Release(m_excludes, sizeof(CAddressTable));
+  if (m_addresses.allocated()) m_allocator->Release(m_addresses.get(), sizeof(CAddressTable));
+  if (m_excludes.allocated()) m_allocator->Release(m_excludes.get(), sizeof(CAddressTable));
 }
 
 void CMainFrame::InitWorkContext() {
@@ -81,15 +81,15 @@ void CMainFrame::InitWorkContext() {
   std::strcpy(m_szCurrentFile, "--");
   m_rcStatus = Rect{15, 5, 550, 155};
 
-  m_addresses = static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable)));
-  if (m_addresses == nullptr) {
+  m_addresses.Attach(static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable))));
+  if (!m_addresses.allocated()) {
     ShowMessage("Unable to allocate memory!");
     m_bInitFailed = true;
     return;
   }
   ClearAddressTable();
-  m_excludes = static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable)));
-  if (m_excludes == nullptr) {
+  m_excludes.Attach(static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable))));
+  if (!m_excludes.allocated()) {
     ShowMessage("Unable to allocate exclude list memory!");
     m_bInitFailed = true;
     return;
@@ -115,10 +115,10 @@ void CMainFrame::InitWorkContext() {
     if (!output.empty() && !m_fs.IsFolder(output)) m_fs.CreateFolder(output);
   }
 
-  m_nFilesFound = 0;
-  m_nUnique = 0;
-  m_nSaveAsCount = 0;
-  m_nFilesProcessed = 0;
+  m_counts.m_nFilesFound = 0;
+  m_counts.m_nUnique = 0;
+  m_counts.m_nSaveAsCount = 0;
+  m_counts.m_nFilesProcessed = 0;
   RequestState(STATE_PREPARE);
 }
 
@@ -132,6 +132,24 @@ void CMainFrame::RequestState(int state) {
   }
   m_nState = state;
   InvalidateStatus();
+}
+
+bool CMainFrame::AtRest() const {
+  switch (m_nState) {
+    case STATE_PREPARE:
+    case STATE_OPEN_FILE:
+    case STATE_READ_CHUNK:
+    case STATE_NEXT_FILE:
+    case STATE_SAVE_LIST:
+    case STATE_EXCLUDE:
+    case STATE_SPLIT:
+    case STATE_MERGE:
+    case STATE_DELETE:
+    case STATE_RENAME:
+      return false;
+    default:
+      return m_bBusy == 0 || m_nState == STATE_QUIT;
+  }
 }
 
 void CMainFrame::InvalidateStatus() { m_desktop.Invalidate(m_rcStatus, true); }
@@ -171,7 +189,7 @@ void CMainFrame::OnTimer(int timer_id) {
   if (timer_id != kTimerId) return;
   OnPaint();
   Dispatch();
-  m_desktop.ShowScanProgress(IsScanning(m_nState), m_nFilesProcessed, m_nFilesFound);
+  m_desktop.ShowScanProgress(IsScanning(m_nState), m_counts.m_nFilesProcessed, m_counts.m_nFilesFound);
 }
 
 void CMainFrame::Dispatch() {
@@ -245,12 +263,13 @@ void CMainFrame::OnCommand(int command_id) {
 
 void CMainFrame::OnCreateNewList() {
   if (m_nState == STATE_READY) {
+    // A scan writes its reject files and its list into the output folder:
+    // without one it does not start.
+    if (!RequireOutputFolder()) return;
     RequestState(STATE_NEXT_FILE);
     return;
   }
-  m_nFilesFound = 0;
-  m_nUnique = 0;
-  m_nFilesProcessed = 0;
+  m_counts.ZeroScanFigures();
   RequestState(STATE_PREPARE);
 }
 
@@ -277,9 +296,7 @@ void CMainFrame::OnRenameList() {
 }
 
 void CMainFrame::OnCancelScan() {
-  m_nFilesFound = 0;
-  m_nUnique = 0;
-  m_nFilesProcessed = 0;
+  m_counts.ZeroScanFigures();
   m_bWalkDone = 0;
   RequestState(STATE_PREPARE);
   m_bBusy = 0;

@@ -13,9 +13,14 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/status_lines.h"
+#include "app/work_counters.h"
+#include "app/work_view.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
 #include "lists/fingerprint_set.h"
+#include "lists/indexed_table.h"
+#include "lists/list_file.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/handoff.h"
@@ -85,8 +90,6 @@ constexpr int kTimerPeriodMs = 30;
 constexpr long long kTickBudgetMicroseconds = 15000;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
-constexpr int kStatusLines = 6;
-constexpr int kStatusLineSize = 300;
 constexpr Color kBackgroundColor{60, 60, 60};
 
 // The title, string resource 1.
@@ -124,6 +127,10 @@ class CMainFrame : public IWindowClient {
   void OnDropFolder(const std::string& path) override;
 
   void RequestState(int state);
+  // True when no step will run at the next tick by itself: the state is an
+  // end state (its tick only repaints) or the program is quitting. Work that
+  // was started has then got as far as it will without a new command.
+  bool AtRest() const;
   void InvalidateStatus();
   void OnPaint();
 
@@ -153,24 +160,8 @@ class CMainFrame : public IWindowClient {
   void DestroyListBoxes();
   void AddListName(const std::string& name);
 
-  // Settings and folders.
+  // Settings.
   void LoadOptions();
-  // Makes folder (relative ones from the start folder) the folder that bare
-  // names are resolved against; 0 on success, -1 (and no change) when it is
-  // no usable folder.
-  int ChangeFolder(const std::string& folder);
-  // name as a full path: itself when absolute, else in the folder the last
-  // successful ChangeFolder chose. Every bare file name goes through here.
-  std::string Resolve(const std::string& name) const;
-  // A folder of the settings as a full path (relative ones from the start
-  // folder); empty when the field is empty.
-  std::string SettingsFolder(const char* field) const;
-  // name in the output folder of the settings; empty when no output folder is
-  // set (an empty path names nothing and opens nothing).
-  std::string OutputPath(const std::string& name) const;
-  // True when the settings name an output folder; otherwise tells the user
-  // (naming options.dat) and nothing may be written.
-  bool RequireOutputFolder();
   // Writes the whole of m_options to options.dat, atomically; false on failure.
   bool WriteOptions();
 
@@ -182,14 +173,10 @@ class CMainFrame : public IWindowClient {
   bool IsInExcludeTable(const char* text);
   // Stores m_szLine unless it is there already; false when it was not stored
   // because the table is full (each such address counted once in
-  // m_nNotStored) or the text does not fit a slot.
+  // m_counts.m_nNotStored) or the text does not fit a slot.
   bool AddUnique();
   void SwapSlots(int a, int b);
   void SortSlots(int n, bool ascending);
-  // Copies text (cut to 79 characters) into slot i of a table, keeping the
-  // table's index right.
-  void WriteAddressSlot(int i, const char* text);
-  void WriteExcludeSlot(int i, const char* text);
   // Shows the table-full message once for the operation that just ended, when
   // anything was not stored, and resets the count.
   void ReportNotStored();
@@ -220,6 +207,11 @@ class CMainFrame : public IWindowClient {
   int LoadExcludeLists();
   void LogCaught(const char* entry);
   void SplitMailingLists();
+  // The files a split would write now: the plan of the entries the table
+  // holds (those longer than two characters), cut at nMaxPerList; empty when
+  // nMaxPerList allows no split. The split and the command line's look-ahead
+  // both work from it.
+  std::vector<CMailingListFile> MailingPlan() const;
   void MergeLists();
   void DeleteLists();
   void RenameList();
@@ -231,52 +223,30 @@ class CMainFrame : public IWindowClient {
                      Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk,
                      std::optional<MessageKind> kind = std::nullopt);
 
+  // The read-only view the command line and tests look through.
+  CWorkView View() const { return CWorkView(*this); }
   IDesktop& desktop() { return m_desktop; }
   IFileSystem& fs() { return m_fs; }
 
   // ---- the work context (members named as the system knows them) ----
+  // Public while the older tests still read them; new code and the command
+  // line read View(). The rest of the context is private, below.
   COptionsRecord m_options{};
-  Color m_brBackground = kBackgroundColor;
-  bool m_pListsBox = false;    // the Lists box exists
-  bool m_pExcludeBox = false;  // the Exclude Lists box exists
-  Rect m_rcStatus{};
   std::unique_ptr<IFile> m_pInputFile;
-  char m_szStatus[kStatusLines][kStatusLineSize]{};
-  std::string m_szMessage;
+  CStatusLines m_szStatus;
   char m_szCurrentFile[350]{};
-  std::string m_szOptionsPath;
-  std::string m_szNamedPath;
   char m_szListName[250]{};
   char m_szLine[100]{};
-  std::string m_szStartDir;
-  std::string m_szCurrentDir;  // the folder bare names are resolved against
-  std::string m_szItemText;
   unsigned char* m_chunk = nullptr;
-  CAddressTable* m_addresses = nullptr;
-  CAddressTable* m_excludes = nullptr;
+  CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
+  CIndexedTable m_excludes;
   std::int32_t m_bWalkDone = 0;
-  std::int32_t m_bClosing = 0;
-  std::int32_t m_bBusy = 0;
-  std::int32_t m_nButtonState[kButtonCount]{};
   std::int32_t m_bFileOpen = 0;
-  std::int32_t m_nAddressCount = 0;
-  std::int32_t m_nExcludeCount = 0;
   std::int32_t m_nChunkBytes = 0;
-  std::int32_t m_nExcluded = 0;
-  std::int32_t m_nUnique = 0;
-  std::int32_t m_nListsCreated = 0;
-  std::int32_t m_nState = 0;
-  std::int32_t m_nFilesFound = 0;
-  std::int32_t m_nFilesProcessed = 0;
-  std::int32_t m_nSaveAsCount = 0;
-  std::int32_t m_nFileCounter = 0;
-  FindEntry m_findData;
+  CWorkCounters m_counts;
 
   // Beyond the original context: what the safe behaviour needs.
-  std::int32_t m_nNotStored = 0;  // addresses refused by a full table in this operation
-  bool m_bInitFailed = false;     // a buffer could not be allocated; the program ends
-  CScanState m_scan;              // the walk, the scanner and its carry, the step's reject lines
-  std::int64_t m_nBytesRead = 0;  // bytes read by the current scan (progress only)
+  CScanState m_scan;  // the walk, the scanner and its carry, the step's reject lines
 
   // ---- engine: further state ----
   // The end of the input file: a candidate the last chunk left open is
@@ -290,7 +260,6 @@ class CMainFrame : public IWindowClient {
   void FlushRejects();
   // Sends m_szLine where cleaning routed it.
   void Deliver(CleanRoute route);
-  // The message of an input file that cannot be opened, shown as busy.
   // Tells of an input file that cannot be opened; false (after telling that
   // instead) when the folder being scanned is gone.
   bool ReportUnopenedInput();
@@ -305,7 +274,31 @@ class CMainFrame : public IWindowClient {
   // stands.
   bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
-  // ---- lists: further state ----
+ private:
+  friend class CWorkView;
+  void InitWorkContext();
+  void Dispatch();
+
+  // ---- folders: the recorded current folder, and the one way names are
+  // resolved ----
+  // Makes folder (relative ones from the start folder) the folder that bare
+  // names are resolved against; 0 on success, -1 (and no change) when it is
+  // no usable folder.
+  int ChangeFolder(const std::string& folder);
+  // name as a full path: itself when absolute, else in the folder the last
+  // successful ChangeFolder chose. Every bare file name goes through here.
+  std::string Resolve(const std::string& name) const;
+  // A folder of the settings as a full path (relative ones from the start
+  // folder); empty when the field is empty.
+  std::string SettingsFolder(const char* field) const;
+  // name in the output folder of the settings; empty when no output folder is
+  // set (an empty path names nothing and opens nothing).
+  std::string OutputPath(const std::string& name) const;
+  // True when the settings name an output folder; otherwise tells the user
+  // (naming options.dat) and nothing may be written.
+  bool RequireOutputFolder();
+
+  // ---- the list-name hand-off ----
   // The Save-As / Rename dialog has been opened for the current save or
   // rename step. They belong to the frame: every step of a state starts with
   // them clear (RequestState of another state clears them).
@@ -319,26 +312,36 @@ class CMainFrame : public IWindowClient {
   // Moves the dialog's answer into m_szListName and deletes the record of it;
   // false when no answer has come.
   bool TakeHandOffName();
-  std::string m_szCaughtLines;       // caught.txt lines of this build, appended in one write
+  std::string m_szCaughtLines;  // caught.txt lines of this build, appended in one write by the split
   // Appends the lines LogCaught gathered to caught.txt; tells the user once
   // per build when it cannot be opened.
   void FlushCaught();
   // A save or rename step whose dialog gave no name ends instead of waiting.
   void EndHandOffWithoutName(bool& shown_flag, int next_state);
-  // Status line i = text, cut to its 300 bytes; ClearStatusLines empties
-  // lines from..5.
-  void SetStatusLine(int i, const std::string& text);
-  void ClearStatusLines(int from);
+
+  // ---- the rest of the context ----
+  std::int32_t m_nState = 0;  // written by RequestState only; read through View()
+  std::int32_t m_bBusy = 0;   // set by whatever shows a dialog or box, or runs long
+  std::string m_szStartDir;
+  std::string m_szOptionsPath;
+  std::string m_szNamedPath;
+  std::int32_t m_bClosing = 0;
+  std::int32_t m_nButtonState[kButtonCount]{};
+  bool m_bInitFailed = false;  // a buffer could not be allocated; the program ends
+  Color m_brBackground = kBackgroundColor;
+  bool m_pListsBox = false;    // the Lists box exists
+  bool m_pExcludeBox = false;  // the Exclude Lists box exists
+  Rect m_rcStatus{};
+  std::string m_szMessage;
+  std::string m_szCurrentDir;  // the folder bare names are resolved against
+  std::string m_szItemText;
+  FindEntry m_findData;
+  bool m_bFirstPaint = true;  // the first paint of this window fills its background
 
   // ---- desktop: further state ----
   // Runs a step's own modal dialog, the buttons first shown as busy work
   // leaves them: no tick repaints them while a step waits in its dialog.
   int RunStepDialog(IDialogLogic& dialog);
-  bool m_bFirstPaint = true;  // the first paint of this window fills its background
-
- private:
-  void InitWorkContext();
-  void Dispatch();
   // The one step of the current state.
   void RunStep();
   // Before a modal box or dialog: while a step runs, the buttons are
@@ -355,14 +358,7 @@ class CMainFrame : public IWindowClient {
   IFileSystem& m_fs;
   CAllocator m_defaultAllocator;
   CAllocator* m_allocator;
-  CSlotIndex m_addressIndex;
-  CSlotIndex m_excludeIndex;
   CFingerprintSet m_notStoredTexts;  // distinct texts a full table refused
-  // Slots at and beyond these were never written since the last clear, so a
-  // clear need not touch them (a clear of the whole 8 MB per scan shows).
-  // The tables come as zero pages: nothing is written yet.
-  int m_addressesUsed = 0;
-  int m_excludesUsed = 0;
 };
 
 }  // namespace velnor

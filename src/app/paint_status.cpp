@@ -53,7 +53,7 @@ void CMainFrame::PaintStatus(IDrawingSurface& surface) {
     surface.DrawRectangle(Rect{0, 0, kWindowWidth, kWindowHeight}, m_brBackground);
     m_bFirstPaint = false;
   }
-  if (!KeepsItsLines(m_nState)) std::memset(m_szStatus, 0, sizeof(m_szStatus));
+  if (!KeepsItsLines(m_nState)) m_szStatus.Clear();
 
   // The folder is shown in capitals from a copy: painting never changes the
   // settings.
@@ -66,24 +66,26 @@ void CMainFrame::PaintStatus(IDrawingSurface& surface) {
   const int s = m_nState;
   if (s == STATE_READY) {
     LineWriter(line(0)) << "Folder to Scan:  " << folder;
-    LineWriter(line(1)) << "Files Found: " << m_nFilesFound << "         Processed: " << m_nFilesProcessed;
+    LineWriter(line(1)) << "Files Found: " << m_counts.m_nFilesFound
+                        << "         Processed: " << m_counts.m_nFilesProcessed;
     LineWriter(line(4)) << "To begin creating list,";
     LineWriter(line(5)) << "Click <Create New List> button";
   } else if (s >= 1 && s <= 9) {
     LineWriter(line(0)) << "Folder to Scan:  " << folder;
-    LineWriter(line(1)) << "Files Found: " << m_nFilesFound << "         Processed: " << m_nFilesProcessed;
+    LineWriter(line(1)) << "Files Found: " << m_counts.m_nFilesFound
+                        << "         Processed: " << m_counts.m_nFilesProcessed;
     LineWriter(line(2)) << "Processing: " << m_szCurrentFile;
-    LineWriter(line(3)) << "Unique Addresses: " << m_nUnique;
+    LineWriter(line(3)) << "Unique Addresses: " << m_counts.m_nUnique;
     if (s == STATE_LIST_SAVED) LineWriter(line(4)) << "New list name: " << m_szListName;
   } else if (s == STATE_LISTS_CREATED) {
     const char* name = m_options.szMailingListName;
-    if (m_nListsCreated == 1)
+    if (m_counts.m_nListsCreated == 1)
       LineWriter(line(0)) << "1 list created: (" << name << "0.txt)";
     else
-      LineWriter(line(0)) << m_nListsCreated << " lists created: (" << name << "0.txt - " << name
-                          << (m_nListsCreated - 1) << ".txt)";
-    LineWriter(line(1)) << "E-mail Addresses: " << (m_nAddressCount - m_nExcluded);
-    LineWriter(line(2)) << "Addresses excluded: " << m_nExcluded;
+      LineWriter(line(0)) << m_counts.m_nListsCreated << " lists created: (" << name << "0.txt - " << name
+                          << (m_counts.m_nListsCreated - 1) << ".txt)";
+    LineWriter(line(1)) << "E-mail Addresses: " << (m_counts.m_nAddressCount - m_counts.m_nExcluded);
+    LineWriter(line(2)) << "Addresses excluded: " << m_counts.m_nExcluded;
   }
 
   surface.SetTransparentText();

@@ -58,8 +58,8 @@ void CMainFrame::PrepareScan() {
   // Lines gathered outside a step still belong to the folder they were
   // routed under.
   FlushRejects();
-  m_nFileCounter = 0;
-  m_nBytesRead = 0;
+  m_counts.m_nFileCounter = 0;
+  m_counts.m_nBytesRead = 0;
   ResetNotStored();
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
@@ -80,15 +80,15 @@ void CMainFrame::PrepareScan() {
   if (entered && !output.empty() && IsSameFolder(m_szCurrentDir, output))
     own_files = {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile};
   const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir, own_files);
-  if (listed) m_nFileCounter = m_scan.walk.CountScanned();
+  if (listed) m_counts.m_nFileCounter = m_scan.walk.CountScanned();
 
   ClearExcludeTable();
   ClearAddressTable();
-  m_nUnique = 0;
-  m_nFilesFound = m_nFileCounter;
+  m_counts.m_nUnique = 0;
+  m_counts.m_nFilesFound = m_counts.m_nFileCounter;
   RequestState(STATE_READY);
-  m_nFilesProcessed = 0;
-  m_nFileCounter = 0;
+  m_counts.m_nFilesProcessed = 0;
+  m_counts.m_nFileCounter = 0;
   m_bWalkDone = 0;
   InvalidateStatus();
 
@@ -120,8 +120,8 @@ void CMainFrame::NextFile() {
     std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
     m_findData.name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
     RequestState(STATE_OPEN_FILE);
-    ++m_nFileCounter;
-    m_nFilesProcessed = m_nFileCounter;
+    ++m_counts.m_nFileCounter;
+    m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
     InvalidateStatus();
   }
   // The walk stays one entry ahead of the file being scanned.
@@ -168,7 +168,7 @@ void CMainFrame::ReadChunk() {
   if (m_bFileOpen != 1 || !m_pInputFile) return;
   // The chunk is not zeroed first: only the bytes just read are ever looked at.
   m_nChunkBytes = static_cast<std::int32_t>(m_pInputFile->Read(m_chunk, kChunkSize));
-  m_nBytesRead += m_nChunkBytes;
+  m_counts.m_nBytesRead += m_nChunkBytes;
   // A short read ends the file, whether at its end or on an error.
   const bool finished = m_nChunkBytes != kChunkSize;
 
@@ -280,8 +280,8 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
         const std::string& name = names[current];
         std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
         name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
-        ++m_nFileCounter;
-        m_nFilesProcessed = m_nFileCounter;
+        ++m_counts.m_nFileCounter;
+        m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
         InvalidateStatus();
         if (!chunk.opened) {
           if (!folder_gone) folder_gone = !ReportUnopenedInput();
@@ -296,7 +296,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
         text += length + 1;
       }
       m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
-      m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
+      m_counts.m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
       if (progress) progress();
     });
   } catch (const std::system_error&) {

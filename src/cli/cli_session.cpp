@@ -20,27 +20,6 @@ class CStatusRecorder final : public IDrawingSurface {
   std::vector<std::string> lines;
 };
 
-// Ticks without any visible change before the work counts as stuck: far more
-// than any step needs, since every step moves a counter, the walk, the state
-// or shows something within a tick or two.
-constexpr int kStallTicks = 10000;
-
-// Everything a tick can change that shows the work is moving.
-struct Movement {
-  int state = 0;
-  int processed = 0;
-  std::int64_t bytes = 0;
-  std::size_t messages = 0;
-  std::size_t dialogs = 0;
-  std::string entry;
-  bool operator==(const Movement&) const = default;
-};
-
-Movement Observe(const CMainFrame& frame, const HeadlessDesktop& desktop) {
-  return Movement{frame.m_nState,         frame.m_nFilesProcessed,  frame.m_nBytesRead,
-                  desktop.messages.size(), desktop.dialogs_shown.size(), frame.m_findData.name};
-}
-
 }  // namespace
 
 CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream& out, std::ostream& err,
@@ -51,6 +30,7 @@ CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream
       err_(err),
       terminal_(terminal),
       progress_(err, terminal.progress() && !quiet, terminal.escapes()) {
+  desktop_.unscripted_dialogs_refused = true;
   desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
     return OnMessage(record, answer);
   };
@@ -64,12 +44,12 @@ bool CCliSession::Construct() {
     return false;
   }
   frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_);
-  if (frame_->m_bInitFailed) return false;
+  if (!frame_->View().StartedUp()) return false;
   // Only the one run of this folder works here now: what an earlier, killed
-  // run left behind can go.
-  // (Only files of the disk are swept: a file system in memory has none.)
+  // run left behind can go. (Only files of the disk are swept: a file system
+  // in memory has none.)
   RemoveStaleTemporaryFiles(start_folder_);
-  RemoveStaleTemporaryFiles(frame_->SettingsFolder(frame_->m_options.szOutputFolder));
+  RemoveStaleTemporaryFiles(frame_->View().OutputFolder());
   return true;
 }
 
@@ -111,6 +91,7 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
 
 bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress) {
   const std::size_t abandoned = desktop_.abandoned_dialogs.size();
+  const std::size_t unscripted = desktop_.unscripted_dialogs.size();
   const std::size_t messages = desktop_.messages.size();
   // The work stopped short after the program said why: that message is the
   // error, and nothing about the machinery behind it is added.
@@ -119,8 +100,6 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
     if (desktop_.messages.size() > messages) failed_ = true;
     else if (!failed_) Fail(otherwise);
   };
-  Movement last = Observe(*frame_, desktop_);
-  int still = 0;
   if (show_progress) progress_.Start();
   while (!done()) {
     if (!desktop_.Tick()) {
@@ -129,20 +108,20 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
       if (!failed_) Fail("The program ended before the work was done.");
       return false;
     }
+    if (desktop_.unscripted_dialogs.size() != unscripted) {
+      // No one on the command line said what to answer it.
+      stopped("The " + desktop_.unscripted_dialogs.back() + " dialog was shown, and the command gives no answer for it.");
+      return false;
+    }
     if (desktop_.abandoned_dialogs.size() != abandoned) {
       stopped("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
       return false;
     }
-    if (show_progress) progress_.Update(*frame_);
-    Movement now = Observe(*frame_, desktop_);
-    if (now == last) {
-      if (++still == kStallTicks) {
-        stopped("The work stopped in state " + std::to_string(frame_->m_nState) + ".");
-        return false;
-      }
-    } else {
-      still = 0;
-      last = std::move(now);
+    if (show_progress) progress_.Update(frame_->View());
+    // The work has gone as far as it goes without a new command.
+    if (!done() && frame_->View().AtRest()) {
+      stopped("The work ended before it was done.");
+      return false;
     }
   }
   progress_.Finish();
@@ -150,7 +129,7 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
 }
 
 bool CCliSession::RunUntilState(int state, bool show_progress) {
-  return RunUntil([this, state] { return frame_->m_nState == state; }, show_progress);
+  return RunUntil([this, state] { return frame_->View().State() == state; }, show_progress);
 }
 
 int CCliSession::FindList(int box, const std::string& name) {
@@ -186,6 +165,6 @@ void CCliSession::PrintStatus() {
   }
 }
 
-std::string CCliSession::OutputFolder() const { return frame_->m_options.szOutputFolder; }
+std::string CCliSession::OutputFolder() const { return frame_->View().OutputFolder(); }
 
 }  // namespace velnor::cli

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One run of the program behind the command line: the headless desktop and
-// the CMainFrame in the current folder (the start folder), the ticks driven
+// the CMainFrame in its start folder, on the file system it is given, the
+// ticks driven
 // back to back, every message box shown as a line on stderr, questions
 // answered by the command's policy or by the person at the terminal.
 

@@ -37,7 +37,7 @@ class CMailingCommand final : public CCommand {
 
  private:
   // Refuses the build when a mailing-list file it would write exists and no
-  // one said what to do with it; restores caught.txt, so nothing is written.
+  // one said what to do with it; run before the split, so nothing is written.
   bool RefuseExistingFiles(CCliSession& session);
 
   std::string list_;

@@ -35,10 +35,10 @@ int CDeleteCommand::Execute(CCliSession& session) {
   CMainFrame& frame = session.frame();
   // The Delete command takes effect only once its button is enabled, which
   // the next tick does for the selection.
-  if (!session.RunUntil([&frame] { return frame.m_nButtonState[BTN_DELETE] == BUTTON_ENABLED; }))
+  if (!session.RunUntil([&frame] { return frame.View().ButtonEnabled(BTN_DELETE); }))
     return kExitError;
   session.desktop().Command(ID_DELETE);
-  if (frame.m_nState != STATE_DELETE) {
+  if (frame.View().State() != STATE_DELETE) {
     session.Fail("The Delete command was refused.");
     return kExitError;
   }

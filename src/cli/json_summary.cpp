@@ -47,9 +47,9 @@ void PrintScanSummary(CCliSession& session) {
   const CMainFrame& frame = session.frame();
   Print(session, {
                      {"folder", frame.m_options.szScanFolder},
-                     {"files_found", frame.m_nFilesFound},
-                     {"files_processed", frame.m_nFilesProcessed},
-                     {"unique_addresses", frame.m_nUnique},
+                     {"files_found", frame.m_counts.m_nFilesFound},
+                     {"files_processed", frame.m_counts.m_nFilesProcessed},
+                     {"unique_addresses", frame.m_counts.m_nUnique},
                      {"list", frame.m_szListName},
                      {"output_folder", frame.m_options.szOutputFolder},
                      {"files_written", FilesWritten(session)},
@@ -60,9 +60,9 @@ void PrintScanSummary(CCliSession& session) {
 void PrintMailingSummary(CCliSession& session) {
   const CMainFrame& frame = session.frame();
   Print(session, {
-                     {"lists_created", frame.m_nListsCreated},
-                     {"addresses", frame.m_nAddressCount - frame.m_nExcluded},
-                     {"excluded", frame.m_nExcluded},
+                     {"lists_created", frame.m_counts.m_nListsCreated},
+                     {"addresses", frame.m_counts.m_nAddressCount - frame.m_counts.m_nExcluded},
+                     {"excluded", frame.m_counts.m_nExcluded},
                      {"output_folder", frame.m_options.szOutputFolder},
                      {"files_written", FilesWritten(session)},
                      {"messages", Messages(session)},

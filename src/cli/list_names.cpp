@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/list_names.h"
 
+#include <memory>
+
+#include "cli/cli_session.h"
+#include "cli/dialog_ids.h"
 #include "lists/list_file.h"
 #include "settings/handoff.h"
 
@@ -17,6 +21,21 @@ std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, 
   if (fs.Exists(JoinPath(output_folder, name)) || IsReservedListName(name, output_folder, start_folder))
     return "A list named \"" + name + "\" exists already in " + output_folder;
   return {};
+}
+
+void AnswerSaveAs(CCliSession& session, const std::optional<std::string>& name) {
+  auto given = std::make_shared<std::string>();
+  session.desktop().dialog_scripts.push_back([name, given](HeadlessDialog& dialog) {
+    if (name) dialog.Type(kNameBox, *name);
+    *given = dialog.GetText(kNameBox);
+    dialog.Press(kOkButton);
+  });
+  session.desktop().dialog_scripts.push_back([&session, given](HeadlessDialog& dialog) {
+    const std::string proposal = dialog.GetText(kNameBox);
+    session.Fail("A list named \"" + *given + "\" appeared in " + session.OutputFolder() +
+                 " while this one was saved; the addresses were saved as \"" + proposal + "\" instead.");
+    dialog.Press(kOkButton);
+  });
 }
 
 }  // namespace velnor::cli

@@ -3,6 +3,7 @@
 // The names the Save-As and Rename dialogs take, checked before any work so
 // that a command never stops at a dialog that stays open.
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -16,5 +17,14 @@ namespace velnor::cli {
 // to 248 characters, which the command line refuses rather than cut.
 std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, const std::string& output_folder,
                               const std::string& name);
+
+class CCliSession;
+
+// Answers the Save-As dialog of the coming save with name (none: its
+// proposal). Should the name be taken by the time the list is written, the
+// dialog comes again: the command then saves under the dialog's proposal,
+// the next free "List No. N", names both and fails, so no addresses are
+// lost and the exit status tells.
+void AnswerSaveAs(CCliSession& session, const std::optional<std::string>& name);
 
 }  // namespace velnor::cli

@@ -1,37 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <CLI/CLI.hpp>
-#include <filesystem>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/json_summary.h"
 #include "lists/list_file.h"
-#include "settings/options_io.h"
 
 namespace velnor::cli {
 namespace {
 
 constexpr const char* kOverwriteCaption = "File Already Exists!";
-
-// caught.txt as it was before the build, so that a refused build leaves it so.
-class CCaughtSnapshot {
- public:
-  explicit CCaughtSnapshot(std::string path) : path_(std::move(path)) {
-    std::error_code ec;
-    existed_ = std::filesystem::is_regular_file(path_, ec);
-    if (existed_) size_ = std::filesystem::file_size(path_, ec);
-  }
-  void Restore() const {
-    std::error_code ec;
-    if (existed_) std::filesystem::resize_file(path_, size_, ec);
-    else std::filesystem::remove(path_, ec);
-  }
-
- private:
-  std::string path_;
-  bool existed_ = false;
-  std::uintmax_t size_ = 0;
-};
 
 }  // namespace
 
@@ -50,22 +28,12 @@ void CMailingCommand::AddOptions(CLI::App& command) {
 }
 
 bool CMailingCommand::RefuseExistingFiles(CCliSession& session) {
-  CMainFrame& frame = session.frame();
-  // The split reloads the settings; so does this look-ahead.
-  COptionsRecord options = frame.m_options;
-  ReadOptionsFile(session.fs(), frame.m_szOptionsPath, options);
-  if (options.nMaxPerList < 1) return false;  // the build refuses that itself
-  // The files the split will write: every slot longer than two characters
-  // counts, whatever order the split sorts them into.
-  const int count = CountRealEntries(*frame.m_addresses, frame.m_nAddressCount);
-  const std::int64_t files = MailingListFileCount(count, options.nMaxPerList);
-  for (std::int64_t k = 0; k < files; ++k) {
-    const std::string shown = MailingListFileName(options.szMailingListName, k);
-    if (session.fs().Exists(JoinPath(options.szOutputFolder, shown))) {
-      session.Fail(shown + " exists in " + options.szOutputFolder +
-                   ": pass --overwrite to replace it or --renumber to write to the next free number.");
-      return true;
-    }
+  // The files the split will write, as the split itself plans them.
+  for (const CMailingListFile& file : session.frame().View().MailingPlan()) {
+    if (!file.exists) continue;
+    session.Fail(file.name + " exists in " + session.OutputFolder() +
+                 ": pass --overwrite to replace it or --renumber to write to the next free number.");
+    return true;
   }
   return false;
 }
@@ -93,17 +61,13 @@ int CMailingCommand::Execute(CCliSession& session) {
   // Without a person to ask, an existing file is an error: found before the
   // split writes anything.
   const bool look_ahead = !overwrite && !renumber && !session.terminal().interactive();
-  const CCaughtSnapshot caught(JoinPath(session.OutputFolder(), "caught.txt"));
-
   frame.OnCreateMailingList();
   const auto state_is = [&frame](int a, int b) {
-    return [&frame, a, b] { return frame.m_nState == a || frame.m_nState == b; };
+    return [&frame, a, b] { return frame.View().State() == a || frame.View().State() == b; };
   };
   if (!session.RunUntil(state_is(STATE_SPLIT, STATE_ERROR))) return kExitError;
-  if (frame.m_nState == STATE_SPLIT && look_ahead && RefuseExistingFiles(session)) {
-    caught.Restore();
-    return kExitError;
-  }
+  // Between the two steps nothing is written yet, caught.txt included.
+  if (frame.View().State() == STATE_SPLIT && look_ahead && RefuseExistingFiles(session)) return kExitError;
   if (!session.RunUntil(state_is(STATE_LISTS_CREATED, STATE_ERROR))) return kExitError;
   if (json_) PrintMailingSummary(session);
   else session.PrintStatus();

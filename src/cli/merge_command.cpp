@@ -35,11 +35,7 @@ int CMergeCommand::Execute(CCliSession& session) {
   }
   if (!session.RunToReady()) return kExitError;
   for (int index : chosen) session.desktop().Select(ID_LISTS_BOX, index);
-  const std::string name = name_;
-  session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
-    dialog.Type(kNameBox, name);
-    dialog.Press(kOkButton);
-  });
+  AnswerSaveAs(session, name_);
   session.frame().OnMerge();
   if (!session.RunUntilState(STATE_MERGED)) return kExitError;
   session.PrintStatus();

@@ -61,7 +61,7 @@ bool COptionsCommand::Edits() const {
 }
 
 void COptionsCommand::Print(CCliSession& session) const {
-  const COptionsRecord& o = session.frame().m_options;
+  const COptionsRecord& o = session.frame().View().Settings();
   std::ostream& out = session.out();
   out << "scan-folder: " << o.szScanFolder << '\n'
       << "output-folder: " << o.szOutputFolder << '\n'
@@ -114,11 +114,9 @@ int COptionsCommand::Execute(CCliSession& session) {
   if (output_folder_ || mailing_list_name_ || max_per_list_ || separator_ || max_length_ || capitals_ ||
       no_capitals_) {
     if (!SaveThroughDialog(session)) return kExitError;
-    // The dialog wrote only the file; Set Folder writes the record in memory.
-    session.frame().LoadOptions();
   }
+  // Both write the settings in memory and in the file together.
   if (!folder.empty() && !ChooseScanFolder(session, folder)) return kExitError;
-  session.frame().LoadOptions();
   Print(session);
   return session.ExitStatus();
 }

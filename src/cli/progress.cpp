@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "app/main_frame.h"
+#include "app/work_view.h"
 
 namespace velnor::cli {
 
@@ -28,16 +28,16 @@ void CProgress::Start() {
   last_ = start_;
 }
 
-void CProgress::Update(const CMainFrame& frame) {
+void CProgress::Update(const CWorkView& work) {
   if (!enabled_) return;
   const auto now = Clock::now();
   if (now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
   ProgressFigures figures;
-  figures.files_processed = frame.m_nFilesProcessed;
-  figures.files_found = frame.m_nFilesFound;
-  figures.bytes_read = frame.m_nBytesRead;
-  figures.unique = frame.m_nUnique;
+  figures.files_processed = work.FilesProcessed();
+  figures.files_found = work.FilesFound();
+  figures.bytes_read = work.BytesRead();
+  figures.unique = work.Unique();
   figures.seconds = std::chrono::duration<double>(now - start_).count();
   Draw(figures);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace velnor {
-class CMainFrame;
+class CWorkView;
 }
 
 namespace velnor::cli {
@@ -32,7 +32,7 @@ class CProgress {
   // The rate is measured from here.
   void Start();
   // Redraws the line at most ten times a second.
-  void Update(const CMainFrame& frame);
+  void Update(const CWorkView& work);
   // Draws the line for figures now, over the one drawn before.
   void Draw(const ProgressFigures& figures);
   // Removes the line, leaving the cursor at the start of an empty line.

@@ -34,9 +34,10 @@ int CRenameCommand::Execute(CCliSession& session) {
   });
   CMainFrame& frame = session.frame();
   frame.OnRenameList();
-  if (!session.RunUntil([&frame] { return frame.m_nState == STATE_RENAMED || frame.m_nState == STATE_READY; }))
+  const auto ended = [&frame] { return frame.View().State() == STATE_RENAMED || frame.View().State() == STATE_READY; };
+  if (!session.RunUntil(ended))
     return kExitError;
-  if (frame.m_nState != STATE_RENAMED) {
+  if (frame.View().State() != STATE_RENAMED) {
     session.Fail("The list was not renamed.");
     return kExitError;
   }

@@ -63,18 +63,15 @@ int CScanCommand::Execute(CCliSession& session) {
   // scanning on would only save an empty list.
   if (!session.RunToReady() || session.failed()) return kExitError;
 
-  std::optional<std::string> name = name_;
-  session.desktop().dialog_scripts.push_back([name](HeadlessDialog& dialog) {
-    if (name) dialog.Type(kNameBox, *name);
-    dialog.Press(kOkButton);
-  });
+  AnswerSaveAs(session, name_);
   session.frame().OnCreateNewList();
-  if (jobs_ > 1) {
+  // A scan that did not start (no output folder) has nothing for threads.
+  if (jobs_ > 1 && session.frame().View().State() == STATE_NEXT_FILE) {
     // The walk's files on several threads; the save step then runs as ever.
     session.progress().Start();
     try {
       // Without threads to be had, the scan goes on with one.
-      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame()); });
+      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame().View()); });
     } catch (const std::exception& e) {
       // Half a scan saves nothing.
       session.Fail(std::string("The scan stopped: ") + e.what());

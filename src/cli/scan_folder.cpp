@@ -7,16 +7,15 @@ namespace velnor::cli {
 
 std::string CheckScanFolder(CCliSession& session, const std::string& folder) {
   CMainFrame& frame = session.frame();
-  // Relative to the folder the command was started in: the steps move the
-  // current folder about from start-up on.
-  const std::string full = AbsolutePath(frame.m_szStartDir, folder);
+  // Relative to the folder the command was started in, the start folder.
+  const std::string full = AbsolutePath(frame.View().StartFolder(), folder);
   if (!session.fs().IsFolder(full)) {
     session.Fail("Could not open folder to scan " + full);
     return {};
   }
   // Set Folder refuses such a path too, but only after the Options dialog
   // may have written: checked here, nothing is stored at all.
-  if (full.size() >= sizeof(frame.m_options.szScanFolder)) {
+  if (full.size() >= sizeof(COptionsRecord::szScanFolder)) {
     session.Fail("Folder path is too long!");
     return {};
   }

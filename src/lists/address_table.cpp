@@ -82,70 +82,50 @@ void NormaliseListLine(char* line) {
   ToUpperInPlace(line);
 }
 
-void CMainFrame::ClearAddressTable() {
-  std::memset(m_addresses, 0, static_cast<std::size_t>(m_addressesUsed) * kSlotSize);
-  m_addressesUsed = 0;
-  m_addressIndex.Invalidate();
-  m_nAddressCount = 0;
+void CIndexedTable::Clear() {
+  std::memset(table_, 0, static_cast<std::size_t>(used_) * kSlotSize);
+  used_ = 0;
+  index_.Invalidate();
 }
 
-void CMainFrame::ClearExcludeTable() {
-  std::memset(m_excludes, 0, static_cast<std::size_t>(m_excludesUsed) * kSlotSize);
-  m_excludesUsed = 0;
-  m_excludeIndex.Invalidate();
-  m_nExcludeCount = 0;
-}
-
-void CMainFrame::ClearSlot(int i) {
-  std::memset(m_addresses->slots[i], 0, kSlotSize);
-  m_addressIndex.Written(i);
-}
-
-bool CMainFrame::IsInAddressTable(const char* text) {
-  return m_addressIndex.Contains(*m_addresses, m_nUnique, text);
-}
-
-bool CMainFrame::IsInExcludeTable(const char* text) {
-  return m_excludeIndex.Contains(*m_excludes, m_nExcludeCount, text);
-}
-
-bool CMainFrame::AddUnique() {
-  if (IsInAddressTable(m_szLine)) return true;
-  // A slot holds 79 characters and the table 100,000 texts: nothing is cut
-  // and nothing is written past the last slot.
-  if (std::strlen(m_szLine) > kMaxSlotText) return false;
-  if (m_nUnique < 0 || m_nUnique >= kTableSlots) {
-    // The user is told how many addresses were lost, not how often.
-    if (m_notStoredTexts.Insert(m_szLine)) ++m_nNotStored;
-    return false;
-  }
-  char* slot = m_addresses->slots[m_nUnique];
-  m_addressesUsed = std::max(m_addressesUsed, m_nUnique + 1);
+void CIndexedTable::Write(int i, const char* text) {
+  char* slot = table_->slots[i];
+  Touch(i + 1);
   std::memset(slot, 0, kSlotSize);
-  std::memcpy(slot, m_szLine, std::strlen(m_szLine));
-  m_addressIndex.Appended(*m_addresses, m_nUnique);
-  ++m_nUnique;
-  return true;
+  std::strncpy(slot, text, kMaxSlotText);
+  index_.Written(i);
 }
 
-void CMainFrame::SwapSlots(int a, int b) {
-  m_addressesUsed = std::max({m_addressesUsed, a + 1, b + 1});
+void CIndexedTable::ClearSlot(int i) {
+  std::memset(table_->slots[i], 0, kSlotSize);
+  index_.Written(i);
+}
+
+void CIndexedTable::Append(int i, const char* text) {
+  char* slot = table_->slots[i];
+  Touch(i + 1);
+  std::memset(slot, 0, kSlotSize);
+  std::memcpy(slot, text, std::min<std::size_t>(std::strlen(text), kMaxSlotText));
+  index_.Appended(*table_, i);
+}
+
+void CIndexedTable::Swap(int a, int b) {
+  Touch(std::max(a, b) + 1);
   char temp[kSlotSize];
-  std::memcpy(temp, m_addresses->slots[a], kSlotSize);
-  std::memcpy(m_addresses->slots[a], m_addresses->slots[b], kSlotSize);
-  std::memcpy(m_addresses->slots[b], temp, kSlotSize);
-  m_addressIndex.Invalidate();
+  std::memcpy(temp, table_->slots[a], kSlotSize);
+  std::memcpy(table_->slots[a], table_->slots[b], kSlotSize);
+  std::memcpy(table_->slots[b], temp, kSlotSize);
+  index_.Invalidate();
 }
 
-void CMainFrame::SortSlots(int n, bool ascending) {
+void CIndexedTable::Sort(int n, bool ascending) {
   if (n <= 1) return;
   n = std::min(n, kTableSlots);
-  m_addressesUsed = std::max(m_addressesUsed, n);  // empty slots may move up
-  // Equal entries are identical texts, so any sort gives the exchange sort's
-  // order. Sort slot numbers, then apply the permutation cycle by cycle.
+  Touch(n);  // empty slots may move up
+  // Sort slot numbers, then apply the permutation cycle by cycle.
   std::vector<int> order(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-  const auto& slots = m_addresses->slots;
+  auto& slots = table_->slots;
   if (ascending)
     std::sort(order.begin(), order.end(), [&](int a, int b) { return std::strcmp(slots[a], slots[b]) < 0; });
   else
@@ -154,46 +134,67 @@ void CMainFrame::SortSlots(int n, bool ascending) {
   char temp[kSlotSize];
   for (int start = 0; start < n; ++start) {
     if (placed[static_cast<std::size_t>(start)] || order[static_cast<std::size_t>(start)] == start) continue;
-    std::memcpy(temp, m_addresses->slots[start], kSlotSize);
+    std::memcpy(temp, slots[start], kSlotSize);
     int at = start;
     while (true) {
       const int from = order[static_cast<std::size_t>(at)];
       placed[static_cast<std::size_t>(at)] = true;
       if (from == start) {
-        std::memcpy(m_addresses->slots[at], temp, kSlotSize);
+        std::memcpy(slots[at], temp, kSlotSize);
         break;
       }
-      std::memcpy(m_addresses->slots[at], m_addresses->slots[from], kSlotSize);
+      std::memcpy(slots[at], slots[from], kSlotSize);
       at = from;
     }
   }
-  m_addressIndex.Invalidate();
+  index_.Invalidate();
 }
 
-void CMainFrame::WriteAddressSlot(int i, const char* text) {
-  char* slot = m_addresses->slots[i];
-  m_addressesUsed = std::max(m_addressesUsed, i + 1);
-  std::memset(slot, 0, kSlotSize);
-  std::strncpy(slot, text, kMaxSlotText);
-  m_addressIndex.Written(i);
+// ---- the frame's table steps, on its two tables ----
+
+void CMainFrame::ClearAddressTable() {
+  m_addresses.Clear();
+  m_counts.m_nAddressCount = 0;
 }
 
-void CMainFrame::WriteExcludeSlot(int i, const char* text) {
-  char* slot = m_excludes->slots[i];
-  m_excludesUsed = std::max(m_excludesUsed, i + 1);
-  std::memset(slot, 0, kSlotSize);
-  std::strncpy(slot, text, kMaxSlotText);
-  m_excludeIndex.Written(i);
+void CMainFrame::ClearExcludeTable() {
+  m_excludes.Clear();
+  m_counts.m_nExcludeCount = 0;
 }
+
+void CMainFrame::ClearSlot(int i) { m_addresses.ClearSlot(i); }
+
+bool CMainFrame::IsInAddressTable(const char* text) { return m_addresses.Contains(m_counts.m_nUnique, text); }
+
+bool CMainFrame::IsInExcludeTable(const char* text) { return m_excludes.Contains(m_counts.m_nExcludeCount, text); }
+
+bool CMainFrame::AddUnique() {
+  if (IsInAddressTable(m_szLine)) return true;
+  // A slot holds 79 characters and the table 100,000 texts: nothing is cut
+  // and nothing is written past the last slot.
+  if (std::strlen(m_szLine) > kMaxSlotText) return false;
+  if (m_counts.m_nUnique < 0 || m_counts.m_nUnique >= kTableSlots) {
+    // The user is told how many addresses were lost, not how often.
+    if (m_notStoredTexts.Insert(m_szLine)) ++m_counts.m_nNotStored;
+    return false;
+  }
+  m_addresses.Append(m_counts.m_nUnique, m_szLine);
+  ++m_counts.m_nUnique;
+  return true;
+}
+
+void CMainFrame::SwapSlots(int a, int b) { m_addresses.Swap(a, b); }
+
+void CMainFrame::SortSlots(int n, bool ascending) { m_addresses.Sort(n, ascending); }
 
 void CMainFrame::ResetNotStored() {
-  m_nNotStored = 0;
+  m_counts.m_nNotStored = 0;
   m_notStoredTexts.Clear();
 }
 
 void CMainFrame::ReportNotStored() {
-  if (m_nNotStored <= 0) return;
-  m_szMessage = "The address table is full; " + std::to_string(m_nNotStored) + " addresses were not stored.";
+  if (m_counts.m_nNotStored <= 0) return;
+  m_szMessage = "The address table is full; " + std::to_string(m_counts.m_nNotStored) + " addresses were not stored.";
   ResetNotStored();
   const std::int32_t was_busy = m_bBusy;
   m_bBusy = 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lists/list_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,22 @@ std::int64_t MailingListFileCount(int count, std::int32_t max_per_list) {
 
 std::string MailingListFileName(const std::string& base, std::int64_t number) {
   return base + std::to_string(number) + ".txt";
+}
+
+std::vector<CMailingListFile> PlanMailingLists(int count, std::int32_t max_per_list, const std::string& base,
+                                               const std::function<bool(const std::string&)>& exists) {
+  std::vector<CMailingListFile> files;
+  const std::int64_t max = max_per_list;
+  const std::int64_t n = MailingListFileCount(count, max_per_list);
+  for (std::int64_t k = 0; k < n; ++k) {
+    CMailingListFile file;
+    file.name = MailingListFileName(base, k);
+    file.first = static_cast<int>(k * max);
+    file.end = static_cast<int>(std::min<std::int64_t>((k + 1) * max, count));
+    file.exists = exists(file.name);
+    files.push_back(std::move(file));
+  }
+  return files;
 }
 
 std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path) {

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lists/address_table.h"
 #include "platform/file_system.h"
@@ -43,6 +45,22 @@ std::int64_t MailingListFileCount(int count, std::int32_t max_per_list);
 
 // The name of mailing-list file number: base, the number, ".txt".
 std::string MailingListFileName(const std::string& base, std::int64_t number);
+
+// One mailing-list file of a build: its name, the slots [first, end) of the
+// sorted table it holds, and whether something is at its name now.
+struct CMailingListFile {
+  std::string name;
+  int first = 0;
+  int end = 0;
+  bool exists = false;
+};
+
+// The plan of a build of count entries, max_per_list (>= 1) to a file, the
+// files named from base: every file in order. exists(name) tells whether
+// something is at a name in the output folder; the plan asks nothing else,
+// so the build and a look-ahead before it agree file by file.
+std::vector<CMailingListFile> PlanMailingLists(int count, std::int32_t max_per_list, const std::string& base,
+                                               const std::function<bool(const std::string&)>& exists);
 
 // Opens a list by the reading rule; nullptr when it cannot be opened (also a
 // file that exists but cannot be opened for writing).

@@ -20,7 +20,7 @@ void CMainFrame::MergeLists() {
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   m_bBusy = 1;
   ClearAddressTable();
-  m_nUnique = 0;
+  m_counts.m_nUnique = 0;
   ResetNotStored();
   for (int index : selection) {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
@@ -34,9 +34,9 @@ void CMainFrame::MergeLists() {
     while (ReadListLine(*file, m_szLine, sizeof(m_szLine))) AddUnique();
     file->Close();
   }
-  const int total = CountRealEntries(*m_addresses, m_nUnique);
-  SetStatusLine(0, "Total E-mail addresses: " + std::to_string(total));
-  ClearStatusLines(2);
+  const int total = CountRealEntries(*m_addresses, m_counts.m_nUnique);
+  m_szStatus.Set(0, "Total E-mail addresses: " + std::to_string(total));
+  m_szStatus.Clear(2);
 
   // The step runs again while the name is awaited; the full table is told of
   // once, on the run that saves.
@@ -136,8 +136,8 @@ void CMainFrame::RenameList() {
   m_desktop.ListDelete(ID_EXCLUDE_BOX, index);
   m_desktop.ListInsert(ID_LISTS_BOX, index, new_name);
   m_desktop.ListInsert(ID_EXCLUDE_BOX, index, new_name);
-  SetStatusLine(0, "List \"" + old_name + "\" renamed to \"" + new_name + "\".");
-  ClearStatusLines(1);
+  m_szStatus.Set(0, "List \"" + old_name + "\" renamed to \"" + new_name + "\".");
+  m_szStatus.Clear(1);
   RequestState(STATE_RENAMED);
   m_bBusy = 0;
 }

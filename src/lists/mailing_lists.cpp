@@ -11,7 +11,7 @@
 namespace velnor {
 
 void CMainFrame::ExcludeAddresses() {
-  m_nExcluded = 0;
+  m_counts.m_nExcluded = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   if (selection.empty()) {
     m_szMessage = "You need to select a list from the first column.";
@@ -50,20 +50,19 @@ void CMainFrame::ExcludeAddresses() {
   char line[100];
   int lines = 0;
   while (ReadListLine(*file, line, sizeof(line))) {
-    if (lines < kTableSlots) WriteAddressSlot(lines++, line);
-    else ++m_nNotStored;
+    if (lines < kTableSlots) m_addresses.Write(lines++, line);
+    else ++m_counts.m_nNotStored;
   }
   file->Close();
-  m_nAddressCount = lines;
+  m_counts.m_nAddressCount = lines;
 
   if (LoadExcludeLists() == 1) {
     m_bBusy = 1;
-    for (int i = 0; i < m_nAddressCount; ++i) {
+    for (int i = 0; i < m_counts.m_nAddressCount; ++i) {
       if (!IsInExcludeTable(m_addresses->slots[i])) continue;
       LogCaught(m_addresses->slots[i]);
       ClearSlot(i);
     }
-    FlushCaught();
   }
   ReportNotStored();
   RequestState(STATE_SPLIT);
@@ -72,7 +71,7 @@ void CMainFrame::ExcludeAddresses() {
 
 int CMainFrame::LoadExcludeLists() {
   ChangeFolder(m_options.szOutputFolder);
-  m_nExcludeCount = 0;
+  m_counts.m_nExcludeCount = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_EXCLUDE_BOX);
   if (selection.empty()) return 0;
   m_bBusy = 1;
@@ -89,10 +88,10 @@ int CMainFrame::LoadExcludeLists() {
     int c = 0;
     while (ReadListLine(*file, line, sizeof(line))) {
       if (IsInExcludeTable(line)) continue;
-      if (m_nExcludeCount + c < kTableSlots) WriteExcludeSlot(m_nExcludeCount + c++, line);
-      else ++m_nNotStored;
+      if (m_counts.m_nExcludeCount + c < kTableSlots) m_excludes.Write(m_counts.m_nExcludeCount + c++, line);
+      else ++m_counts.m_nNotStored;
     }
-    m_nExcludeCount += c;
+    m_counts.m_nExcludeCount += c;
     file->Close();
   }
   m_bBusy = 0;
@@ -100,12 +99,13 @@ int CMainFrame::LoadExcludeLists() {
 }
 
 void CMainFrame::LogCaught(const char* entry) {
-  // Gathered here and appended in one write by FlushCaught: the file ends up
+  // Gathered here and appended in one write by FlushCaught (at the split):
+  // the file ends up
   // as appending line by line leaves it.
   m_szCaughtLines += entry;
   m_szCaughtLines += WrittenSeparator(m_options.chSeparator);
   m_szCaughtLines += '\n';
-  m_nExcluded += 1;
+  m_counts.m_nExcluded += 1;
 }
 
 void CMainFrame::FlushCaught() {
@@ -125,44 +125,46 @@ void CMainFrame::FlushCaught() {
 }
 
 void CMainFrame::SplitMailingLists() {
+  // The exclusion's log is written here, one tick after it was gathered, so
+  // that a build refused in between (the command line's look-ahead) leaves
+  // caught.txt as it was.
+  FlushCaught();
   if (m_options.nMaxPerList < 1) {
     RequestState(STATE_ERROR);
     ShowMessage(kMaxPerListTooSmall);
     return;
   }
   // Emptied slots go to the end; what is left is cut into files in order.
-  SortSlots(m_nAddressCount, /*ascending=*/false);
-  const int count = CountRealEntries(*m_addresses, m_nAddressCount);
-  SortSlots(count, /*ascending=*/true);
-
-  const std::int64_t max = m_options.nMaxPerList;
-  const std::int64_t files = MailingListFileCount(count, m_options.nMaxPerList);
-  m_nListsCreated = static_cast<std::int32_t>(files);
+  SortSlots(m_counts.m_nAddressCount, /*ascending=*/false);
+  const std::vector<CMailingListFile> plan = MailingPlan();
+  SortSlots(plan.empty() ? 0 : plan.back().end, /*ascending=*/true);
 
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
+  m_counts.m_nListsCreated = static_cast<std::int32_t>(plan.size());
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
 
-  for (std::int64_t k = 0; k < files; ++k) {
-    std::string shown = shown_name(k);
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    std::string shown = plan[k].name;
     std::string path = JoinPath(folder, shown);
-    if (m_fs.Exists(path)) {
+    // Asked at the time of writing: a file written by this build under
+    // another number may have taken this one's name.
+    if (k == 0 ? plan[k].exists : m_fs.Exists(path)) {
       m_bBusy = 1;
       m_szMessage = "Is it OK to overwrite file " + shown + "?";
       const Answer answer = ShowMessage(m_szMessage, "File Already Exists!", Icon::kQuestion, Buttons::kYesNo);
       m_bBusy = 0;
       if (answer != Answer::kYes) {
-        for (std::int64_t m = k + 1;; ++m) {
+        for (std::int64_t m = static_cast<std::int64_t>(k) + 1;; ++m) {
           shown = shown_name(m);
           path = JoinPath(folder, shown);
           if (!m_fs.Exists(path)) break;
         }
       }
     }
-    const int first = static_cast<int>(k * max);
-    const int end = static_cast<int>(std::min<std::int64_t>((k + 1) * max, count));
-    if (!WriteFileAtomically(m_fs, path, FormatListEntries(*m_addresses, first, end, format), /*text=*/true)) {
+    const std::string content = FormatListEntries(*m_addresses, plan[k].first, plan[k].end, format);
+    if (!WriteFileAtomically(m_fs, path, content, /*text=*/true)) {
       m_bBusy = 1;
       m_szMessage = "Unable to create file " + path;
       ShowMessage(m_szMessage);
@@ -172,6 +174,14 @@ void CMainFrame::SplitMailingLists() {
     AddListName(shown);
   }
   RequestState(STATE_LISTS_CREATED);
+}
+
+std::vector<CMailingListFile> CMainFrame::MailingPlan() const {
+  if (m_options.nMaxPerList < 1) return {};
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
+  return PlanMailingLists(CountRealEntries(*m_addresses, m_counts.m_nAddressCount), m_options.nMaxPerList,
+                          m_options.szMailingListName,
+                          [&](const std::string& name) { return m_fs.Exists(JoinPath(folder, name)); });
 }
 
 }  // namespace velnor

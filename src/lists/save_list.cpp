@@ -11,15 +11,6 @@
 
 namespace velnor {
 
-void CMainFrame::SetStatusLine(int i, const std::string& text) {
-  std::memset(m_szStatus[i], 0, kStatusLineSize);
-  std::memcpy(m_szStatus[i], text.data(), std::min<std::size_t>(text.size(), kStatusLineSize - 1));
-}
-
-void CMainFrame::ClearStatusLines(int from) {
-  for (int i = from; i < kStatusLines; ++i) std::memset(m_szStatus[i], 0, kStatusLineSize);
-}
-
 void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
   shown_flag = false;
   RequestState(next_state);
@@ -27,9 +18,9 @@ void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
 }
 
 void CMainFrame::SaveNewList() {
-  m_nAddressCount = m_nUnique;
+  m_counts.m_nAddressCount = m_counts.m_nUnique;
   m_bBusy = 1;
-  SortSlots(m_nAddressCount, /*ascending=*/true);
+  SortSlots(m_counts.m_nAddressCount, /*ascending=*/true);
 
   if (!m_handOff.answered) {
     if (!m_bSaveAsShown) {
@@ -55,7 +46,7 @@ void CMainFrame::SaveNewList() {
   if (IsPlainListName(name) && RequireOutputFolder()) {
     const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/7};
     saved = WriteNewFileAtomically(m_fs, OutputPath(name),
-                                   FormatListEntries(*m_addresses, 0, m_nAddressCount, format), /*text=*/true);
+                                   FormatListEntries(*m_addresses, 0, m_counts.m_nAddressCount, format), /*text=*/true);
   }
   if (saved == NewFileResult::kExists) {
     m_bSaveAsShown = false;
@@ -69,16 +60,16 @@ void CMainFrame::SaveNewList() {
   if (saved == NewFileResult::kWritten) AddListName(name);
   else ShowMessage("Unable to create sorted file!");
 
-  SetStatusLine(1, "Merged to new list: " + name);
-  ClearStatusLines(2);
+  m_szStatus.Set(1, "Merged to new list: " + name);
+  m_szStatus.Clear(2);
   m_bSaveAsShown = false;
   RequestState(m_nState == STATE_MERGE ? STATE_MERGED : STATE_LIST_SAVED);
   m_bBusy = 0;
 }
 
 void CMainFrame::ListExistingLists() {
-  // Without the output folder there is nothing to list; the current folder
-  // would be the start folder and its files are no lists.
+  // Without the output folder there is nothing to list; the folder chosen
+  // before would be another one, and its files are no lists.
   if (ChangeFolder(m_options.szOutputFolder) != 0) return;
   FindEntry entry;
   auto search = m_fs.FindFirst(m_szCurrentDir, entry);

@@ -65,6 +65,11 @@ class IDialogControls {
   // A message box owned by the dialog.
   virtual Answer MessageBox(const std::string& text, const std::string& caption, Icon icon,
                             Buttons buttons) = 0;
+  // The same, saying what kind of message it is (IDesktop::Message).
+  virtual Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
+                         MessageKind /*kind*/) {
+    return MessageBox(text, caption, icon, buttons);
+  }
   virtual void EndDialog(int result) = 0;
 };
 

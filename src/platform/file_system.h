@@ -23,7 +23,9 @@ enum class OpenMode {
 class IFile {
  public:
   virtual ~IFile() = default;
-  // Binary read of up to n bytes; returns the count (0 at the end or on error).
+  // Binary read of n bytes, as many calls of the system as that takes;
+  // returns the count, which is less than n only at the end of the file or
+  // on an error (Error() then tells which).
   virtual std::size_t Read(void* buffer, std::size_t n) = 0;
   // Writes all n bytes (text mode turns each LF into CR LF); false on failure.
   virtual bool Write(const void* data, std::size_t n) = 0;

@@ -72,6 +72,7 @@ class PosixFile final : public IFile {
     while (done < n) {
       const ssize_t got = ::read(fd_, out + done, n - done);
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail(errno);
       if (got <= 0) break;
       done += static_cast<std::size_t>(got);
       read_ += got;
@@ -186,7 +187,13 @@ class PosixFile final : public IFile {
     if (error == EEXIST) return Fail(EEXIST);
     // A file system without hard links: the no-replace rename does the same.
     if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return true;
-    return Fail(errno == EINVAL || errno == ENOSYS ? error : errno);
+    if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
+    // Neither is offered there: look, then rename. The window between the
+    // two is the one such a file system leaves.
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0) return Fail(EEXIST);
+    if (::rename(temp_path_.c_str(), target_.c_str()) == 0) return true;
+    return Fail(errno != 0 ? errno : error);
   }
 
   // Gives the unnamed file its name: the target itself when nothing may be

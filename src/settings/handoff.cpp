@@ -14,16 +14,6 @@
 
 namespace velnor {
 
-bool ReadNamedFile(IFileSystem& fs, const std::string& path, char (&field)[kNamedSize]) {
-  std::memset(field, 0, sizeof(field));
-  auto file = fs.Open(path, OpenMode::kReadBinary);
-  if (!file) return false;
-  file->Read(field, sizeof(field));
-  file->Close();
-  field[kNamedSize - 1] = 0;
-  return true;
-}
-
 bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string& text) {
   char field[kNamedSize]{};
   std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), kNamedSize - 1));
@@ -33,8 +23,10 @@ bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string&
 void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog, const std::string& text) {
   hand_off.answered = true;
   hand_off.name = text;
+  // The record is only a record now: the name has arrived whatever becomes
+  // of it, so its failure is told but fails nothing.
   if (hand_off.write_files && !WriteNamedFile(fs, hand_off.NamedPath(), text))
-    dialog.MessageBox("Could not write file!", "Error", Icon::kWarning, Buttons::kOk);
+    dialog.Message("Could not write file!", "Error", Icon::kWarning, Buttons::kOk, MessageKind::kInformation);
 }
 
 bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog) {
@@ -62,11 +54,11 @@ CHandOff CMainFrame::NewHandOff() const {
 
 void CMainFrame::OnSaveAs() {
   m_handOff = NewHandOff();
-  const std::int32_t first = m_nSaveAsCount;
+  const std::int32_t first = m_counts.m_nSaveAsCount;
   // default.dat is the record of what the dialog was given; the dialog itself
   // gets the number from here, so a failed write costs nothing.
   if (m_handOff.write_files) WriteFileAtomically(m_fs, m_handOff.DefaultPath(), &first, sizeof(first), false);
-  m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nSaveAsCount) + 1u);
+  m_counts.m_nSaveAsCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_counts.m_nSaveAsCount) + 1u);
   m_bBusy = 1;
   CSaveAsDlg dialog(m_fs, m_handOff, first);
   RunStepDialog(dialog);

@@ -44,10 +44,6 @@ struct CHandOff {
   std::string DefaultPath() const { return JoinPath(start_folder, kDefaultFile); }
 };
 
-// Reads the first 250 bytes of path into field, zero-terminated inside it;
-// false when the file cannot be opened (field is then cleared).
-bool ReadNamedFile(IFileSystem& fs, const std::string& path, char (&field)[kNamedSize]);
-
 // Writes text as the 250-byte name field of `named`.
 bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string& text);
 

@@ -2,6 +2,7 @@
 // options.dat, the folder rules and ChangeFolder.
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "app/main_frame.h"
@@ -14,9 +15,22 @@ bool ReadOptionsFile(IFileSystem& fs, const std::string& path, COptionsRecord& r
   if (!file) return false;
   // A short file fills only the leading bytes it has; a longer one gives its
   // first 1216.
-  file->Read(&rec, sizeof(rec));
+  const std::size_t got = file->Read(&rec, sizeof(rec));
   file->Close();
   TerminateTextFields(rec);
+  // A number or the separator the file does not reach whole takes its
+  // default: a maximum length or list size of 0 would turn every address
+  // away without a word. A text field it does not reach stays as it was,
+  // and an empty output folder is then told of by the steps that need one.
+  COptionsRecord defaults{};
+  ApplyDefaults(defaults, DefaultsKind::kCreation);
+  const auto keep_or_default = [got](auto& field, const auto& fallback, std::size_t offset) {
+    if (got < offset + sizeof(field)) field = fallback;
+  };
+  keep_or_default(rec.chSeparator, defaults.chSeparator, offsetof(COptionsRecord, chSeparator));
+  keep_or_default(rec.nMaxPerList, defaults.nMaxPerList, offsetof(COptionsRecord, nMaxPerList));
+  keep_or_default(rec.nMaxLength, defaults.nMaxLength, offsetof(COptionsRecord, nMaxLength));
+  keep_or_default(rec.bCapitals, defaults.bCapitals, offsetof(COptionsRecord, bCapitals));
   return true;
 }
 

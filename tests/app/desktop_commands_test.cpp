@@ -35,8 +35,8 @@ TEST_F(DesktopCommandsTest, SetFolderStoresTheChosenPathAndKeepsTheOtherFields) 
   EXPECT_STREQ(after.c_str(), chosen.c_str());
   EXPECT_EQ(after.substr(200), before_.substr(200));
   EXPECT_STREQ(frame().m_options.szScanFolder, chosen.c_str());
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
@@ -48,8 +48,8 @@ TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
     desktop().Command(ID_SET_FOLDER);
     EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
     EXPECT_STREQ(frame().m_options.szScanFolder, start().path().c_str());
-    EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-    EXPECT_EQ(frame().m_bBusy, 0);
+    EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+    EXPECT_EQ(frame().View().Busy(), 0);
     if (answer.empty()) {
       EXPECT_TRUE(desktop().messages.empty());
     } else {
@@ -70,9 +70,8 @@ TEST_F(DesktopCommandsTest, SetFolderAcceptsAPathOf199Characters) {
 }
 
 TEST_F(DesktopCommandsTest, SetFolderIsRefusedWhileBusy) {
-  frame().m_bBusy = 1;
   desktop().folders.push_back(start().path());
-  desktop().Command(ID_SET_FOLDER);
+  WhileBusy([&] { desktop().Command(ID_SET_FOLDER); });
   EXPECT_TRUE(desktop().folder_picker_titles.empty());
 }
 
@@ -85,8 +84,8 @@ TEST_F(DesktopCommandsTest, ADroppedFolderIsTakenAsSetFolderToScanTakesItsChoice
   const std::string after = ReadFile(start() / "options.dat");
   EXPECT_STREQ(after.c_str(), dropped.c_str());
   EXPECT_EQ(after.substr(200), before_.substr(200));
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().folder_picker_titles.empty());
   ASSERT_TRUE(TickUntilState(STATE_READY));
   EXPECT_STREQ(frame().m_options.szScanFolder, dropped.c_str());
@@ -97,10 +96,10 @@ TEST_F(DesktopCommandsTest, ADropIsRefusedWhenSetFolderToScanCouldNotBePressed) 
   test::WriteFile(start() / "letter.txt", "someone@example.com");
   desktop().Command(ID_CREATE_LIST);
   desktop().Tick();  // scanning: the button is disabled
-  ASSERT_EQ(frame().m_nButtonState[BTN_SET_FOLDER], BUTTON_DISABLED);
+  ASSERT_FALSE(frame().View().ButtonEnabled(BTN_SET_FOLDER));
   desktop().client()->OnDropFolder(start() / "Lists");
   EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
-  EXPECT_NE(frame().m_nState, STATE_PREPARE);
+  EXPECT_NE(frame().View().State(), STATE_PREPARE);
 
   // A path too long for the settings is refused as the picker's is.
   frame().OnCancelScan();
@@ -110,7 +109,7 @@ TEST_F(DesktopCommandsTest, ADropIsRefusedWhenSetFolderToScanCouldNotBePressed) 
   ASSERT_EQ(desktop().messages.size(), 1u);
   EXPECT_EQ(desktop().messages[0].text, "Folder path is too long!");
   EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
 }
 
 TEST_F(DesktopCommandsTest, OpenOutputFolderShowsTheOutputFolderAsAFullPath) {
@@ -127,7 +126,7 @@ TEST_F(DesktopCommandsTest, OpenOutputFolderShowsTheOutputFolderAsAFullPath) {
 TEST_F(DesktopCommandsTest, AboutHoldsTheCycleAndItsLinksOpenTheMakersPages) {
   desktop().dialog_scripts.push_back([&](HeadlessDialog& d) {
     EXPECT_STREQ(d.name(), "ABOUT");
-    EXPECT_EQ(frame().m_bBusy, 1);
+    EXPECT_EQ(frame().View().Busy(), 1);
     d.Press(1025);
     d.Press(1026);
     EXPECT_FALSE(d.ended());  // the box stays open after a link
@@ -137,7 +136,7 @@ TEST_F(DesktopCommandsTest, AboutHoldsTheCycleAndItsLinksOpenTheMakersPages) {
   desktop().Command(ID_ABOUT);
   EXPECT_EQ(desktop().opened_addresses,
             (std::vector<std::string>{"http://www.velnor.example/download.html", "http://www.velnor.example/help/"}));
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(DesktopCommandsTest, HelpFromTheMenuAndFromF1) {

@@ -74,7 +74,7 @@ struct Program {
     frame = std::make_unique<CMainFrame>(desktop, RealFileSystem(), kTitleString);
   }
   bool TickUntilState(int state) {
-    return desktop.RunUntil([&] { return frame->m_nState == state; }, 100000);
+    return desktop.RunUntil([&] { return frame->View().State() == state; }, 100000);
   }
 
   test::TempFolder start;
@@ -90,7 +90,7 @@ ScanResult Scan(IClock* clock) {
   p.desktop.clock = clock;
   p.desktop.Command(ID_CREATE_LIST);
   ScanResult result;
-  while (p.frame->m_nState != STATE_SAVE_LIST && result.ticks < 100000 && p.desktop.Tick()) ++result.ticks;
+  while (p.frame->View().State() != STATE_SAVE_LIST && result.ticks < 100000 && p.desktop.Tick()) ++result.ticks;
   p.desktop.dialog_scripts.push_back([](HeadlessDialog& d) {
     d.Type(1023, "Found");
     d.Press(1);
@@ -131,26 +131,26 @@ TEST(TickBudget, ATickStopsWhereTheScanStatesEndOrItsBudgetIsSpent) {
     p.desktop.clock = &clock;
     // The first tick prepares and stops in STATE_READY, outside the scan.
     ASSERT_TRUE(p.desktop.Tick());
-    EXPECT_EQ(p.frame->m_nState, STATE_READY);
-    ASSERT_GT(p.frame->m_nFilesFound, 12);
+    EXPECT_EQ(p.frame->View().State(), STATE_READY);
+    ASSERT_GT(p.frame->m_counts.m_nFilesFound, 12);
 
     p.desktop.Command(ID_CREATE_LIST);
     p.desktop.Tick();
     if (step_us == 0) {
       // The whole walk in one tick, up to the save step, which waits for
       // the next tick.
-      EXPECT_EQ(p.frame->m_nState, STATE_SAVE_LIST);
-      EXPECT_EQ(p.frame->m_nFilesProcessed, p.frame->m_nFilesFound);
+      EXPECT_EQ(p.frame->View().State(), STATE_SAVE_LIST);
+      EXPECT_EQ(p.frame->m_counts.m_nFilesProcessed, p.frame->m_counts.m_nFilesFound);
       EXPECT_TRUE(p.desktop.dialogs_shown.empty());
       EXPECT_EQ(p.desktop.ticks_asked_soon, 1);  // the save step need not wait for the timer
     } else {
       // Still one step per tick: NextFile looks at one entry a tick, the
       // tick after the one that took a file opens it.
       EXPECT_EQ(p.desktop.ticks_asked_soon, 1);
-      while (p.frame->m_nState == STATE_NEXT_FILE) p.desktop.Tick();
-      EXPECT_EQ(p.frame->m_nState, STATE_OPEN_FILE);
+      while (p.frame->View().State() == STATE_NEXT_FILE) p.desktop.Tick();
+      EXPECT_EQ(p.frame->View().State(), STATE_OPEN_FILE);
       p.desktop.Tick();
-      EXPECT_EQ(p.frame->m_nState, STATE_READ_CHUNK);
+      EXPECT_EQ(p.frame->View().State(), STATE_READ_CHUNK);
     }
   }
 }
@@ -172,21 +172,21 @@ TEST(TickBudget, ATickEndsWithTheStepThatShowedAMessage) {
   ASSERT_TRUE(shown);
   // The tick stopped after the step that showed it although the frozen
   // clock left budget: the walk goes on at the next tick.
-  EXPECT_EQ(p.frame->m_nState, STATE_NEXT_FILE);
-  const int processed = p.frame->m_nFilesProcessed;
+  EXPECT_EQ(p.frame->View().State(), STATE_NEXT_FILE);
+  const int processed = p.frame->m_counts.m_nFilesProcessed;
   p.desktop.Tick();
-  EXPECT_EQ(p.frame->m_nState, STATE_SAVE_LIST);
-  EXPECT_GT(p.frame->m_nFilesProcessed, processed);
+  EXPECT_EQ(p.frame->View().State(), STATE_SAVE_LIST);
+  EXPECT_GT(p.frame->m_counts.m_nFilesProcessed, processed);
 }
 
 TEST(TickBudget, TheProgressFollowsTheScanAndIsHiddenOutsideIt) {
   Program p;
   ASSERT_TRUE(p.TickUntilState(STATE_READY));
   EXPECT_FALSE(p.desktop.progress.running);
-  const int found = p.frame->m_nFilesFound;
+  const int found = p.frame->m_counts.m_nFilesFound;
   p.desktop.Command(ID_CREATE_LIST);
   std::vector<int> seen;
-  while (p.desktop.Tick() && p.frame->m_nState != STATE_SAVE_LIST) {
+  while (p.desktop.Tick() && p.frame->View().State() != STATE_SAVE_LIST) {
     EXPECT_TRUE(p.desktop.progress.running);
     EXPECT_EQ(p.desktop.progress.found, found);
     if (seen.empty() || seen.back() != p.desktop.progress.processed) seen.push_back(p.desktop.progress.processed);

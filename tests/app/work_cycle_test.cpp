@@ -28,11 +28,10 @@ TEST_F(WorkCycleTest, StartUpDeletesStaleHandOffFilesOfTheStartFolderOnly) {
 
 TEST_F(WorkCycleTest, StartUpLeavesTheContextReadyForItsFirstTick) {
   Start();
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_EQ(frame().m_szStartDir, start().path());
-  EXPECT_EQ(frame().m_szOptionsPath, start() / "options.dat");
-  EXPECT_EQ(frame().m_szNamedPath, start() / "named");
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+  EXPECT_EQ(frame().View().Busy(), 0);
+  EXPECT_EQ(frame().View().StartFolder(), start().path());
+  EXPECT_TRUE(FileExists(start() / "options.dat"));
   EXPECT_STREQ(frame().m_szCurrentFile, "--");
   EXPECT_TRUE(desktop().timer_running);
   EXPECT_EQ(desktop().timer_period, 30);
@@ -55,7 +54,7 @@ TEST_F(WorkCycleTest, AnOutputFolderWhoseParentIsMissingIsNotAnError) {
   Start();
   EXPECT_FALSE(FileExists(start() / "no"));
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
 }
 
 TEST_F(WorkCycleTest, AMissingAcceleratorTableIsReportedAndStartUpGoesOn) {
@@ -86,23 +85,23 @@ TEST_F(WorkCycleTest, AFailedAllocationIsReportedAndTheProgramEndsWithStatusOne)
     CMainFrame frame(desktop, RealFileSystem(), kTitleString, &allocator);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, messages[i]);
-    EXPECT_TRUE(frame.m_bInitFailed);
-    EXPECT_EQ(frame.m_nState, STATE_QUIT);
+    EXPECT_FALSE(frame.View().StartedUp());
+    EXPECT_EQ(frame.View().State(), STATE_QUIT);
     EXPECT_FALSE(desktop.timer_running);  // no tick ever runs on a missing buffer
   }
 }
 
 TEST_F(WorkCycleTest, TheTickRepaintsRefreshesButtonsAndRunsNoStepWhileBusy) {
   Start();
-  frame().m_bBusy = 1;
-  frame().m_nState = STATE_QUIT;
-  frame().OnTimer(1);
-  EXPECT_FALSE(desktop().quit_posted);
-  EXPECT_GT(desktop().paints, 0);
-  EXPECT_FALSE(desktop().buttons.empty());
+  WhileBusy([&] {
+    frame().RequestState(STATE_QUIT);
+    frame().OnTimer(1);
+    EXPECT_FALSE(desktop().quit_posted);
+    EXPECT_GT(desktop().paints, 0);
+    EXPECT_FALSE(desktop().buttons.empty());
+  });
   frame().OnTimer(2);  // not our timer
   EXPECT_FALSE(desktop().quit_posted);
-  frame().m_bBusy = 0;
   frame().OnTimer(1);
   EXPECT_TRUE(desktop().quit_posted);
   EXPECT_EQ(desktop().exit_code, 1);
@@ -117,86 +116,88 @@ TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
     int expected;
   } cases[] = {{ID_MERGE, STATE_MERGE}, {ID_MAILING_LIST, STATE_EXCLUDE}, {ID_RENAME, STATE_RENAME}};
   for (const auto& c : cases) {
-    frame().m_nState = STATE_READY;
-    frame().m_bBusy = 1;
+    frame().RequestState(STATE_READY);
+    WhileBusy([&] { desktop().Command(c.command); });
+    EXPECT_EQ(frame().View().State(), STATE_READY) << c.command;
     desktop().Command(c.command);
-    EXPECT_EQ(frame().m_nState, STATE_READY) << c.command;
-    frame().m_bBusy = 0;
-    desktop().Command(c.command);
-    EXPECT_EQ(frame().m_nState, c.expected) << c.command;
+    EXPECT_EQ(frame().View().State(), c.expected) << c.command;
   }
 }
 
 TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
   Start();
-  frame().m_nState = STATE_READY;
+  frame().RequestState(STATE_READY);
   desktop().Command(ID_CREATE_LIST);
-  EXPECT_EQ(frame().m_nState, STATE_NEXT_FILE);
+  EXPECT_EQ(frame().View().State(), STATE_NEXT_FILE);
   for (int state : {STATE_LIST_SAVED, STATE_LISTS_CREATED, STATE_MERGED, STATE_RENAMED, STATE_ERROR}) {
-    frame().m_nState = state;
-    frame().m_nFilesFound = 5;
-    frame().m_nUnique = 6;
-    frame().m_nFilesProcessed = 7;
+    frame().RequestState(state);
+    frame().m_counts.m_nFilesFound = 5;
+    frame().m_counts.m_nUnique = 6;
+    frame().m_counts.m_nFilesProcessed = 7;
     desktop().Command(ID_CREATE_LIST);
-    EXPECT_EQ(frame().m_nState, STATE_PREPARE) << state;
-    EXPECT_EQ(frame().m_nFilesFound + frame().m_nUnique + frame().m_nFilesProcessed, 0) << state;
+    EXPECT_EQ(frame().View().State(), STATE_PREPARE) << state;
+    const CWorkCounters& c = frame().m_counts;
+    EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed, 0) << state;
   }
 }
 
 TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
   Start();
-  frame().m_nState = STATE_READ_CHUNK;
-  frame().m_nFilesFound = 3;
-  frame().m_nUnique = 4;
-  frame().m_nFilesProcessed = 2;
+  frame().RequestState(STATE_READ_CHUNK);
+  frame().m_counts.m_nFilesFound = 3;
+  frame().m_counts.m_nUnique = 4;
+  frame().m_counts.m_nFilesProcessed = 2;
   frame().m_bWalkDone = 1;
-  frame().m_bBusy = 1;
-  desktop().Command(ID_CANCEL);
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_nFilesFound + frame().m_nUnique + frame().m_nFilesProcessed + frame().m_bWalkDone, 0);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  // Cancel is never refused, and it ends whatever made the program busy.
+  WhileBusy([&] {
+    desktop().Command(ID_CANCEL);
+    EXPECT_EQ(frame().View().Busy(), 0);
+  });
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+  const CWorkCounters& c = frame().m_counts;
+  EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed + frame().m_bWalkDone, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
   Start();
   for (const char* name : {"a", "b"}) frame().AddListName(name);
-  frame().m_nState = STATE_READY;
+  frame().RequestState(STATE_READY);
   frame().RefreshButtons();
   for (int command : {ID_DELETE, ID_DELETE_KEY}) {
     desktop().Command(command);  // nothing selected
-    EXPECT_EQ(frame().m_nState, STATE_READY);
+    EXPECT_EQ(frame().View().State(), STATE_READY);
   }
   desktop().Select(ID_LISTS_BOX, 0);
   desktop().Select(ID_LISTS_BOX, 1);
   desktop().Command(ID_DELETE_KEY);  // selected, but the button is still disabled
-  EXPECT_EQ(frame().m_nState, STATE_READY);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
   frame().RefreshButtons();
-  ASSERT_EQ(frame().m_nButtonState[BTN_DELETE], BUTTON_ENABLED);
-  frame().m_bBusy = 1;
+  ASSERT_TRUE(frame().View().ButtonEnabled(BTN_DELETE));
+  WhileBusy([&] {
+    desktop().Command(ID_DELETE_KEY);
+    EXPECT_EQ(frame().View().State(), STATE_READY);
+  });
   desktop().Command(ID_DELETE_KEY);
-  EXPECT_EQ(frame().m_nState, STATE_READY);
-  frame().m_bBusy = 0;
-  desktop().Command(ID_DELETE_KEY);
-  EXPECT_EQ(frame().m_nState, STATE_DELETE);
+  EXPECT_EQ(frame().View().State(), STATE_DELETE);
 }
 
 TEST_F(WorkCycleTest, ExitIsRefusedWhileBusyOrScanning) {
   Start();
   for (int state : {STATE_OPEN_FILE, STATE_READ_CHUNK, STATE_NEXT_FILE}) {
-    frame().m_nState = state;
+    frame().RequestState(state);
     desktop().Command(ID_EXIT);
     desktop().Close();
   }
-  frame().m_nState = STATE_READY;
-  frame().m_bBusy = 1;
-  desktop().Command(ID_EXIT);
+  frame().RequestState(STATE_READY);
+  WhileBusy([&] { desktop().Command(ID_EXIT); });
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_FALSE(desktop().quit_posted);
 }
 
 TEST_F(WorkCycleTest, NoToTheQuitQuestionChangesNothing) {
   Start();
-  frame().m_nState = STATE_SAVE_LIST;
+  frame().RequestState(STATE_SAVE_LIST);
   frame().RefreshButtons();
   const auto buttons = desktop().buttons.size();
   desktop().answers.push_back(Answer::kNo);
@@ -210,12 +211,12 @@ TEST_F(WorkCycleTest, NoToTheQuitQuestionChangesNothing) {
   EXPECT_TRUE(desktop().timer_running);
   EXPECT_EQ(desktop().buttons.size(), buttons);
   EXPECT_EQ(desktop().list_boxes.size(), 2u);
-  EXPECT_EQ(frame().m_nState, STATE_SAVE_LIST);
+  EXPECT_EQ(frame().View().State(), STATE_SAVE_LIST);
 }
 
 TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
   Start();
-  frame().m_nState = STATE_READY;
+  frame().RequestState(STATE_READY);
   frame().RefreshButtons();
   desktop().answers.push_back(Answer::kYes);
   desktop().Command(ID_EXIT);
@@ -224,7 +225,6 @@ TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
   EXPECT_FALSE(desktop().timer_running);
   EXPECT_TRUE(desktop().buttons.empty());
   EXPECT_TRUE(desktop().list_boxes.empty());
-  EXPECT_EQ(frame().m_bClosing, 1);
   frame().RefreshButtons();  // no button is made once closing
   EXPECT_TRUE(desktop().buttons.empty());
 }
@@ -243,10 +243,10 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
   const std::string long_name(349, 'n');
   for (const int n : {0, 1, 7, -1, 100000, 2147483647, -2147483647}) {
     SCOPED_TRACE(n);
-    f.m_nState = STATE_READ_CHUNK;
-    f.m_nFilesFound = n;
-    f.m_nFilesProcessed = -n / 3;
-    f.m_nUnique = n;
+    f.RequestState(STATE_READ_CHUNK);
+    f.m_counts.m_nFilesFound = n;
+    f.m_counts.m_nFilesProcessed = -n / 3;
+    f.m_counts.m_nUnique = n;
     std::snprintf(f.m_szCurrentFile, sizeof(f.m_szCurrentFile), "%s", long_name.c_str());
     f.PaintStatus(surface);
     // Printed in full, then cut where a status line ends.
@@ -261,10 +261,10 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
     std::snprintf(want, sizeof(want), "Unique Addresses: %d", n);
     EXPECT_STREQ(f.m_szStatus[3], want);
 
-    f.m_nState = STATE_LISTS_CREATED;
-    f.m_nListsCreated = n;
-    f.m_nAddressCount = n;
-    f.m_nExcluded = n / 2;
+    f.RequestState(STATE_LISTS_CREATED);
+    f.m_counts.m_nListsCreated = n;
+    f.m_counts.m_nAddressCount = n;
+    f.m_counts.m_nExcluded = n / 2;
     f.PaintStatus(surface);
     const char* name = f.m_options.szMailingListName;
     if (n == 1)

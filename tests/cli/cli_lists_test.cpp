@@ -75,13 +75,13 @@ TEST_F(CliListsTest, ScanWritesWhatTheDesktopStepsWrite) {
 
     HeadlessDesktop desktop;
     CMainFrame frame(desktop, RealFileSystem(), kTitleString);
-    ASSERT_TRUE(desktop.RunUntil([&] { return frame.m_nState == STATE_READY; }));
+    ASSERT_TRUE(desktop.RunUntil([&] { return frame.View().State() == STATE_READY; }));
     desktop.Command(ID_CREATE_LIST);
     desktop.dialog_scripts.push_back([](HeadlessDialog& dialog) {
       dialog.Type(1023, "Demo");
       dialog.Press(1);
     });
-    ASSERT_TRUE(desktop.RunUntil([&] { return frame.m_nState == STATE_LIST_SAVED; }));
+    ASSERT_TRUE(desktop.RunUntil([&] { return frame.View().State() == STATE_LIST_SAVED; }));
     desktop.Tick();  // paints the saved state
     EXPECT_EQ(Snapshot(desktop_start / "out"), cli_files);
     for (const DrawnText& text : desktop.drawn)

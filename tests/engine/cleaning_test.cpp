@@ -27,7 +27,7 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
   for (const auto& r : routes) {
     SCOPED_TRACE(r.candidate);
     f.ClearAddressTable();
-    f.m_nUnique = 0;
+    f.m_counts.m_nUnique = 0;
     for (const char* name : files) std::remove((output_folder() + "/" + name).c_str());
     ASSERT_LT(r.candidate.size(), sizeof(f.m_szLine));
     f.ClearLine();
@@ -36,7 +36,7 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
 
     std::string where = "dropped";
     std::string text;
-    if (f.m_nUnique == 1) {
+    if (f.m_counts.m_nUnique == 1) {
       where = "stored";
       text = f.m_addresses->slots[0];
     }
@@ -162,7 +162,7 @@ TEST_F(CleanCandidateTest, RepeatedCandidatesGiveWhatCleaningEachAfreshGives) {
     both_ways(repeats);
   }
   both_ways(many);
-  EXPECT_GT(static_cast<std::size_t>(f.m_nUnique), CCleanMemo::kEntries);
+  EXPECT_GT(static_cast<std::size_t>(f.m_counts.m_nUnique), CCleanMemo::kEntries);
 }
 
 }  // namespace

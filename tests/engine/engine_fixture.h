@@ -38,7 +38,7 @@ class EngineTest : public FrameTest {
   // The stored texts, in slot order.
   std::vector<std::string> Stored() {
     std::vector<std::string> out;
-    for (int i = 0; i < frame().m_nUnique; ++i) out.emplace_back(frame().m_addresses->slots[i]);
+    for (int i = 0; i < frame().m_counts.m_nUnique; ++i) out.emplace_back(frame().m_addresses->slots[i]);
     return out;
   }
 
@@ -53,7 +53,7 @@ class EngineTest : public FrameTest {
   std::string ScanInPieces(const std::string& bytes, std::size_t piece) {
     CMainFrame& f = frame();
     f.ClearAddressTable();
-    f.m_nUnique = 0;
+    f.m_counts.m_nUnique = 0;
     f.m_scan.ResetCarry();
     f.m_scan.batching = true;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {

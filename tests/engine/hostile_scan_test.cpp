@@ -50,7 +50,7 @@ TEST_F(HostileScanTest, TheProgramsOwnReportsAreNotScannedInTheOutputFolder) {
   StartWith(30, output_folder());
   ScanToSave();
   const std::string after_first = Reject("too_long.txt");
-  EXPECT_EQ(frame().m_nFilesFound, 1);
+  EXPECT_EQ(frame().View().FilesFound(), 1);
   EXPECT_EQ(Stored(), std::vector<std::string>{"OK@EXAMPLE.COM"});
   desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
     d.Type(1023, "first");
@@ -61,7 +61,7 @@ TEST_F(HostileScanTest, TheProgramsOwnReportsAreNotScannedInTheOutputFolder) {
   // The second scan reads mail.txt and the list just saved, never the reports.
   desktop().Command(ID_CREATE_LIST);
   ScanToSave();
-  EXPECT_EQ(frame().m_nFilesFound, 2);
+  EXPECT_EQ(frame().View().FilesFound(), 2);
   EXPECT_EQ(Reject("too_long.txt"), after_first + after_first);  // one more line, not doubled
 }
 
@@ -72,12 +72,12 @@ TEST_F(HostileScanTest, AFolderGoneMidScanIsSaidOnceAndWhatWasScannedIsSaved) {
   StartWith(30);
   ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Command(ID_CREATE_LIST);
-  ASSERT_TRUE(desktop().RunUntil([&] { return frame().m_nFilesProcessed == 3; }, 1000));
+  ASSERT_TRUE(desktop().RunUntil([&] { return frame().View().FilesProcessed() == 3; }, 1000));
   std::filesystem::remove_all(scan_folder());
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST, 1000));
   EXPECT_EQ(MessagesWith("Could not open folder to scan " + scan_folder()), 1);
   EXPECT_EQ(desktop().messages.size(), 1u);
-  EXPECT_GE(frame().m_nUnique, 2);
+  EXPECT_GE(frame().View().Unique(), 2);
 }
 
 }  // namespace

@@ -27,18 +27,18 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
 
   std::strcpy(f.m_szCurrentFile, path.c_str());
   f.OpenInputFile();
-  ASSERT_EQ(f.m_nState, STATE_READ_CHUNK);
+  ASSERT_EQ(f.View().State(), STATE_READ_CHUNK);
   for (int tick = 1; tick <= 3; ++tick) {
     f.ReadChunk();
-    EXPECT_EQ(f.m_nState, STATE_READ_CHUNK) << tick;
+    EXPECT_EQ(f.View().State(), STATE_READ_CHUNK) << tick;
   }
   // The last address ran to the last byte: only the read that finds the end
   // of the file finishes it.
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE"}));
   f.ReadChunk();
-  EXPECT_EQ(f.m_nState, STATE_NEXT_FILE);
+  EXPECT_EQ(f.View().State(), STATE_NEXT_FILE);
   EXPECT_EQ(f.m_nChunkBytes, 0);
-  EXPECT_EQ(f.m_nBytesRead, 3 * kChunkSize);
+  EXPECT_EQ(f.m_counts.m_nBytesRead, 3 * kChunkSize);
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE", "ANN@EXAMPLE.DE"}));
   EXPECT_FALSE(f.m_pInputFile);
 }
@@ -51,7 +51,7 @@ TEST_F(ReadChunkTest, ShortFilesTakeOneTickAndAnEmptyOneIsClosedWithoutAScan) {
     std::strcpy(f.m_szCurrentFile, (start() / name).c_str());
     f.OpenInputFile();
     f.ReadChunk();
-    EXPECT_EQ(f.m_nState, STATE_NEXT_FILE) << name;
+    EXPECT_EQ(f.View().State(), STATE_NEXT_FILE) << name;
     EXPECT_EQ(f.m_bFileOpen, 0);
   }
   EXPECT_EQ(Stored(), std::vector<std::string>{"ANN@EXAMPLE.DE"});

@@ -111,8 +111,10 @@ class DesktopTest : public QObject {
       QTest::keyClick(edit, Qt::Key_Return);
       QVERIFY(!modal->isVisible());
     });
-    QVERIFY(program.TickUntil([&] { return program.frame().m_bBusy == 0 && program.frame().m_nState != STATE_RENAME &&
-                                           program.frame().m_nState != STATE_SAVE_LIST; }));
+    QVERIFY(program.TickUntil([&] {
+      const CWorkView work = program.frame().View();
+      return work.Busy() == 0 && work.State() != STATE_RENAME && work.State() != STATE_SAVE_LIST;
+    }));
     QVERIFY2(test::FileExists(program.start() / ("Lists/" + written.toStdString())), qPrintable(written));
   }
 
@@ -139,7 +141,7 @@ class DesktopTest : public QObject {
       program.Tick();
       program.desktop().button(ID_CREATE_LIST)->click();
       ticks = 0;
-      while (program.frame().m_nState != STATE_SAVE_LIST && ticks < 10000) {
+      while (program.frame().View().State() != STATE_SAVE_LIST && ticks < 10000) {
         program.Tick();
         ++ticks;
       }
@@ -209,14 +211,14 @@ class DesktopTest : public QObject {
     QPushButton* create = program.desktop().button(ID_CREATE_LIST);
     create->setFocus();
     QTest::keyClick(create, Qt::Key_Space);
-    QCOMPARE(program.frame().m_nState, int(STATE_NEXT_FILE));
+    QCOMPARE(program.frame().View().State(), int(STATE_NEXT_FILE));
     program.Tick();
     QPushButton* cancel = program.desktop().button(ID_CANCEL);
     QVERIFY(cancel != nullptr && cancel->isVisible());
     QCOMPARE(program.desktop().window()->focusWidget(), static_cast<QWidget*>(cancel));
     // The next Space presses Cancel, not a list.
     QTest::keyClick(cancel, Qt::Key_Space);
-    QCOMPARE(program.frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(program.frame().View().State(), int(STATE_PREPARE));
     QVERIFY(program.lists()->selectedItems().isEmpty());
   }
 
@@ -292,15 +294,15 @@ class DesktopTest : public QObject {
     program.desktop().button(ID_CREATE_LIST)->click();
     int most = 0;
     bool shown = false;
-    while (program.frame().m_nState != STATE_SAVE_LIST) {
+    while (program.frame().View().State() != STATE_SAVE_LIST) {
       program.Tick();
-      if (program.frame().m_nState == STATE_SAVE_LIST) break;
+      if (program.frame().View().State() == STATE_SAVE_LIST) break;
       shown = shown || bar->isVisible();
-      QCOMPARE(bar->maximum(), program.frame().m_nFilesFound);
+      QCOMPARE(bar->maximum(), program.frame().m_counts.m_nFilesFound);
       most = std::max(most, bar->value());
     }
     QVERIFY(shown);
-    QCOMPARE(most, program.frame().m_nFilesFound);
+    QCOMPARE(most, program.frame().m_counts.m_nFilesFound);
     QCOMPARE(program.desktop().button(ID_SET_FOLDER)->geometry(), buttons_before);
     WhenModal([](QWidget* modal) {
       QTest::keyClick(modal->findChild<QLineEdit*>(QStringLiteral("id1023")), Qt::Key_Return);
@@ -352,7 +354,7 @@ class DesktopTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
-    QCOMPARE(program.frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(program.frame().View().State(), int(STATE_PREPARE));
     QVERIFY(program.TickUntilState(STATE_READY));
     QCOMPARE(std::string(program.frame().m_options.szScanFolder), dropped);
 

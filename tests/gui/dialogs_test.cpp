@@ -84,7 +84,7 @@ class DialogsTest : public QObject {
     program_ = std::make_unique<GuiProgram>();
     QVERIFY(program_->started());
     QVERIFY(program_->active());
-    program_->frame().m_nState = STATE_READY;
+    program_->frame().RequestState(STATE_READY);
     COptionsRecord rec{};
     std::memcpy(&rec, &program_->frame().m_options, sizeof(rec));
     SetField(rec.szReserved1, "keep one");
@@ -129,7 +129,7 @@ class DialogsTest : public QObject {
     });
     QTest::keyClick(program_->lists(), Qt::Key_F5);  // wherever the focus is
     QVERIFY(seen);
-    QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(program_->frame().View().State(), int(STATE_PREPARE));
     QCOMPARE(test::ReadFile(Path("options.dat")), before_);
   }
 
@@ -239,7 +239,7 @@ class DialogsTest : public QObject {
     bool busy_while_up = false;
     WhenModal([&](QWidget* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("About Velnor E-Mail Extractor v0.8b"));
-      busy_while_up = program_->frame().m_bBusy == 1;
+      busy_while_up = program_->frame().View().Busy() == 1;
       for (int id : {1025, 1026}) {
         QPushButton* link = Button(dialog, id);
         QVERIFY(link->isVisible());
@@ -255,7 +255,7 @@ class DialogsTest : public QObject {
     QVERIFY(busy_while_up);
     QCOMPARE(recorder.urls, (QList<QUrl>{QUrl("http://www.velnor.example/download.html"),
                                          QUrl("http://www.velnor.example/help/")}));
-    QCOMPARE(program_->frame().m_bBusy, 0);
+    QCOMPARE(program_->frame().View().Busy(), 0);
   }
 
   void setFolderChoosesInTheFolderChooser() {
@@ -280,7 +280,7 @@ class DialogsTest : public QObject {
     const std::string after = test::ReadFile(Path("options.dat"));
     QCOMPARE(QString::fromUtf8(after.c_str()), QString::fromStdString(chosen));
     QCOMPARE(QByteArray::fromStdString(after.substr(200)), QByteArray::fromStdString(before_.substr(200)));
-    QCOMPARE(program_->frame().m_nState, int(STATE_PREPARE));
+    QCOMPARE(program_->frame().View().State(), int(STATE_PREPARE));
 
     // A cancel stores nothing.
     program_->Tick();

@@ -59,7 +59,7 @@ class GuiProgram {
     return pred();
   }
   bool TickUntilState(int state) {
-    return TickUntil([&] { return frame().m_nState == state; });
+    return TickUntil([&] { return frame().View().State() == state; });
   }
   QWidget* client() { return desktop_.clientArea(); }
   QListWidget* lists() { return desktop_.listBox(ID_LISTS_BOX); }

@@ -128,14 +128,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(program_->lists()->count(), 3);
     if (scanning) {
       QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
-      QCOMPARE(program_->frame().m_nState, int(STATE_NEXT_FILE));
+      QCOMPARE(program_->frame().View().State(), int(STATE_NEXT_FILE));
     }
     program_->Tick();
     for (int i = 0; i < selected; ++i) program_->ClickItem(program_->lists(), i);
     QCOMPARE(program_->lists()->selectedItems().size(), selected);
     const QStringList before = SeenButtons(program_->desktop());
     program_->Tick();  // the selection shows at the next tick, not at once
-    const int s = program_->frame().m_nState;
+    const int s = program_->frame().View().State();
     QCOMPARE(s >= 1 && s <= 3, scanning);
     QCOMPARE(SeenButtons(program_->desktop()), want);
     if (!scanning) QVERIFY(before != want || selected == 0);
@@ -155,12 +155,12 @@ class MainWindowTest : public QObject {
     CMainFrame& frame = program_->frame();
     QVERIFY(program_->TickUntilState(STATE_READY));
     QTest::mouseClick(program_->desktop().button(ID_CREATE_LIST), Qt::LeftButton);
-    QCOMPARE(frame.m_nState, int(STATE_NEXT_FILE));
+    QCOMPARE(frame.View().State(), int(STATE_NEXT_FILE));
     program_->Tick();
     QTest::mouseClick(program_->desktop().button(ID_CANCEL), Qt::LeftButton);
-    QCOMPARE(frame.m_nState, int(STATE_PREPARE));
+    QCOMPARE(frame.View().State(), int(STATE_PREPARE));
     program_->Tick();
-    QCOMPARE(frame.m_nState, int(STATE_READY));
+    QCOMPARE(frame.View().State(), int(STATE_READY));
     QCOMPARE(Seen(program_->desktop().button(ID_CANCEL)), QStringLiteral("absent"));
     QCOMPARE(Seen(program_->desktop().button(ID_CREATE_LIST)), QStringLiteral("enabled"));
   }
@@ -168,7 +168,7 @@ class MainWindowTest : public QObject {
   void whileTheAboutBoxIsUpOnlyCreateNewListStaysEnabled() {
     CMainFrame& frame = program_->frame();
     frame.AddListName("alpha");
-    frame.m_nState = STATE_READY;
+    frame.RequestState(STATE_READY);
     program_->ClickItem(program_->lists(), 0);
     program_->Tick();
     QStringList during;
@@ -179,14 +179,14 @@ class MainWindowTest : public QObject {
     });
     FindAction(program_->desktop().window(), QStringLiteral("menu40016"))->trigger();
     QCOMPARE(during, Want("enabled absent disabled disabled disabled disabled disabled"));
-    QCOMPARE(frame.m_bBusy, 0);
+    QCOMPARE(frame.View().Busy(), 0);
     program_->Tick();
     QCOMPARE(SeenButtons(program_->desktop()), Want("enabled absent enabled disabled enabled enabled enabled"));
   }
 
   void theTimerKeepsTickingInsideAMessageBox() {
     CMainFrame& frame = program_->frame();
-    frame.m_nState = STATE_READY;
+    frame.RequestState(STATE_READY);
     program_->Tick();
     frame.DestroyAllButtons();
     program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
@@ -235,14 +235,14 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, lines);
     lines.replaceInStrings(QStringLiteral("<FOLDER>"), QString::fromStdString(Upper(start_path())));
     CMainFrame& frame = program_->frame();
-    frame.m_nFilesFound = 3;
-    frame.m_nFilesProcessed = state == STATE_READY ? 0 : 2;
+    frame.m_counts.m_nFilesFound = 3;
+    frame.m_counts.m_nFilesProcessed = state == STATE_READY ? 0 : 2;
     std::strcpy(frame.m_szCurrentFile, "notes.txt");
-    frame.m_nUnique = 17;
+    frame.m_counts.m_nUnique = 17;
     std::strcpy(frame.m_szListName, "Friends");
-    frame.m_nListsCreated = lists;
-    frame.m_nAddressCount = 120;
-    frame.m_nExcluded = 20;
+    frame.m_counts.m_nListsCreated = lists;
+    frame.m_counts.m_nAddressCount = 120;
+    frame.m_counts.m_nExcluded = 20;
     frame.RequestState(state);
     program_->desktop().PaintNow();
 
@@ -273,16 +273,16 @@ class MainWindowTest : public QObject {
     QVERIFY(program_->TickUntilState(STATE_READY));
     program_->lists()->setFocus();
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // nothing selected
-    QCOMPARE(frame.m_nState, int(STATE_READY));
+    QCOMPARE(frame.View().State(), int(STATE_READY));
 
     program_->ClickItem(program_->lists(), 1);
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // the button is not enabled yet
-    QCOMPARE(frame.m_nState, int(STATE_READY));
+    QCOMPARE(frame.View().State(), int(STATE_READY));
 
     program_->Tick();
     QCOMPARE(Seen(program_->desktop().button(ID_DELETE)), QStringLiteral("enabled"));
     QTest::keyClick(program_->lists(), Qt::Key_Delete);  // focus in the list box, still the command
-    QCOMPARE(frame.m_nState, int(STATE_DELETE));
+    QCOMPARE(frame.View().State(), int(STATE_DELETE));
 
     const QString name = program_->lists()->item(1)->text();
     const std::string path = program_->start() / ("Lists/" + name.toStdString());
@@ -296,7 +296,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(program_->lists()->count(), 2);
     QCOMPARE(program_->excludes()->count(), 2);
     QVERIFY(program_->lists()->findItems(name, Qt::MatchExactly).isEmpty());
-    QCOMPARE(frame.m_nState, int(STATE_PREPARE));
+    QCOMPARE(frame.View().State(), int(STATE_PREPARE));
   }
 
   void theQuitStateEndsTheLoopWithStatusOne() {
@@ -321,7 +321,7 @@ class MainWindowTest : public QObject {
 
   void exitAsksAndNoChangesNothing() {
     CMainFrame& frame = program_->frame();
-    frame.m_nState = STATE_READY;
+    frame.RequestState(STATE_READY);
     program_->Tick();
     SeenMessage seen;
     AnswerNextMessage(QMessageBox::No, &seen);

@@ -37,22 +37,22 @@ TEST_F(AddressTableTest, AddUniqueStoresEachExactTextOnce) {
   EXPECT_TRUE(Add("JOHN@EXAMPLE.ORG"));
   EXPECT_TRUE(Add("JOHN@EXAMPLE.ORG"));
   EXPECT_TRUE(Add("john@EXAMPLE.ORG"));  // another text, byte for byte
-  EXPECT_EQ(frame().m_nUnique, 2);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 2);
   EXPECT_EQ(Slots(3), (std::vector<std::string>{"JOHN@EXAMPLE.ORG", "john@EXAMPLE.ORG", ""}));
 }
 
 TEST_F(AddressTableTest, ClearingKeepsTheCountAndOnlyTheEmptyTextIsFound) {
   Add("A@B.CD");
   frame().ClearAddressTable();
-  EXPECT_EQ(frame().m_nUnique, 1);
-  EXPECT_EQ(frame().m_nAddressCount, 0);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 1);
+  EXPECT_EQ(frame().m_counts.m_nAddressCount, 0);
   EXPECT_FALSE(frame().IsInAddressTable("A@B.CD"));
   EXPECT_TRUE(frame().IsInAddressTable(""));
 }
 
 TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
   // Random adds, clears, swaps, sorts and count changes; every answer must
-  // equal the linear search over the first m_nUnique slots.
+  // equal the linear search over the first m_counts.m_nUnique slots.
   std::mt19937 rng(7);
   auto word = [&] { return std::string(1, static_cast<char>('A' + rng() % 6)) + "@X" + std::to_string(rng() % 40); };
   for (int step = 0; step < 4000; ++step) {
@@ -60,34 +60,35 @@ TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
       case 0: frame().ClearSlot(static_cast<int>(rng() % 60)); break;
       case 1: frame().SwapSlots(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)); break;
       case 2: frame().SortSlots(static_cast<int>(rng() % 60), rng() % 2 == 0); break;
-      case 3: frame().m_nUnique = static_cast<int>(rng() % 50); break;
-      case 4: frame().WriteAddressSlot(static_cast<int>(rng() % 60), word().c_str()); break;
+      case 3: frame().m_counts.m_nUnique = static_cast<int>(rng() % 50); break;
+      case 4: frame().m_addresses.Write(static_cast<int>(rng() % 60), word().c_str()); break;
       case 5:
         if (rng() % 20 == 0) frame().ClearAddressTable();
         break;
       default: Add(word()); break;
     }
     const std::string probe = rng() % 10 == 0 ? "" : word();
-    ASSERT_EQ(frame().IsInAddressTable(probe.c_str()), LinearContains(frame().m_nUnique, probe.c_str()))
+    ASSERT_EQ(frame().IsInAddressTable(probe.c_str()), LinearContains(frame().m_counts.m_nUnique, probe.c_str()))
         << "step " << step << " probe " << probe;
   }
 }
 
 TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
-  frame().WriteExcludeSlot(0, "A@B.CD");
+  frame().m_excludes.Write(0, "A@B.CD");
   EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));  // not counted yet
-  frame().m_nExcludeCount = 1;
+  frame().m_counts.m_nExcludeCount = 1;
   EXPECT_TRUE(frame().IsInExcludeTable("A@B.CD"));
-  frame().m_nExcludeCount = 0;
-  frame().WriteExcludeSlot(0, "E@F.GH");
-  frame().m_nExcludeCount = 1;
+  frame().m_counts.m_nExcludeCount = 0;
+  frame().m_excludes.Write(0, "E@F.GH");
+  frame().m_counts.m_nExcludeCount = 1;
   EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));
   EXPECT_TRUE(frame().IsInExcludeTable("E@F.GH"));
 }
 
 TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
   const std::vector<std::string> texts = {"B@X", "A_@X", "AZ@X", "", "A@X", "\xe9@X", "A@X2", "B@X"};
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i) frame().WriteAddressSlot(i, texts[static_cast<std::size_t>(i)].c_str());
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+    frame().m_addresses.Write(i, texts[static_cast<std::size_t>(i)].c_str());
   const int n = static_cast<int>(texts.size());
   frame().SortSlots(n, true);
   EXPECT_EQ(Slots(n), (std::vector<std::string>{"", "A@X", "A@X2", "AZ@X", "A_@X", "B@X", "B@X", "\xe9@X"}));
@@ -98,17 +99,18 @@ TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
 }
 
 TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
-  for (int i = 0; i < kTableSlots; ++i) frame().WriteAddressSlot(i, std::string("A").append(std::to_string(i)).c_str());
-  frame().m_nUnique = kTableSlots;
+  for (int i = 0; i < kTableSlots; ++i)
+    frame().m_addresses.Write(i, std::string("A").append(std::to_string(i)).c_str());
+  frame().m_counts.m_nUnique = kTableSlots;
   EXPECT_FALSE(Add("NEW@X.ORG"));
   EXPECT_FALSE(Add("NEW2@X.ORG"));
   EXPECT_TRUE(Add("A5"));  // already there: nothing to refuse
-  EXPECT_EQ(frame().m_nUnique, kTableSlots);
-  EXPECT_EQ(frame().m_nNotStored, 2);
+  EXPECT_EQ(frame().m_counts.m_nUnique, kTableSlots);
+  EXPECT_EQ(frame().m_counts.m_nNotStored, 2);
   frame().ReportNotStored();
   ASSERT_EQ(desktop().messages.size(), 1u);
   EXPECT_EQ(desktop().messages[0].text, "The address table is full; 2 addresses were not stored.");
-  EXPECT_EQ(frame().m_nNotStored, 0);
+  EXPECT_EQ(frame().m_counts.m_nNotStored, 0);
   frame().ReportNotStored();
   EXPECT_EQ(desktop().messages.size(), 1u);
 }
@@ -116,7 +118,7 @@ TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
 TEST_F(AddressTableTest, ATextLongerThanASlotIsRefusedNotCut) {
   EXPECT_FALSE(Add(std::string(80, 'A')));
   EXPECT_TRUE(Add(std::string(79, 'A')));
-  EXPECT_EQ(frame().m_nUnique, 1);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 1);
   EXPECT_EQ(Slot(0), std::string(79, 'A'));
 }
 

@@ -36,17 +36,17 @@ TEST_F(ListOpsTest, MergeKeepsEachAddressOnceAcrossFilesAndCase) {
   desktop().Select(ID_LISTS_BOX, 1);
   desktop().Command(ID_MERGE);
   Tick();  // reads the lists and asks for the name
-  EXPECT_EQ(frame().m_nState, STATE_MERGE);
+  EXPECT_EQ(frame().View().State(), STATE_MERGE);
   Tick();  // reads them again and saves
-  EXPECT_EQ(frame().m_nState, STATE_MERGED);
+  EXPECT_EQ(frame().View().State(), STATE_MERGED);
   EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nnew@host.org,\r\nzed@example.org");
-  EXPECT_EQ(frame().m_nUnique, 4);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 4);
   // "SHORT" is counted but, at 5 characters, not written.
   EXPECT_STREQ(frame().m_szStatus[0], "Total E-mail addresses: 4");
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"one", "two", "List No. 0"}));
   ExpectBoxesAgree();
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().messages.empty());
 }
 
@@ -69,7 +69,7 @@ TEST_F(ListOpsTest, AMergeBeyondTheTableKeepsTheFirstHundredThousandAndSaysSoOnc
   desktop().Command(ID_MERGE);
   TickUntilState(STATE_MERGED, 5);
   EXPECT_EQ(Texts(), std::vector<std::string>{"The address table is full; 20000 addresses were not stored."});
-  EXPECT_EQ(frame().m_nUnique, 100000);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 100000);
   EXPECT_STREQ(frame().m_szStatus[0], "Total E-mail addresses: 100000");
 }
 
@@ -80,7 +80,7 @@ TEST_F(ListOpsTest, EverySelectedListIsUsedBeyondAThousand) {
   }
   desktop().Command(ID_MERGE);
   TickUntilState(STATE_MERGED, 5);
-  EXPECT_EQ(frame().m_nUnique, 1005);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 1005);
 }
 
 TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
@@ -102,8 +102,8 @@ TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"b", "d"}));
   ExpectBoxesAgree();
   EXPECT_EQ(desktop().ListSelection(ID_LISTS_BOX), std::vector<int>{0});
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(ListOpsTest, AListWhoseFileStaysKeepsItsRowsAndTheOthersAreStillAsked) {
@@ -122,7 +122,7 @@ TEST_F(ListOpsTest, AListWhoseFileStaysKeepsItsRowsAndTheOthersAreStillAsked) {
   EXPECT_EQ(desktop().messages[2].caption, "Error");
   EXPECT_EQ(Rows(), std::vector<std::string>{"folder"});
   ExpectBoxesAgree();
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
 }
 
 class RenameTest : public ListOpsTest {
@@ -148,10 +148,10 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   Answer("renamed");
   desktop().Command(ID_RENAME);
   Tick();  // the dialog
-  EXPECT_EQ(frame().m_nState, STATE_RENAME);
+  EXPECT_EQ(frame().View().State(), STATE_RENAME);
   Tick();  // the answer
   EXPECT_EQ(proposal_, "first");
-  EXPECT_EQ(frame().m_nState, STATE_RENAMED);
+  EXPECT_EQ(frame().View().State(), STATE_RENAMED);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"renamed", "second"}));
   ExpectBoxesAgree();
   EXPECT_FALSE(FileExists(OutFile("first")));
@@ -159,8 +159,7 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   EXPECT_STREQ(frame().m_szStatus[0], "List \"first\" renamed to \"renamed\".");
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(FileExists(start() / "default.dat"));
-  EXPECT_FALSE(frame().m_bRenameShown);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(RenameTest, CancelChangesNothingAndTheNextRenameAsksAgain) {
@@ -169,7 +168,7 @@ TEST_F(RenameTest, CancelChangesNothingAndTheNextRenameAsksAgain) {
   Tick();
   EXPECT_EQ(ReadFile(start() / "named").substr(0, 2), std::string("^\0", 2));
   Tick();
-  EXPECT_EQ(frame().m_nState, STATE_READY);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(desktop().messages.empty());
@@ -191,8 +190,8 @@ TEST_F(RenameTest, AFileThatCannotBeMovedKeepsTheOldName) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to rename " + OutFile("first")});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second"}));
   ExpectBoxesAgree();
-  EXPECT_EQ(frame().m_nState, STATE_READY);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_FALSE(FileExists(OutFile("renamed")));
 }
 
@@ -226,7 +225,7 @@ TEST_F(RenameTest, OldNamesOfAnyLengthAreRenamed) {
 TEST_F(RenameTest, NoSelectionByThenRenamesNothing) {
   desktop().Select(ID_LISTS_BOX, 0, false);
   RunState(STATE_RENAME);
-  EXPECT_EQ(frame().m_nState, STATE_READY);
+  EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_TRUE(desktop().dialogs_shown.empty());
 }
 

@@ -48,7 +48,7 @@ class ListsTest : public FrameTest {
   // Runs one tick of the current state's step.
   void Tick() { desktop().Tick(); }
   void RunState(int state) {
-    frame().m_nState = state;
+    frame().RequestState(state);
     Tick();
   }
   // Answers the next Save-As dialog with a typed name.

@@ -38,7 +38,7 @@ class MailingListTest : public test::ListsTest {
   // Runs the build: the exclusion tick, the split tick and a painting tick.
   void Build() {
     RunState(STATE_EXCLUDE);
-    if (frame().m_nState == STATE_SPLIT) Tick();
+    if (frame().View().State() == STATE_SPLIT) Tick();
     Tick();
   }
   std::vector<std::string> Status() {
@@ -52,8 +52,8 @@ TEST_F(MailingListTest, SixHundredFiftyAtThreeHundredGiveThreeFiles) {
   AddList("big", Addresses(650));
   Choose(0);
   Build();
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
-  EXPECT_EQ(frame().m_nListsCreated, 3);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().m_counts.m_nListsCreated, 3);
   const std::string f0 = ReadFile(OutFile("Email-Me0.txt"));
   const std::string f1 = ReadFile(OutFile("Email-Me1.txt"));
   const std::string f2 = ReadFile(OutFile("Email-Me2.txt"));
@@ -71,7 +71,7 @@ TEST_F(MailingListTest, SixHundredFiftyAtThreeHundredGiveThreeFiles) {
   EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), desktop().Items(ID_LISTS_BOX));
   EXPECT_EQ(Status(), (std::vector<std::string>{"3 lists created: (Email-Me0.txt - Email-Me2.txt)",
                                                 "E-mail Addresses: 650", "Addresses excluded: 0"}));
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().messages.empty());
 }
 
@@ -88,7 +88,7 @@ TEST_F(MailingListTest, TheFileCountFollowsTheMaximum) {
     frame().AddListName("list");
     desktop().Select(ID_LISTS_BOX, 0);
     Build();
-    EXPECT_EQ(frame().m_nListsCreated, c.files);
+    EXPECT_EQ(frame().m_counts.m_nListsCreated, c.files);
     EXPECT_EQ(FileExists(OutFile("Email-Me0.txt")), c.files > 0);
     EXPECT_EQ(FileExists(OutFile("Email-Me2.txt")), false);
     if (c.files == 2) {
@@ -108,8 +108,8 @@ TEST_F(MailingListTest, ExclusionMatchesAcrossCaseAndLogsEveryOccurrence) {
   AddList("ex2", "OTHER@HOST.NET");  // already held by ex1
   Choose(0, {1, 2});
   Build();
-  EXPECT_EQ(frame().m_nExcludeCount, 2);
-  EXPECT_EQ(frame().m_nExcluded, 3);
+  EXPECT_EQ(frame().m_counts.m_nExcludeCount, 2);
+  EXPECT_EQ(frame().m_counts.m_nExcluded, 3);
   EXPECT_EQ(ReadFile(OutFile("caught.txt")), "DUP@X.ORG;\r\nOTHER@HOST.NET;\r\nDUP@X.ORG;\r\n");
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "keep@example.org;\r\nlast@host.net");
   EXPECT_EQ(Status(), (std::vector<std::string>{"1 list created: (Email-Me0.txt)", "E-mail Addresses: 2",
@@ -128,7 +128,7 @@ TEST_F(MailingListTest, DuplicatesAreWrittenTwiceAndShortEntriesFollowTheirRules
   Choose(0);
   Build();
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "B@C.DE,\r\nB@C.DE,\r\nXY");
-  EXPECT_EQ(frame().m_nAddressCount, 5);
+  EXPECT_EQ(frame().m_counts.m_nAddressCount, 5);
 }
 
 TEST_F(MailingListTest, NoAtTheOverwritePromptMovesToTheNextFreeNumber) {
@@ -181,14 +181,14 @@ TEST_F(MailingListTest, ABuildThatCannotStartEndsInTheErrorState) {
     desktop().Select(ID_EXCLUDE_BOX, 1, true);
     int state_at_message = -1;
     desktop().on_message = [&](const MessageRecord&, Answer&) {
-      state_at_message = frame().m_nState;
+      state_at_message = frame().View().State();
       return false;
     };
     RunState(STATE_EXCLUDE);
-    EXPECT_EQ(frame().m_nState, STATE_ERROR);
+    EXPECT_EQ(frame().View().State(), STATE_ERROR);
     EXPECT_EQ(state_at_message, STATE_ERROR);
     EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(frame().m_bBusy, 0);
+    EXPECT_EQ(frame().View().Busy(), 0);
     EXPECT_FALSE(FileExists(OutFile("caught.txt")));
     EXPECT_FALSE(FileExists(OutFile("Email-Me0.txt")));
   }
@@ -198,10 +198,10 @@ TEST_F(MailingListTest, AMaximumMadeTooSmallBeforeTheSplitWritesNothing) {
   AddList("chosen", "a@host.org");
   Choose(0);
   RunState(STATE_EXCLUDE);
-  ASSERT_EQ(frame().m_nState, STATE_SPLIT);
+  ASSERT_EQ(frame().View().State(), STATE_SPLIT);
   SetOptions([](COptionsRecord& r) { r.nMaxPerList = 0; });
   Tick();
-  EXPECT_EQ(frame().m_nState, STATE_ERROR);
+  EXPECT_EQ(frame().View().State(), STATE_ERROR);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Max E-mail addresses in each Mailing List must be at least 1!"});
   EXPECT_FALSE(FileExists(OutFile("Email-Me0.txt")));
 }
@@ -212,9 +212,9 @@ TEST_F(MailingListTest, MissingListsAreReported) {
   frame().AddListName("gone too");
   Choose(0);
   RunState(STATE_EXCLUDE);
-  EXPECT_EQ(frame().m_nState, STATE_ERROR);
+  EXPECT_EQ(frame().View().State(), STATE_ERROR);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone")});
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 
   // A missing exclude list is told of; the others still exclude.
   desktop().messages.clear();
@@ -224,7 +224,7 @@ TEST_F(MailingListTest, MissingListsAreReported) {
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone too")});
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "b@host.org");
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
 }
 
 TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
@@ -236,7 +236,7 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   };
   std::vector<int> busy_at_message;
   desktop().on_message = [&](const MessageRecord&, Answer&) {
-    busy_at_message.push_back(frame().m_bBusy);
+    busy_at_message.push_back(frame().View().Busy());
     return false;
   };
   Build();
@@ -247,8 +247,8 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   EXPECT_EQ(desktop().Items(ID_LISTS_BOX), (std::vector<std::string>{"chosen", "Email-Me0.txt", "Email-Me2.txt"}));
   EXPECT_EQ(test::ListFolder(Out()),
             (std::vector<std::string>{"Email-Me0.txt", "Email-Me2.txt", "chosen"}));  // no temporary left
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(MailingListTest, ACaughtFileThatCannotBeOpenedIsToldOfOnceAndAddressesStillGo) {
@@ -259,8 +259,8 @@ TEST_F(MailingListTest, ACaughtFileThatCannotBeOpenedIsToldOfOnceAndAddressesSti
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("caught.txt")});
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "b@host.org");
-  EXPECT_EQ(frame().m_nExcluded, 2);
-  EXPECT_EQ(frame().m_nState, STATE_LISTS_CREATED);
+  EXPECT_EQ(frame().m_counts.m_nExcluded, 2);
+  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
 }
 
 TEST_F(MailingListTest, TablesThatWouldOverflowKeepTheFirstHundredThousand) {
@@ -269,9 +269,9 @@ TEST_F(MailingListTest, TablesThatWouldOverflowKeepTheFirstHundredThousand) {
   Choose(0, {1});
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"The address table is full; 5 addresses were not stored."});
-  EXPECT_EQ(frame().m_nAddressCount, 100000);
-  EXPECT_EQ(frame().m_nExcludeCount, 100000);
-  EXPECT_EQ(frame().m_nListsCreated, 334);
+  EXPECT_EQ(frame().m_counts.m_nAddressCount, 100000);
+  EXPECT_EQ(frame().m_counts.m_nExcludeCount, 100000);
+  EXPECT_EQ(frame().m_counts.m_nListsCreated, 334);
   EXPECT_TRUE(ReadFile(OutFile("Email-Me333.txt")).ends_with("user199999@example.org"));
 }
 

@@ -41,18 +41,17 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   // The dialog has answered; the name waits in `named` for the next tick.
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(FileExists(start() / "named"));
-  EXPECT_EQ(frame().m_nState, STATE_SAVE_LIST);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().State(), STATE_SAVE_LIST);
+  EXPECT_EQ(frame().View().Busy(), 0);
 
   Tick();
   EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nzed@example.org");
   EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"List No. 0"});
   EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), std::vector<std::string>{"List No. 0"});
-  EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+  EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
   EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
   EXPECT_STREQ(frame().m_szListName, "List No. 0");
-  EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_FALSE(frame().m_bSaveAsShown);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
   EXPECT_TRUE(desktop().messages.empty());
@@ -66,7 +65,7 @@ TEST_F(SaveListTest, ProposalsSkipTakenNumbersAndTheCounterMovesOn) {
   RecordProposal();
   Save();  // starts at 1: 1, 2 are taken now
   EXPECT_EQ(Proposals(), (std::vector<std::string>{"List No. 2", "List No. 3"}));
-  EXPECT_EQ(frame().m_nSaveAsCount, 2);
+  EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 2);
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string("\x01\0\0\0", 4));
 }
 
@@ -107,14 +106,13 @@ TEST_F(SaveListTest, ASaveThatGetsNoNameEndsAndTheNextSaveAsksAgain) {
   // Only a dialog the headless desktop abandons can close without a name.
   desktop().dialog_scripts.push_back([](HeadlessDialog& d) { d.Press(2); });
   RunState(STATE_SAVE_LIST);
-  EXPECT_EQ(frame().m_nState, STATE_ERROR);
-  EXPECT_EQ(frame().m_bBusy, 0);
-  EXPECT_FALSE(frame().m_bSaveAsShown);
+  EXPECT_EQ(frame().View().State(), STATE_ERROR);
+  EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().messages.empty());  // the dialog was up: nothing to add
 
   Save();
   EXPECT_EQ(desktop().dialogs_shown, (std::vector<std::string>{"SAVE_AS", "SAVE_AS"}));
-  EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+  EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
 }
 
 TEST_F(SaveListTest, ADefaultDatThatCannotBeWrittenCostsNothing) {
@@ -127,7 +125,7 @@ TEST_F(SaveListTest, ADefaultDatThatCannotBeWrittenCostsNothing) {
   Save();
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+  EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
   EXPECT_EQ(ReadFile(OutFile("Mine")), "ab@cd.ef");
 }
 
@@ -205,10 +203,9 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"Mine"}) << left.size();
     EXPECT_FALSE(std::filesystem::is_regular_file(OutFile("Mine")));
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
-    EXPECT_EQ(frame().m_nState, STATE_LIST_SAVED);
+    EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
     EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
-    EXPECT_FALSE(frame().m_bSaveAsShown);
-    EXPECT_EQ(frame().m_bBusy, 0);
+      EXPECT_EQ(frame().View().Busy(), 0);
   }
 }
 

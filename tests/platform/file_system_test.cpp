@@ -14,25 +14,6 @@ using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
 
-TEST(TextMode, WritesCrLfAndReadsItBackAsLf) {
-  TempFolder dir;
-  auto& fs = RealFileSystem();
-  auto out = fs.Open("t.txt", OpenMode::kWriteText);
-  ASSERT_TRUE(out);
-  ASSERT_TRUE(out->WriteText("x\nlast"));
-  ASSERT_TRUE(out->Close());
-  EXPECT_EQ(ReadFile("t.txt"), "x\r\nlast");
-
-  auto in = fs.Open("t.txt", OpenMode::kReadWriteText);
-  ASSERT_TRUE(in);
-  char line[80];
-  ASSERT_TRUE(in->ReadLine(line, 79));
-  EXPECT_STREQ(line, "x\n");
-  ASSERT_TRUE(in->ReadLine(line, 79));
-  EXPECT_STREQ(line, "last");
-  EXPECT_FALSE(in->ReadLine(line, 79));
-}
-
 TEST(TextMode, LineReadStopsAtItsLimitAndKeepsLoneCarriageReturns) {
   TempFolder dir;
   WriteFile("t.txt", std::string(79, 'a') + "\r\nb\rc\r\n");

@@ -14,6 +14,7 @@
 #include "settings/rename_dialog.h"
 #include "settings/save_as_dialog.h"
 #include "support/memory_file_system.h"
+#include "support/options_support.h"
 
 namespace velnor {
 namespace {
@@ -21,11 +22,7 @@ namespace {
 using test::FsOp;
 using test::ReadFile;
 
-std::string Field(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field.replace(0, text.size(), text);
-  return field;
-}
+std::string Field(const std::string& text, std::size_t size) { return test::TextField(text, size); }
 
 class HandOffDialogTest : public ::testing::Test {
  protected:
@@ -160,6 +157,7 @@ TEST_F(HandOffDialogTest, ANamedThatCannotBeWrittenIsToldOfButTheNameStillArrive
   EXPECT_EQ(desktop_.messages[0].caption, "Error");
   EXPECT_EQ(desktop_.messages[0].icon, Icon::kWarning);
   EXPECT_EQ(desktop_.messages[0].owner, "SAVE_AS");
+  EXPECT_EQ(desktop_.messages[0].kind, MessageKind::kInformation);  // the name arrived all the same
   EXPECT_EQ(hand_off_.name, "new");
 
   // Rename: the name given, its Cancel action has nothing more to say.
@@ -228,7 +226,7 @@ TEST_F(OpenerTest, OnRenameHandsThePresentNameAsA120ByteRecord) {
   frame().OnRename();
   EXPECT_EQ(ReadFile(start() / "default.dat"), Field("mine", 120));
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"RENAME"});
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(OpenerTest, AnOpenerThatCannotWriteDefaultDatStillAsks) {
@@ -239,8 +237,8 @@ TEST_F(OpenerTest, AnOpenerThatCannotWriteDefaultDatStillAsks) {
   frame().OnSaveAs();
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(frame().m_nSaveAsCount, 1);
-  EXPECT_EQ(frame().m_bBusy, 0);
+  EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 1);
+  EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 }  // namespace

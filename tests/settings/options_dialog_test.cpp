@@ -72,9 +72,9 @@ TEST_F(OptionsDialogTest, OpensWithTheFileShownAndTheFocusOnTheName) {
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
-  frame().m_nFilesFound = 4;
-  frame().m_nUnique = 9;
-  frame().m_nFilesProcessed = 2;
+  frame().m_counts.m_nFilesFound = 4;
+  frame().m_counts.m_nUnique = 9;
+  frame().m_counts.m_nFilesProcessed = 2;
   frame().RequestState(STATE_READY);
   RunOptions([](HeadlessDialog& d) {
     d.Type(IDC_OPTIONS_LIST_NAME, "Other");
@@ -82,10 +82,10 @@ TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
     EXPECT_TRUE(d.ended());
   });
   EXPECT_EQ(OnDisk(), before_);
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
-  EXPECT_EQ(frame().m_nFilesFound, 0);
-  EXPECT_EQ(frame().m_nUnique, 0);
-  EXPECT_EQ(frame().m_nFilesProcessed, 0);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+  EXPECT_EQ(frame().m_counts.m_nFilesFound, 0);
+  EXPECT_EQ(frame().m_counts.m_nUnique, 0);
+  EXPECT_EQ(frame().m_counts.m_nFilesProcessed, 0);
 }
 
 TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
@@ -112,7 +112,7 @@ TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
   expected.bCapitals = 1;
   EXPECT_EQ(disk, RecordBytes(expected));
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(frame().m_nState, STATE_PREPARE);
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
 }
 
 TEST_F(OptionsDialogTest, AnEmptySeparatorIsTheNulByteAndNumbersAreClamped) {
@@ -242,15 +242,14 @@ TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses) 
 
 TEST_F(OptionsDialogTest, RefusedDuringAScanAndWhileBusy) {
   for (int state : {STATE_OPEN_FILE, STATE_READ_CHUNK, STATE_NEXT_FILE}) {
-    frame().m_nState = state;
+    frame().RequestState(state);
     desktop().Command(ID_SET_OPTIONS);
-    EXPECT_EQ(frame().m_nState, state);
+    EXPECT_EQ(frame().View().State(), state);
   }
-  frame().m_nState = STATE_READY;
-  frame().m_bBusy = 1;
-  desktop().Command(ID_SET_OPTIONS);
-  EXPECT_EQ(frame().m_nState, STATE_READY);
-  EXPECT_TRUE(desktop().dialogs_shown.empty());
+  frame().RequestState(STATE_READY);
+  WhileBusy([&] { desktop().Command(ID_SET_OPTIONS); });
+  EXPECT_EQ(frame().View().State(), STATE_READY);
+  EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"ABOUT"});
 }
 
 }  // namespace

@@ -77,6 +77,12 @@ TEST_F(OptionsTest, AShortFileFillsWhatItHasAndFieldsAlwaysEndInside) {
   Start();
   EXPECT_EQ(std::strlen(frame().m_options.szScanFolder), 199u);
   EXPECT_STREQ(frame().m_options.szOutputFolder, "/tmp");
+  EXPECT_STREQ(frame().m_options.szMailingListName, "");
+  // The numbers it does not reach are the defaults, never a silent 0.
+  EXPECT_EQ(frame().m_options.chSeparator, ',');
+  EXPECT_EQ(frame().m_options.nMaxPerList, 300);
+  EXPECT_EQ(frame().m_options.nMaxLength, 30);
+  EXPECT_EQ(frame().m_options.bCapitals, 0);
   EXPECT_EQ(ReadFile(start() / "options.dat"), bytes);  // never rewritten by loading
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,9 +24,18 @@ class FrameTest : public ::testing::Test {
   CMainFrame& frame() { return *frame_; }
   HeadlessDesktop& desktop() { return desktop_; }
   const TempFolder& start() const { return start_; }
+  // Runs body while the About box is up: the program is busy then, as it is
+  // whenever a dialog or confirmation of its own is shown.
+  void WhileBusy(const std::function<void()>& body) {
+    desktop_.dialog_scripts.push_back([body](HeadlessDialog& d) {
+      body();
+      d.Press(1);
+    });
+    desktop_.Command(ID_ABOUT);
+  }
   // Runs ticks until the state is `state` (or nothing runs any more).
   bool TickUntilState(int state, int max_ticks = 100000) {
-    return desktop_.RunUntil([&] { return frame_->m_nState == state; }, max_ticks);
+    return desktop_.RunUntil([&] { return frame_->View().State() == state; }, max_ticks);
   }
 
   TempFolder start_;

@@ -40,9 +40,13 @@ class MemoryFile final : public IFile {
         in_(std::move(content)) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
+    std::lock_guard<std::recursive_mutex> lock(fs_.mutex_);
     std::size_t allowed = n;
     if (auto fault = fs_.Enter(FsOp::kRead, path_)) {
-      if (read_ >= fault->after_bytes) return 0;
+      if (read_ >= fault->after_bytes) {
+        error_ = fault->error;
+        return 0;
+      }
       allowed = std::min(n, fault->after_bytes - read_);
     }
     const std::size_t take = std::min(allowed, in_.size() - pos_);
@@ -53,6 +57,7 @@ class MemoryFile final : public IFile {
   }
 
   bool ReadLine(char* buffer, int max_chars) override {
+    std::lock_guard<std::recursive_mutex> lock(fs_.mutex_);
     std::size_t limit = in_.size();
     if (auto fault = fs_.Enter(FsOp::kReadLine, path_)) limit = std::min(limit, fault->after_bytes);
     int k = 0;
@@ -67,6 +72,7 @@ class MemoryFile final : public IFile {
   }
 
   bool Write(const void* data, std::size_t n) override {
+    std::lock_guard<std::recursive_mutex> lock(fs_.mutex_);
     if (failed_) return false;
     std::string bytes;
     const char* p = static_cast<const char*>(data);
@@ -86,6 +92,7 @@ class MemoryFile final : public IFile {
   }
 
   bool Close() override {
+    std::lock_guard<std::recursive_mutex> lock(fs_.mutex_);
     if (closed_) return false;
     closed_ = true;
     if (fs_.Enter(FsOp::kClose, path_)) {
@@ -150,6 +157,16 @@ class MemoryDirSearch final : public IDirSearch {
 
 MemoryFileSystem::MemoryFileSystem() { folders_.insert("/"); }
 
+MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept {
+  std::scoped_lock lock(mutex_, other.mutex_);
+  folders_ = std::move(other.folders_);
+  files_ = std::move(other.files_);
+  faults_ = std::move(other.faults_);
+  hooks_ = std::move(other.hooks_);
+  log_ = std::move(other.log_);
+  return *this;
+}
+
 std::string MemoryFileSystem::Normal(const std::string& path) {
   if (path.empty()) return {};
   return AbsolutePath("/", path);
@@ -161,6 +178,7 @@ std::string MemoryFileSystem::Parent(const std::string& path) const {
 }
 
 void MemoryFileSystem::AddFolder(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || folders_.count(path)) return;
   AddFolder(Parent(path));
@@ -168,17 +186,20 @@ void MemoryFileSystem::AddFolder(const std::string& raw) {
 }
 
 void MemoryFileSystem::AddFile(const std::string& raw, const std::string& bytes) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   AddFolder(Parent(path));
   files_[path] = bytes;
 }
 
 std::string MemoryFileSystem::FileBytes(const std::string& path) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto it = files_.find(Normal(path));
   return it == files_.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> MemoryFileSystem::Names(const std::string& raw) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string folder = Normal(raw);
   std::vector<std::string> names;
   const auto direct = [&](const std::string& path) {
@@ -190,7 +211,15 @@ std::vector<std::string> MemoryFileSystem::Names(const std::string& raw) const {
   return names;
 }
 
+std::vector<std::string> MemoryFileSystem::Files() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : files_) paths.push_back(path);
+  return paths;
+}
+
 std::vector<std::string> MemoryFileSystem::PathsOf(FsOp op) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string prefix = std::string(FsOpName(op)) + " ";
   std::vector<std::string> paths;
   for (const std::string& line : log_)
@@ -199,6 +228,7 @@ std::vector<std::string> MemoryFileSystem::PathsOf(FsOp op) const {
 }
 
 std::optional<FsFault> MemoryFileSystem::Enter(FsOp op, const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   log_.push_back(std::string(FsOpName(op)) + " " + path);
   for (std::size_t i = 0; i < hooks_.size(); ++i) {
     if (hooks_[i].op != op || hooks_[i].path != path) continue;
@@ -216,18 +246,21 @@ std::optional<FsFault> MemoryFileSystem::Enter(FsOp op, const std::string& path)
 }
 
 bool MemoryFileSystem::IsFolder(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (Enter(FsOp::kExists, path)) return false;
   return folders_.count(path) != 0;
 }
 
 bool MemoryFileSystem::Exists(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (Enter(FsOp::kExists, path)) return false;
   return folders_.count(path) != 0 || files_.count(path) != 0;
 }
 
 bool MemoryFileSystem::CreateFolder(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || Enter(FsOp::kCreateFolder, path)) return false;
   if (folders_.count(path) || files_.count(path) || !folders_.count(Parent(path))) return false;
@@ -236,12 +269,14 @@ bool MemoryFileSystem::CreateFolder(const std::string& raw) {
 }
 
 bool MemoryFileSystem::DeleteFile(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || Enter(FsOp::kDelete, path)) return false;
   return files_.erase(path) != 0;
 }
 
 bool MemoryFileSystem::RenameFile(const std::string& raw_from, const std::string& raw_to) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string from = Normal(raw_from);
   const std::string to = Normal(raw_to);
   if (from.empty() || to.empty() || Enter(FsOp::kRename, from)) return false;
@@ -254,6 +289,7 @@ bool MemoryFileSystem::RenameFile(const std::string& raw_from, const std::string
 }
 
 std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, FindEntry& first) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string folder = Normal(raw);
   if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
   std::vector<FindEntry> entries{{".", true}, {"..", true}};
@@ -264,6 +300,7 @@ std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, 
 }
 
 std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& raw, OpenMode mode) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || Enter(FsOp::kOpen, path)) return nullptr;
   if (folders_.count(path)) return nullptr;
@@ -287,6 +324,7 @@ std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& raw, OpenMode m
 }
 
 std::unique_ptr<IFile> MemoryFileSystem::OpenBeside(const std::string& raw, bool text, bool no_replace) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || Enter(FsOp::kOpen, path) || !folders_.count(Parent(path))) return nullptr;
   return std::make_unique<MemoryFile>(*this, path, text ? OpenMode::kWriteText : OpenMode::kWriteBinary,

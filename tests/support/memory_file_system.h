@@ -6,13 +6,15 @@
 // byte count, so that failures root cannot provoke on a real disk (a read
 // that fails after N bytes, a reject file that cannot be opened) are tested.
 //
-// Paths are full paths; they are normalised lexically ("//", "." and ".."),
+// It may be used from several threads at once (a scan with --jobs), each
+// operation under one lock. Paths are full paths; they are normalised lexically ("//", "." and ".."),
 // so "/s/Lists/" and "/s/./Lists" name the same folder. There are no links
 // and no access rights: a fault stands in for them.
 
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <set>
@@ -47,7 +49,7 @@ struct FsFault {
   // failure (a read returns them, then nothing; a write stores them, then
   // fails). For other operations ignored.
   std::size_t after_bytes = 0;
-  int error = 5;  // EIO; what IFile::Error reports after a failed write
+  int error = 5;  // EIO; what IFile::Error reports after the failure
   // How many times it strikes before it is used up; -1: every time.
   int times = -1;
 };
@@ -56,6 +58,9 @@ class MemoryFileSystem final : public IFileSystem {
  public:
   // The root folder "/" exists from the start.
   MemoryFileSystem();
+  // A fresh machine for the next case of a table: its files, faults, hooks
+  // and log, the lock stays.
+  MemoryFileSystem& operator=(MemoryFileSystem&& other) noexcept;
 
   // ---- arranging ----
   // Makes the folder and every missing parent.
@@ -78,6 +83,8 @@ class MemoryFileSystem final : public IFileSystem {
   bool HasFolder(const std::string& path) const { return folders_.count(Normal(path)) != 0; }
   // The bytes of a file; empty when there is none.
   std::string FileBytes(const std::string& path) const;
+  // Every file, by full path, sorted.
+  std::vector<std::string> Files() const;
   // The names directly in a folder, sorted.
   std::vector<std::string> Names(const std::string& folder) const;
   // Every operation done, as "op path" lines, in order.
@@ -113,6 +120,7 @@ class MemoryFileSystem final : public IFileSystem {
   std::string Parent(const std::string& path) const;
   std::unique_ptr<IFile> OpenBeside(const std::string& path, bool text, bool no_replace);
 
+  mutable std::recursive_mutex mutex_;
   std::set<std::string> folders_;
   std::map<std::string, std::string> files_;
   std::vector<FsFault> faults_;

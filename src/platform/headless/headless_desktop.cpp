@@ -38,6 +38,11 @@ Answer HeadlessDialog::MessageBox(const std::string& text, const std::string& ca
       MessageRecord{text, caption, icon, kind, Answer::kOk, logic_.TemplateName(), DefaultKind(kind)});
 }
 
+Answer HeadlessDialog::Message(const std::string& text, const std::string& caption, Icon icon, Buttons shown,
+                               MessageKind kind) {
+  return desktop_.Decide(MessageRecord{text, caption, icon, shown, Answer::kOk, logic_.TemplateName(), kind});
+}
+
 Answer HeadlessDesktop::Decide(MessageRecord record) {
   Answer answer = record.buttons == Buttons::kOk ? Answer::kOk : default_yes_no;
   bool decided = false;
@@ -179,6 +184,9 @@ int HeadlessDesktop::RunDialog(IDialogLogic& logic) {
     DialogScript script = std::move(dialog_scripts.front());
     dialog_scripts.pop_front();
     script(dialog);
+  } else if (unscripted_dialogs_refused) {
+    unscripted_dialogs.push_back(logic.TemplateName());
+    return 0;
   } else {
     dialog.Press(1);
   }

@@ -57,6 +57,8 @@ class HeadlessDialog final : public IDialogControls {
   void SetChecked(int control_id, bool checked) override { checks_[control_id] = checked; }
   void SetFocus(int control_id) override { focus_ = control_id; }
   Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
+  Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
+                 MessageKind kind) override;
   void EndDialog(int result) override {
     ended_ = true;
     result_ = result;
@@ -95,9 +97,11 @@ class HeadlessDesktop : public IDesktop {
   // give the answer itself (the command line asks on a terminal).
   std::function<bool(const MessageRecord&, Answer&)> on_message;
   // Scripts for the next dialogs, in order. A dialog without a script is
-  // accepted as it opened (button 1); a dialog a script leaves open is
-  // recorded in abandoned_dialogs and closed.
+  // accepted as it opened (button 1), unless unscripted_dialogs_refused is
+  // set: it is then closed untouched and recorded in unscripted_dialogs. A
+  // dialog a script leaves open is recorded in abandoned_dialogs and closed.
   std::deque<DialogScript> dialog_scripts;
+  bool unscripted_dialogs_refused = false;
   // Paths for the next folder pickers; an empty string is a cancel.
   std::deque<std::string> folders;
   // Make the next button or list-box creation fail.
@@ -113,6 +117,7 @@ class HeadlessDesktop : public IDesktop {
   std::vector<MessageRecord> messages;
   std::vector<std::string> dialogs_shown;
   std::vector<std::string> abandoned_dialogs;
+  std::vector<std::string> unscripted_dialogs;
   std::vector<std::string> folder_picker_titles;
   std::vector<std::string> opened_addresses;
   std::vector<std::string> opened_folders;

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// The command line on a file system in memory: relative and empty output
+// folders, a hand-off file that cannot be deleted, and a list name taken
+// while the list is being saved.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "cli/cli_session.h"
+#include "cli/terminal.h"
+#include "settings/options_record.h"
+#include "support/memory_file_system.h"
+#include "support/options_support.h"
+
+namespace velnor {
+namespace {
+
+using test::FsOp;
+
+constexpr const char* kStart = "/w";
+constexpr const char* kScan = "/mail";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliFoldersTest : public ::testing::Test {
+ protected:
+  CliFoldersTest() {
+    fs_.AddFolder(kStart);
+    fs_.AddFile(std::string(kScan) + "/a.txt", "ann@example.de bob@example.org");
+  }
+  void Settings(const std::string& output_folder) {
+    COptionsRecord rec{};
+    ApplyDefaults(rec, DefaultsKind::kCreation);
+    SetField(rec.szScanFolder, kScan);
+    SetField(rec.szOutputFolder, output_folder.c_str());
+    fs_.AddFile(Options(), test::RecordBytes(rec));
+  }
+  static std::string Options() { return std::string(kStart) + "/options.dat"; }
+  std::string OutputField() {
+    const std::string bytes = fs_.FileBytes(Options());
+    return std::string(bytes.c_str() + 200);
+  }
+  Outcome Cli(std::vector<const char*> argv) {
+    argv.insert(argv.begin(), "velnor-cli");
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+    Outcome run;
+    run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminal, fs_, kStart);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  test::MemoryFileSystem fs_;
+};
+
+TEST_F(CliFoldersTest, ARelativeOutputFolderIsStoredAbsoluteAndEveryStepUsesIt) {
+  Settings("/w/Lists");
+  fs_.AddFolder("/w/Lists");
+  ASSERT_EQ(Cli({"options", "--output-folder", "Mine", "--create-folder"}).status, 0);
+  EXPECT_EQ(OutputField(), "/w/Mine");
+
+  fs_.AddFile("/w/Mine/one", "ann@example.de");
+  fs_.AddFile("/w/Mine/two", "cid@example.net");
+  const Outcome merge = Cli({"merge", "--name", "M", "one", "two"});
+  EXPECT_EQ(merge.status, 0) << merge.err;
+  EXPECT_EQ(fs_.FileBytes("/w/Mine/M"), "ann@example.de,\r\ncid@example.net");
+  EXPECT_EQ(Cli({"mailing", "M", "--exclude", "two"}).status, 0);
+  EXPECT_EQ(fs_.FileBytes("/w/Mine/Email-Me0.txt"), "ann@example.de");
+  EXPECT_EQ(fs_.FileBytes("/w/Mine/caught.txt"), "CID@EXAMPLE.NET,\r\n");
+  EXPECT_EQ(Cli({"scan", "--name", "S"}).status, 0);
+  EXPECT_TRUE(fs_.HasFile("/w/Mine/S"));
+  EXPECT_EQ(fs_.Names("/w"), (std::vector<std::string>{"Lists", "Mine", "default.dat", "options.dat"}));
+}
+
+TEST_F(CliFoldersTest, AnEmptyOutputFolderWritesNothingUntilTheOptionsRepairIt) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "options.dat cut to 200 bytes" : "an empty output folder field");
+    fs_ = test::MemoryFileSystem();
+    fs_.AddFile(std::string(kScan) + "/a.txt", "ann@example.de bob@example.org");
+    Settings("");
+    if (cut) fs_.AddFile(Options(), fs_.FileBytes(Options()).substr(0, 200));
+    const std::vector<std::string> before = fs_.Files();
+    const Outcome scan = Cli({"scan", "--name", "S"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.err, "Error: No folder to save files to is set in /w/options.dat: choose one with Set Options.\n");
+    EXPECT_EQ(fs_.Files(), before);
+
+    const Outcome repair = Cli({"options", "--output-folder", "/w/Out", "--create-folder"});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_EQ(Cli({"scan", "--name", "S"}).status, 0);
+    EXPECT_EQ(fs_.FileBytes("/w/Out/S"), "ann@example.de,\r\nbob@example.org");
+  }
+}
+
+TEST_F(CliFoldersTest, AHandOffFileThatCannotBeDeletedIsToldOfAndChangesNothing) {
+  Settings("/w/Lists");
+  fs_.AddFile("/w/Lists/Victim", "keep");
+  fs_.AddFile("/w/named", std::string("Victim") + std::string(244, '\0'));
+  fs_.Fail(FsOp::kDelete, "/w/named");
+  const Outcome scan = Cli({"scan", "--name", "S"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.err.find("Unable to delete /w/named"), std::string::npos);
+  EXPECT_EQ(fs_.FileBytes("/w/Lists/Victim"), "keep");
+  EXPECT_EQ(fs_.FileBytes("/w/Lists/S"), "ann@example.de,\r\nbob@example.org");
+}
+
+TEST_F(CliFoldersTest, ANameTakenWhileSavingKeepsTheAddressesUnderTheNextFreeNumber) {
+  Settings("/w/Lists");
+  fs_.AddFolder("/w/Lists");
+  fs_.Before(FsOp::kOpen, "/w/Lists/New", [this] { fs_.AddFile("/w/Lists/New", "someone else's"); });
+  const Outcome scan = Cli({"scan", "--name", "New"});
+  EXPECT_EQ(scan.status, 1);
+  EXPECT_NE(scan.err.find("A list named \"New\" appeared in /w/Lists while this one was saved; the addresses "
+                          "were saved as \"List No. 1\" instead."),
+            std::string::npos)
+      << scan.err;
+  EXPECT_EQ(fs_.FileBytes("/w/Lists/New"), "someone else's");
+  EXPECT_EQ(fs_.FileBytes("/w/Lists/List No. 1"), "ann@example.de,\r\nbob@example.org");
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// The session itself: a dialog the command gives no answer for is an
+// error, never accepted as it opened.
+TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/w/Lists");
+  fs.AddFolder("/mail");
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szScanFolder, "/mail");
+  SetField(rec.szOutputFolder, "/w/Lists");
+  fs.AddFile("/w/options.dat", test::RecordBytes(rec));
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  cli::CCliSession session(fs, "/w", out, err, terminal, /*quiet=*/true);
+  ASSERT_TRUE(session.Construct());
+  ASSERT_TRUE(session.RunToReady());
+  session.frame().OnCreateNewList();
+  EXPECT_FALSE(session.RunUntilState(STATE_LIST_SAVED));
+  EXPECT_EQ(err.str(), "Error: The SAVE_AS dialog was shown, and the command gives no answer for it.\n");
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_EQ(fs.Names("/w/Lists"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace velnor
