@@ -86,7 +86,13 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
          // many are not, shows any reordering.
          for (int i = 0; i < 5; ++i) {
            std::string bytes;
-           for (int k = 0; k < 26'000; ++k) bytes += "u" + std::to_string(i * 26'000 + k) + "@host.example.org\n";
+           for (int k = 0; k < 26'000; ++k) {
+             // Appended piece by piece: GCC 12 at -O3 takes the chain of + for
+             // an overlapping copy (-Wrestrict).
+             bytes += 'u';
+             bytes += std::to_string(i * 26'000 + k);
+             bytes += "@host.example.org\n";
+           }
            bytes += Addresses(rng, 200'000, 50'000);
            WriteFile(f + "/part" + std::to_string(i) + ".txt", bytes);
          }
@@ -147,7 +153,12 @@ TEST_F(CliJobsTest, RejectFilesThatAreScannedTooAreReadAsOneThreadReadsThem) {
   // appends to lying in it (they are not scanned themselves).
   std::mt19937 rng(9);
   std::vector<std::pair<std::string, std::string>> files;
-  for (int i = 0; i < 12; ++i) files.emplace_back("m" + std::to_string(i) + ".txt", Addresses(rng, 30'000, 100));
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "m";
+    name += std::to_string(i);
+    name += ".txt";
+    files.emplace_back(name, Addresses(rng, 30'000, 100));
+  }
   for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
     files.emplace_back(name, "old-" + std::string(name, 3) + "@lists.example.org,\r\n");
   std::string one;
