@@ -20,7 +20,7 @@ _velnor_cli() {
   _init_completion || return
 
   local commands="scan mailing merge delete rename lists export options help"
-  local globals="-q --quiet --start-folder -h --help -V --version"
+  local globals="-q --quiet --start-folder --wait -h --help -V --version"
   local command="" start_folder="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in

@@ -30,6 +30,7 @@ end
 complete -c velnor-cli -n "__fish_seen_subcommand_from $commands; and string match -q -- '-*' (commandline -ct)" -a '(__velnor_cli_options)'
 complete -c velnor-cli -s q -l quiet -d 'No progress line on the terminal'
 complete -c velnor-cli -l start-folder -r -a '(__fish_complete_directories)' -d 'Work in DIR instead of the current folder'
+complete -c velnor-cli -l wait -d 'Wait for another run in the start folder to end'
 complete -c velnor-cli -s h -l help -d 'Show the help and exit'
 complete -c velnor-cli -s V -l version -d 'Show the version and exit'
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "platform/run_lock.h"
 
 namespace velnor {
 
@@ -21,8 +22,9 @@ class CExtractorApp {
       : m_desktop(desktop), m_fs(fs), m_startFolder(std::move(start_folder)) {}
 
   // The start-up of the program; true to go on and run the message loop.
-  // False when the main window could not be made ready (a buffer could not be
-  // allocated); the program then ends with status 1.
+  // False when the main window could not be made ready (another run works in
+  // the start folder, or a buffer could not be allocated); the program then
+  // ends with status 1.
   bool InitInstance();
 
   CMainFrame* m_pMainFrame = nullptr;
@@ -31,6 +33,7 @@ class CExtractorApp {
   IDesktop& m_desktop;
   IFileSystem& m_fs;
   std::string m_startFolder;
+  CRunLock m_runLock;  // before the frame: released after it is gone
   std::unique_ptr<CMainFrame> m_frame;
 };
 

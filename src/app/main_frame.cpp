@@ -105,9 +105,15 @@ void CMainFrame::InitWorkContext() {
   m_szNamedPath = JoinPath(m_szStartDir, "named");
   m_szOptionsPath = JoinPath(m_szStartDir, "options.dat");
   LoadOptions();
-  // A folder that cannot be entered is missing: make it (one level).
-  const std::string output = SettingsFolder(m_options.szOutputFolder);
-  if (!output.empty() && !m_fs.IsFolder(output)) m_fs.CreateFolder(output);
+  const std::string too_long = m_fs.Exists(m_szOptionsPath) ? std::string() : DefaultFolderTooLong();
+  if (!too_long.empty()) {
+    // The defaults in memory are cut: nothing is created from them.
+    ShowMessage("Folder path is too long: " + too_long);
+  } else {
+    // A folder that cannot be entered is missing: make it (one level).
+    const std::string output = SettingsFolder(m_options.szOutputFolder);
+    if (!output.empty() && !m_fs.IsFolder(output)) m_fs.CreateFolder(output);
+  }
 
   m_counts.m_nFilesFound = 0;
   m_counts.m_nUnique = 0;

@@ -23,6 +23,7 @@
 #include "deep/parallel_decode.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
+#include "lists/fingerprint_set.h"
 #include "lists/indexed_table.h"
 #include "lists/list_file.h"
 #include "platform/desktop.h"
@@ -266,8 +267,11 @@ class CMainFrame : public IWindowClient {
   void FlushRejects();
   // Sends m_szLine where cleaning routed it.
   void Deliver(CleanRoute route);
-  // The message of an input file that cannot be opened, shown as busy.
-  void ReportUnopenedInput();
+  // Tells of an input file that cannot be opened; false (after telling that
+  // instead) when the folder being scanned is gone.
+  bool ReportUnopenedInput();
+  // The walk ends here: the next NextFile goes on to saving.
+  void EndWalk();
   // Runs the rest of the walk with `jobs` threads that read and scan the
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave
@@ -414,7 +418,7 @@ class CMainFrame : public IWindowClient {
   IFileSystem& m_fs;
   CAllocator m_defaultAllocator;
   CAllocator* m_allocator;
-  std::unordered_set<std::string> m_notStoredTexts;  // distinct texts a full table refused
+  CFingerprintSet m_notStoredTexts;  // distinct texts a full table refused
 };
 
 }  // namespace velnor

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "lists/list_file.h"
 #include <system_error>
 
 #include "app/main_frame.h"
@@ -75,7 +78,13 @@ void CMainFrame::PrepareScan() {
 
   // A folder that cannot be entered is never stood in for by the one that
   // happens to be current. One listing gives the count and the walk.
-  const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir);
+  // The program's own report files are no input: scanning them again would
+  // feed every scan's rejects into the next.
+  std::vector<std::string> own_files;
+  const std::string output = SettingsFolder(m_options.szOutputFolder);
+  if (entered && !output.empty() && IsSameFolder(m_szCurrentDir, output))
+    own_files = {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile};
+  const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir, own_files);
   if (listed) m_counts.m_nFileCounter = m_scan.walk.CountScanned();
   if (listed && m_deep.subfolders) PrepareDeepWalk();
 
@@ -89,7 +98,11 @@ void CMainFrame::PrepareScan() {
   m_bWalkDone = 0;
   InvalidateStatus();
 
-  if (listed) {
+  m_scan.reject_write_reported.fill(false);
+  if (listed && m_scan.walk.done()) {
+    m_findData = FindEntry{};
+    m_bWalkDone = 1;
+  } else if (listed) {
     m_findData = m_scan.walk.entry();
   } else {
     // A walk that yields nothing: the first step of it ends it.
@@ -144,16 +157,27 @@ void CMainFrame::OpenInputFile() {
     RequestState(STATE_READ_CHUNK);
     return;
   }
-  ReportUnopenedInput();
-  // One unreadable file does not end the scan: the walk goes on.
+  // One unreadable file does not end the scan: the walk goes on, unless the
+  // folder itself is gone.
+  if (!ReportUnopenedInput()) EndWalk();
   RequestState(STATE_NEXT_FILE);
 }
 
-void CMainFrame::ReportUnopenedInput() {
-  m_szMessage = std::string("Could not open input file ") + m_szCurrentFile;
+bool CMainFrame::ReportUnopenedInput() {
+  // A folder gone in the middle of the scan is said once; what was scanned
+  // is saved as usual.
+  const bool folder_gone = !m_fs.IsFolder(m_scan.walk.folder());
+  m_szMessage = folder_gone ? "Could not open folder to scan " + m_scan.walk.folder()
+                            : std::string("Could not open input file ") + m_szCurrentFile;
   m_bBusy = 1;
   ShowMessage(m_szMessage);
   m_bBusy = 0;
+  return !folder_gone;
+}
+
+void CMainFrame::EndWalk() {
+  m_scan.walk.Close();
+  m_bWalkDone = 1;
 }
 
 void CMainFrame::ReadChunk() {
@@ -236,13 +260,19 @@ void CMainFrame::FlushRejects() {
   for (int i = 0; i < kRejectFileCount; ++i) {
     std::string& lines = m_scan.rejects[i];
     if (lines.empty()) continue;
-    // A reject file that cannot be opened loses its lines without a word.
-    auto file = m_fs.Open(OutputPath(kRejectFileNames[i]), OpenMode::kAppendText);
-    if (file) {
-      file->WriteText(lines);
-      file->Close();
-    }
+    // A reject file that cannot be opened or written loses its lines, and
+    // the user is told so once a scan.
+    const std::string path = OutputPath(kRejectFileNames[i]);
+    auto file = m_fs.Open(path, OpenMode::kAppendText);
+    const bool written = file && file->WriteText(lines) && file->Close();
     lines.clear();
+    if (!written && !m_scan.reject_write_reported[static_cast<std::size_t>(i)]) {
+      m_scan.reject_write_reported[static_cast<std::size_t>(i)] = true;
+      const std::int32_t was_busy = m_bBusy;
+      m_bBusy = 1;
+      ShowMessage("Unable to write " + path);
+      m_bBusy = was_busy;
+    }
   }
 }
 
@@ -270,6 +300,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).
   std::size_t current = names.size();
   bool applied = false;
+  bool folder_gone = false;
   m_scan.batching = true;
   try {
     ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
@@ -283,7 +314,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
         m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
         InvalidateStatus();
         if (!chunk.opened) {
-          ReportUnopenedInput();
+          if (!folder_gone) folder_gone = !ReportUnopenedInput();
           return;
         }
       }

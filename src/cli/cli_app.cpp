@@ -186,6 +186,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.set_version_flag("-V,--version", std::string(kProgram) + " " + kVersionText);
   bool quiet = false;
   app.add_flag("-q,--quiet", quiet, "No progress line on the terminal");
+  bool wait = false;
+  app.add_flag("--wait", wait, "When another run works in this folder, wait for it to end instead of failing");
   std::string start_folder_option;
   app.add_option("--start-folder", start_folder_option,
                  "Work in DIR (created when missing) instead of the current folder")
@@ -254,6 +256,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     // The --json summaries name the files the command wrote.
     CWriteRecorder recorder(fs);
     CCliSession session(recorder, work_folder, out, err, terminal, quiet);
+    session.SetWaitForFolder(wait);
     status = chosen->Execute(session);
   }
   return FlushOutput(out, err, status);

@@ -39,8 +39,18 @@ CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream
 CCliSession::~CCliSession() = default;
 
 bool CCliSession::Construct() {
+  if (run_lock_.Acquire(start_folder_, wait_) == CRunLock::Outcome::kBusy) {
+    Fail(kAnotherRunMessage);
+    return false;
+  }
   frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_);
-  return frame_->View().StartedUp();
+  if (!frame_->View().StartedUp()) return false;
+  // Only the one run of this folder works here now: what an earlier, killed
+  // run left behind can go. (Only files of the disk are swept: a file system
+  // in memory has none.)
+  RemoveStaleTemporaryFiles(start_folder_);
+  RemoveStaleTemporaryFiles(frame_->View().OutputFolder());
+  return true;
 }
 
 bool CCliSession::RunToReady() { return RunUntilState(STATE_READY); }
@@ -53,7 +63,14 @@ void CCliSession::Fail(const std::string& text) {
 
 bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   progress_.Finish();
-  const std::string line = record.caption + ": " + record.text;
+  std::string line = record.caption + ": " + record.text;
+  // The desktop's box says only that a write failed; a terminal can say
+  // which file and why.
+  if (record.text == "Could not write file!" || record.text == "Unable to create sorted file!") {
+    const std::string failure = LastFileFailure().Describe();
+    if (!failure.empty()) line += " " + failure;
+  }
+  ClearFileFailure();
   if (record.buttons == Buttons::kOk) {
     err_ << line << '\n';
     if (record.kind == MessageKind::kError) failed_ = true;
@@ -75,6 +92,14 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
 bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress) {
   const std::size_t abandoned = desktop_.abandoned_dialogs.size();
   const std::size_t unscripted = desktop_.unscripted_dialogs.size();
+  const std::size_t messages = desktop_.messages.size();
+  // The work stopped short after the program said why: that message is the
+  // error, and nothing about the machinery behind it is added.
+  const auto stopped = [this, messages](const std::string& otherwise) {
+    progress_.Finish();
+    if (desktop_.messages.size() > messages) failed_ = true;
+    else if (!failed_) Fail(otherwise);
+  };
   if (show_progress) progress_.Start();
   while (!done()) {
     if (!desktop_.Tick()) {
@@ -85,18 +110,17 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
     }
     if (desktop_.unscripted_dialogs.size() != unscripted) {
       // No one on the command line said what to answer it.
-      Fail("The " + desktop_.unscripted_dialogs.back() + " dialog was shown, and the command gives no answer for it.");
+      stopped("The " + desktop_.unscripted_dialogs.back() + " dialog was shown, and the command gives no answer for it.");
       return false;
     }
     if (desktop_.abandoned_dialogs.size() != abandoned) {
-      Fail("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
+      stopped("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
       return false;
     }
     if (show_progress) progress_.Update(frame_->View());
     // The work has gone as far as it goes without a new command.
     if (!done() && frame_->View().AtRest()) {
-      progress_.Finish();
-      if (!failed_) Fail("The work ended before it was done.");
+      stopped("The work ended before it was done.");
       return false;
     }
   }
@@ -121,7 +145,24 @@ std::vector<std::string> CCliSession::StatusLines() {
 }
 
 void CCliSession::PrintStatus() {
-  for (const std::string& line : StatusLines()) out_ << line << '\n';
+  // The status area names what the operation meant to write; a terminal is
+  // told only what was written.
+  bool list_unsaved = false;
+  int files_unwritten = 0;
+  for (const MessageRecord& record : desktop_.messages) {
+    if (record.text == "Unable to create sorted file!") list_unsaved = true;
+    if (record.text.rfind("Unable to create file ", 0) == 0) ++files_unwritten;
+  }
+  for (std::string line : StatusLines()) {
+    if (list_unsaved && (line.rfind("New list name: ", 0) == 0 || line.rfind("Merged to new list: ", 0) == 0))
+      continue;
+    const std::size_t created = line.find(" created: (");
+    if (files_unwritten > 0 && created != std::string::npos && line[0] >= '0' && line[0] <= '9') {
+      const int planned = std::stoi(line);
+      line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
+    }
+    out_ << line << '\n';
+  }
 }
 
 std::string CCliSession::OutputFolder() const { return frame_->View().OutputFolder(); }

@@ -17,6 +17,7 @@
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "platform/headless/headless_desktop.h"
+#include "platform/run_lock.h"
 
 namespace velnor::cli {
 
@@ -31,8 +32,13 @@ class CCliSession {
   CCliSession& operator=(const CCliSession&) = delete;
 
   // Starts the program exactly as the desktop does, up to its first tick;
-  // false when start-up failed (its message is shown).
+  // false when start-up failed (its message is shown), also when another run
+  // works in this folder and the session is not to wait for it.
   bool Construct();
+  // The folder the run works in (options.dat, named and default.dat).
+  const std::string& start_folder() const { return start_folder_; }
+  // Construct waits for another run in this folder to end instead of failing.
+  void SetWaitForFolder(bool wait) { wait_ = wait; }
   // Runs the ticks until preparation is done (STATE_READY).
   bool RunToReady();
 
@@ -81,10 +87,12 @@ class CCliSession {
   std::ostream& err_;
   CTerminal& terminal_;
   HeadlessDesktop desktop_;
+  CRunLock run_lock_;  // before the frame: released after it is gone
   std::unique_ptr<CMainFrame> frame_;
   CProgress progress_;
   QuestionPolicy policy_;
   bool failed_ = false;
+  bool wait_ = false;
 };
 
 }  // namespace velnor::cli

@@ -27,7 +27,8 @@ int CMergeCommand::Execute(CCliSession& session) {
     session.Fail("A merge needs two or more different lists.");
     return kExitError;
   }
-  const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), name_);
+  const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
+                                                    session.OutputFolder(), name_);
   if (!refusal.empty()) {
     session.Fail(refusal);
     return kExitError;

@@ -19,7 +19,8 @@ int CRenameCommand::Execute(CCliSession& session) {
   if (!session.Construct()) return kExitError;
   const int index = session.FindList(ID_LISTS_BOX, old_name_);
   if (index < 0) return kExitError;
-  const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), new_name_);
+  const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
+                                                    session.OutputFolder(), new_name_);
   if (!refusal.empty()) {
     session.Fail(refusal);
     return kExitError;

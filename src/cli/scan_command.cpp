@@ -63,7 +63,8 @@ int CScanCommand::Execute(CCliSession& session) {
     if (folder.empty()) return kExitError;
   }
   if (name_) {
-    const std::string refusal = RefusalOfListName(session.fs(), session.OutputFolder(), *name_);
+    const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
+                                                    session.OutputFolder(), *name_);
     if (!refusal.empty()) {
       session.Fail(refusal);
       return kExitError;

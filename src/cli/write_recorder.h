@@ -24,6 +24,9 @@ class CWriteRecorder final : public IFileSystem {
   bool DeleteFile(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool Exists(const std::string& path) override { return inner_.Exists(path); }
+  bool IsNameTaken(const std::string& path) override { return inner_.IsNameTaken(path); }
+  bool IsRegularFile(const std::string& path) override { return inner_.IsRegularFile(path); }
+  std::string WriteTarget(const std::string& path) override { return inner_.WriteTarget(path); }
   std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override {
     return inner_.FindFirst(folder, first);
   }

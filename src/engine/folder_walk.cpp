@@ -5,14 +5,17 @@
 
 namespace velnor {
 
-bool CFolderWalk::Open(IFileSystem& fs, const std::string& folder) {
+bool CFolderWalk::Open(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& skipped) {
   Close();
   folder_ = folder;
   FindEntry entry;
   auto search = fs.FindFirst(folder, entry);
   if (!search) return false;
-  do entries_.push_back(entry);
-  while (search->Next(entry));
+  do {
+    bool skip = false;
+    for (const std::string& name : skipped) skip = skip || entry.name == name;
+    if (!skip) entries_.push_back(entry);
+  } while (search->Next(entry));
   return true;
 }
 

@@ -16,8 +16,9 @@ namespace velnor {
 class CFolderWalk {
  public:
   // Lists folder (a full path) and stands on its first entry; false, and an
-  // empty walk that is done, when the folder yields no entry at all.
-  bool Open(IFileSystem& fs, const std::string& folder);
+  // empty walk that is done, when the folder yields no entry at all. Entries
+  // named in skipped are left out of the listing.
+  bool Open(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& skipped = {});
   // Forgets the listing; the walk is done.
   void Close();
 

@@ -4,6 +4,7 @@
 // with its carry from one chunk of a file to the next, and the reject lines
 // of one step, written out together when the step ends.
 
+#include <array>
 #include <string>
 
 #include "engine/folder_walk.h"
@@ -25,6 +26,8 @@ struct CScanState {
   // file once; otherwise every line is appended at once.
   bool batching = false;
   std::string rejects[kRejectFileCount];
+  // A reject file that could not be written was told of in this scan.
+  std::array<bool, kRejectFileCount> reject_write_reported{};
 
   // Forgets the carry (a new file, or a scan begun afresh).
   void ResetCarry() { scanner.Reset(); }

@@ -175,7 +175,7 @@ bool CMainFrame::AddUnique() {
   if (std::strlen(m_szLine) > kMaxSlotText) return false;
   if (m_counts.m_nUnique < 0 || m_counts.m_nUnique >= kTableSlots) {
     // The user is told how many addresses were lost, not how often.
-    if (m_notStoredTexts.insert(m_szLine).second) ++m_counts.m_nNotStored;
+    if (m_notStoredTexts.Insert(m_szLine)) ++m_counts.m_nNotStored;
     return false;
   }
   m_addresses.Append(m_counts.m_nUnique, m_szLine);
@@ -189,7 +189,7 @@ void CMainFrame::SortSlots(int n, bool ascending) { m_addresses.Sort(n, ascendin
 
 void CMainFrame::ResetNotStored() {
   m_counts.m_nNotStored = 0;
-  m_notStoredTexts.clear();
+  m_notStoredTexts.Clear();
 }
 
 void CMainFrame::ReportNotStored() {

@@ -2,7 +2,9 @@
 #include "lists/list_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "common/text.h"
 
@@ -73,7 +75,45 @@ bool ReadListLine(IFile& file, char* line, std::size_t size) {
 }
 
 bool IsPlainListName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 32 || c == 127) return false;
+  return true;
+}
+
+bool IsReservedListName(const std::string& name, const std::string& output_folder, const std::string& start_folder) {
+  for (const char* own : {"rejected.txt", "too_shrt.txt", "too_long.txt", kCaughtFile})
+    if (name == own) return true;
+  for (const char* start_file : {"named", "default.dat", "options.dat"})
+    if (name == start_file) return IsSameFolder(output_folder, start_folder);
+  return false;
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  const auto normal = [](const std::string& p) {
+    std::string text = fs::path(p).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+  };
+  if (normal(a) == normal(b)) return true;
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+std::string PrintableName(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      char hex[5];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace velnor

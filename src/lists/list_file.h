@@ -72,7 +72,25 @@ std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path);
 bool ReadListLine(IFile& file, char* line, std::size_t size);
 
 // A list name names a file directly in the output folder: not empty, no
-// path separator, not "." or "..".
+// path separator, not "." or "..", and no control character (below 32, or
+// 127), which would reach a terminal raw wherever the name is printed.
 bool IsPlainListName(const std::string& name);
+
+// The log of the addresses a mailing-list build left out.
+constexpr const char* kCaughtFile = "caught.txt";
+
+// A name the program keeps for its own files in the output folder: the
+// reject files and caught.txt always (a list of that name would be appended
+// to), and named, default.dat and options.dat when the output folder is the
+// start folder (the next start would delete or misread it).
+bool IsReservedListName(const std::string& name, const std::string& output_folder, const std::string& start_folder);
+
+// Whether two folder paths name the same folder: the same path once "." and
+// ".." and doubled or trailing separators are taken out, or the same folder on
+// disk.
+bool IsSameFolder(const std::string& a, const std::string& b);
+
+// name with every control byte shown as \xNN, fit for a message.
+std::string PrintableName(const std::string& name);
 
 }  // namespace velnor

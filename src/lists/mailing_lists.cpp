@@ -110,16 +110,17 @@ void CMainFrame::LogCaught(const char* entry) {
 
 void CMainFrame::FlushCaught() {
   if (m_szCaughtLines.empty()) return;
-  const std::string path = OutputPath("caught.txt");
+  const std::string path = OutputPath(kCaughtFile);
   auto file = m_fs.Open(path, OpenMode::kAppendText);
   bool ok = file != nullptr && file->Write(m_szCaughtLines.data(), m_szCaughtLines.size());
   if (file) ok = file->Close() && ok;
   m_szCaughtLines.clear();
   if (ok) return;
-  // The addresses are removed all the same; the log is what failed.
+  // The addresses are removed all the same; the log is what failed, and the
+  // message says whether it could not be opened or not be written.
   const std::int32_t was_busy = m_bBusy;
   m_bBusy = 1;
-  ShowMessage("Unable to open " + path);
+  ShowMessage((file ? "Unable to write " : "Unable to open ") + path);
   m_bBusy = was_busy;
 }
 

@@ -70,10 +70,21 @@ class IFileSystem {
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   // Anything at the path: file, folder, any access rights.
   virtual bool Exists(const std::string& path) = 0;
+  // Anything at the path itself, a dangling symbolic link included.
+  virtual bool IsNameTaken(const std::string& path) { return Exists(path); }
+  // A regular file (or a link to one): the only kind of file Open takes.
+  virtual bool IsRegularFile(const std::string& path) { return Exists(path) && !IsFolder(path); }
+  // Where a replacing write of path should go so that a symbolic link there
+  // stays a link: the link's target when path is a link to a regular file,
+  // else path itself.
+  virtual std::string WriteTarget(const std::string& path) { return path; }
   // Opens a search of folder and reads its first entry into first; nullptr
   // when the folder cannot be listed or yields no entry at all.
   virtual std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) = 0;
-  // nullptr when the file cannot be opened in that mode.
+  // nullptr when the file cannot be opened in that mode. Only a regular file
+  // (or a link to one) is ever opened, and never blocks the open: a FIFO, a
+  // device, a socket or a folder is a file that cannot be opened. An append
+  // does not follow a symbolic link at path, and writes whole lines.
   virtual std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) = 0;
   // A new file written beside path (binary or text mode) that replaces path
   // only when Close() succeeds; dropped without Close() or on failure, path is
@@ -87,6 +98,11 @@ class IFileSystem {
 
 // The real file system of this machine (POSIX).
 IFileSystem& RealFileSystem();
+
+// Removes the temporary files of atomic writes that a killed run left in
+// folder when they are older than a day (younger ones may be another run's
+// work in progress). Only the named fallback leaves any.
+void RemoveStaleTemporaryFiles(const std::string& folder);
 
 // The process's current folder, asked once by the programs at start-up: it is
 // the start folder. Empty when it cannot be told.
@@ -109,6 +125,19 @@ enum class NewFileResult { kWritten, kExists, kFailed };
 // kExists.
 NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
                                      bool text);
+
+// The last write that failed in this thread: the file and the reason, for a
+// message that can name both. Writers note it where they fail.
+struct FileFailure {
+  std::string path;
+  int error = 0;
+  std::string reason;  // said instead of the error's own text when not empty
+  // "path: reason", or "" when nothing was noted.
+  std::string Describe() const;
+};
+const FileFailure& LastFileFailure();
+void NoteFileFailure(const std::string& path, int error, const std::string& reason = {});
+void ClearFileFailure();
 
 // Joins folder and name with the path separator, without looking at a
 // separator already at the end of folder.

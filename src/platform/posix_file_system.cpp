@@ -5,11 +5,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,11 @@ namespace velnor {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Appends go out in whole lines of at most this many bytes a write, so that
+// another process appending to the same file can never tear one.
+constexpr std::size_t kWholeLinePiece = 4096;
+constexpr const char* kTemporaryPattern = ".velnor%XXXXXX";
+constexpr const char* kTemporaryPrefix = ".velnor%";
 
 class PosixFile final : public IFile {
  public:
@@ -39,6 +47,15 @@ class PosixFile final : public IFile {
   // A regular file of this size when it was opened: a read that reaches it
   // ends the file without one more read to be told so.
   void SetRegularSize(off_t size) { regular_size_ = size; }
+  // Appends: every write ends at a line end, and the space of each piece is
+  // reserved before it is written, so a full disk leaves no half line.
+  void SetWholeLines() { whole_lines_ = true; }
+  // An O_TMPFILE file: it gets a name only at a successful Close, through a
+  // temporary name from pattern when it has to replace the target.
+  void SetUnnamed(std::string pattern) {
+    unnamed_ = true;
+    unnamed_pattern_ = std::move(pattern);
+  }
 
   ~PosixFile() override {
     if (fd_ >= 0) {
@@ -117,11 +134,17 @@ class PosixFile final : public IFile {
 
   bool Close() override {
     if (fd_ < 0) return false;
-    Flush();
+    Flush(/*all=*/true);
     bool ok = !failed_;
     // Before a rename replaces a good file, the new bytes must be on disk:
     // a crash may then leave the old file or the new one, never an empty one.
     if (replaces_ && ok && ::fsync(fd_) != 0) ok = Fail(errno);
+    if (unnamed_) {
+      if (ok) ok = LinkUnnamed();
+      if (::close(fd_) != 0 && ok) ok = Fail(errno);
+      fd_ = -1;
+      return ok;
+    }
     if (::close(fd_) != 0 && ok) ok = Fail(errno);
     fd_ = -1;
     if (!temp_path_.empty()) {
@@ -173,6 +196,38 @@ class PosixFile final : public IFile {
     return Fail(errno != 0 ? errno : error);
   }
 
+  // Gives the unnamed file its name: the target itself when nothing may be
+  // replaced (the link fails when the name is taken), else a temporary name
+  // that is then renamed over the target.
+  bool LinkUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (no_replace_) {
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      return Fail(errno);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string temp = unnamed_pattern_;
+      const std::size_t x = temp.size() - 6;
+      static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 6364136223846793005ULL +
+                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this)) + attempt * 1442695040888963407ULL +
+                           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      for (std::size_t i = 0; i < 6; ++i) {
+        temp[x + i] = kLetters[seed % 62];
+        seed /= 62;
+      }
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        return Fail(errno);
+      }
+      if (::rename(temp.c_str(), target_.c_str()) == 0) return true;
+      const int error = errno;
+      ::unlink(temp.c_str());
+      return Fail(error);
+    }
+    return Fail(EEXIST);
+  }
+
   int Get() {
     if (in_pos_ == in_len_ && !Fill()) return -1;
     return static_cast<unsigned char>(in_[in_pos_++]);
@@ -180,7 +235,7 @@ class PosixFile final : public IFile {
 
   void PutRun(const char* p, std::size_t n) {
     while (n > 0 && !failed_) {
-      if (out_.size() == kBufferSize) Flush();
+      if (out_.size() == kBufferSize) Flush(/*all=*/false);
       const std::size_t take = std::min(n, kBufferSize - out_.size());
       out_.insert(out_.end(), p, p + take);
       p += take;
@@ -188,15 +243,70 @@ class PosixFile final : public IFile {
     }
   }
 
-  void Flush() {
+  // Writes the buffer; for whole-line appends only up to its last line end
+  // unless all is set, the rest staying for later.
+  void Flush(bool all) {
+    if (whole_lines_) {
+      FlushWholeLines(all);
+      return;
+    }
+    WriteAll(out_.data(), out_.size());
+    out_.clear();
+  }
+
+  void FlushWholeLines(bool all) {
     std::size_t done = 0;
     while (done < out_.size() && !failed_) {
-      const ssize_t put = ::write(fd_, out_.data() + done, out_.size() - done);
+      const std::size_t left = out_.size() - done;
+      // The longest run of whole lines that fits a piece; a single longer
+      // line goes alone.
+      std::size_t piece = 0;
+      const char* base = out_.data() + done;
+      for (std::size_t i = 0; i < left; ++i) {
+        if (base[i] != '\n') continue;
+        if (i + 1 > kWholeLinePiece && piece > 0) break;
+        piece = i + 1;
+        if (piece >= kWholeLinePiece) break;
+      }
+      if (piece == 0) {
+        if (!all && left < kBufferSize) break;  // wait for the line's end
+        piece = left;
+      }
+      // Reserve the space first: a disk too full for the piece keeps none of it.
+      const off_t end = ::lseek(fd_, 0, SEEK_END);
+      if (end >= 0) {
+        // Only where the file system does it itself (no emulation that
+        // would write zeros); elsewhere the write goes ahead unreserved.
+        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, static_cast<off_t>(piece)) != 0 &&
+            (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+          Fail(errno);
+          break;
+        }
+      }
+      const ssize_t put = ::write(fd_, base, piece);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) {
+        Fail(errno);
+        break;
+      }
+      done += static_cast<std::size_t>(put);
+      if (static_cast<std::size_t>(put) < piece) {
+        Fail(ENOSPC);
+        break;
+      }
+    }
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(std::min(done, out_.size())));
+    if (failed_) out_.clear();
+  }
+
+  void WriteAll(const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size && !failed_) {
+      const ssize_t put = ::write(fd_, data + done, size - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) Fail(put < 0 ? errno : ENOSPC);
       else done += static_cast<std::size_t>(put);
     }
-    out_.clear();
   }
 
   int fd_;
@@ -211,6 +321,9 @@ class PosixFile final : public IFile {
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   std::vector<char> out_;
+  bool whole_lines_ = false;
+  bool unnamed_ = false;
+  std::string unnamed_pattern_;
   off_t regular_size_ = -1;  // unknown: only a read of nothing ends the file
   off_t read_ = 0;           // bytes Read took from the file itself
 };
@@ -287,26 +400,57 @@ class PosixFileSystem final : public IFileSystem {
   }
 
   std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override {
-    int flags = O_CLOEXEC;
+    // Non-blocking, so that a FIFO or a device cannot hold the open for ever;
+    // only a regular file is then taken (a link to one is followed), which a
+    // read reaches the end of.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     bool text = false;
     switch (mode) {
       case OpenMode::kReadBinary: flags |= O_RDONLY; break;
       case OpenMode::kWriteBinary: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
       case OpenMode::kReadWriteText: flags |= O_RDWR; text = true; break;
       case OpenMode::kWriteText: flags |= O_WRONLY | O_CREAT | O_TRUNC; text = true; break;
-      case OpenMode::kAppendText: flags |= O_WRONLY | O_CREAT | O_APPEND; text = true; break;
+      // The program's own report files: a link placed there must not carry
+      // the lines to a file elsewhere.
+      case OpenMode::kAppendText: flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW; text = true; break;
     }
     if (path.empty()) return nullptr;
-    const int fd = ::open(path.c_str(), flags, 0666);
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
+      errno = EINVAL;
       return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<PosixFile>(fd, text);
-    if (mode == OpenMode::kReadBinary && S_ISREG(st.st_mode)) file->SetRegularSize(st.st_size);
+    if (mode == OpenMode::kReadBinary) file->SetRegularSize(st.st_size);
+    if (mode == OpenMode::kAppendText) file->SetWholeLines();
     return file;
+  }
+
+  std::string WriteTarget(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* target = ::realpath(path.c_str(), nullptr);
+    if (target == nullptr) return path;
+    std::string resolved = target;
+    std::free(target);
+    return ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? resolved : path;
+  }
+
+  bool IsNameTaken(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+  }
+
+  bool IsRegularFile(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
@@ -322,14 +466,26 @@ class PosixFileSystem final : public IFileSystem {
     if (path.empty()) return nullptr;
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    // The '%' keeps a temporary file that a crash left behind out of every
-    // listing of lists.
-    std::string temp = folder + ".velnor%XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
     struct stat st {};
     const bool replaces = ::stat(path.c_str(), &st) == 0;
-    ::fchmod(fd, replaces ? (st.st_mode & 07777) : (0666 & ~CurrentUmask()));
+    const mode_t mode = replaces ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    // An unnamed file first: a run killed before the commit leaves nothing.
+    // It is named at the commit through /proc, so only where /proc is there.
+    static const bool can_name_unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    const int unnamed =
+        can_name_unnamed ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (unnamed >= 0) {
+      ::fchmod(unnamed, mode);
+      auto file = std::make_unique<PosixFile>(unnamed, text, std::string(), path, replaces && !no_replace, no_replace);
+      file->SetUnnamed(folder + kTemporaryPattern);
+      return file;
+    }
+    // The '%' keeps a temporary file that a crash left behind out of every
+    // listing of lists; such leftovers are swept at start-up.
+    std::string temp = folder + kTemporaryPattern;
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::fchmod(fd, mode);
     return std::make_unique<PosixFile>(fd, text, temp, path, replaces && !no_replace, no_replace);
   }
 };
@@ -341,6 +497,22 @@ IFileSystem& RealFileSystem() {
   return fs;
 }
 
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  if (folder.empty()) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::size_t prefix = std::strlen(kTemporaryPrefix);
+  const time_t day_ago = ::time(nullptr) - 24 * 60 * 60;
+  while (const dirent* d = ::readdir(dir)) {
+    // Exactly the names the fallback makes: the prefix and six more.
+    if (std::strncmp(d->d_name, kTemporaryPrefix, prefix) != 0 || std::strlen(d->d_name) != prefix + 6) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime < day_ago) ::unlinkat(::dirfd(dir), d->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 std::string ProcessCurrentFolder() {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -350,22 +522,51 @@ std::string ProcessCurrentFolder() {
   return buffer.data();
 }
 
+namespace {
+thread_local FileFailure t_last_failure;
+}  // namespace
+
+const FileFailure& LastFileFailure() { return t_last_failure; }
+
+void NoteFileFailure(const std::string& path, int error, const std::string& reason) {
+  t_last_failure = FileFailure{path, error, reason};
+}
+
+void ClearFileFailure() { t_last_failure = FileFailure{}; }
+
+std::string FileFailure::Describe() const {
+  if (path.empty()) return {};
+  if (!reason.empty()) return path + ": " + reason;
+  return error != 0 ? path + ": " + std::strerror(error) : path;
+}
+
 bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text) {
   auto file = fs.OpenAtomic(path, text);
-  if (!file) return false;
+  if (!file) {
+    NoteFileFailure(path, errno);
+    return false;
+  }
   // Without Close the temporary file is dropped and path stays as it was.
-  if (!file->Write(data, size)) return false;
-  return file->Close();
+  if (!file->Write(data, size) || !file->Close()) {
+    NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
+    errno = file->Error() != 0 ? file->Error() : errno;
+    return false;
+  }
+  return true;
 }
 
 NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
                                      bool text) {
   if (fs.Exists(path)) return NewFileResult::kExists;
   auto file = fs.OpenAtomicNew(path, text);
-  if (!file) return NewFileResult::kFailed;
-  if (!file->Write(content.data(), content.size())) return NewFileResult::kFailed;
-  if (file->Close()) return NewFileResult::kWritten;
-  return file->Error() == EEXIST ? NewFileResult::kExists : NewFileResult::kFailed;
+  if (!file) {
+    NoteFileFailure(path, errno);
+    return NewFileResult::kFailed;
+  }
+  if (file->Write(content.data(), content.size()) && file->Close()) return NewFileResult::kWritten;
+  if (file->Error() == EEXIST) return NewFileResult::kExists;
+  NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
+  return NewFileResult::kFailed;
 }
 
 std::string AbsolutePath(const std::string& base, const std::string& path) {

@@ -34,9 +34,11 @@ bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dia
   // The name travels as a zero-terminated text: what follows a NUL is not part of it.
   name.resize(std::min({name.find('\0'), name.size(), static_cast<std::size_t>(kMaxListName)}));
   // A list is a file directly in the output folder; an existing name (and the
-  // empty one, which names the folder itself) is refused by staying open.
+  // empty one, which names the folder itself) is refused by staying open, and
+  // so is a name the program keeps for its own files.
   if (hand_off.output_folder.empty() || !IsPlainListName(name) ||
-      fs.Exists(JoinPath(hand_off.output_folder, name)))
+      fs.Exists(JoinPath(hand_off.output_folder, name)) ||
+      IsReservedListName(name, hand_off.output_folder, hand_off.start_folder))
     return false;
   AnswerHandOff(fs, hand_off, dialog, name);
   return true;

@@ -19,7 +19,22 @@ void PutBoxText(char (&field)[200], const std::string& text) {
   SetField(field, text.substr(0, kMaxTextField).c_str());
 }
 
+// What the box holds up to a NUL, as the field would take it.
+bool BoxTextTooLong(const std::string& text) { return text.substr(0, text.find('\0')).size() > kMaxTextField; }
+
+
 }  // namespace
+
+const char* RefusalOfMailingListName(const std::string& full_name) {
+  const std::string name = full_name.substr(0, full_name.find('\0'));
+  if (BoxTextTooLong(name)) return kMailingListNameTooLong;
+  // The files are the name, a number and ".txt" in the output folder: the
+  // name must not lead out of it, nor print raw to a terminal.
+  if (name == "." || name == "..") return kMailingListNameNotPlain;
+  for (const char c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 32 || c == 127) return kMailingListNameNotPlain;
+  return nullptr;
+}
 
 std::int32_t ParseDialogNumber(const std::string& full_text) {
   const std::string text = full_text.substr(0, kMaxNumberText);
@@ -65,18 +80,31 @@ void COptionsDlg::SaveChanges(IDialogControls& dialog) {
   // Fields the dialog does not edit are the ones in memory.
   COptionsRecord rec = m_settings;
 
+  // A path or name that does not fit its field is refused, never cut: a cut
+  // path names another folder, which would be created and stored.
+  const std::string folder_text = dialog.GetText(IDC_OPTIONS_FOLDER);
+  if (BoxTextTooLong(folder_text)) {
+    dialog.MessageBox(kFolderPathTooLong, "Error", Icon::kWarning, Buttons::kOk);
+    return;
+  }
+  const std::string list_name = dialog.GetText(IDC_OPTIONS_LIST_NAME);
+  if (const char* refusal = RefusalOfMailingListName(list_name)) {
+    dialog.MessageBox(refusal, "Error", Icon::kWarning, Buttons::kOk);
+    return;
+  }
+
   // The folder's letters are kept as typed: this file system tells upper and
   // lower case apart, so capitals would name another folder. It is stored as
   // a full path, so that every step finds the same folder whatever it is
   // doing; a path that does not fit the field is refused, never cut.
-  const std::string typed = dialog.GetText(IDC_OPTIONS_FOLDER).substr(0, kMaxTextField);
+  const std::string typed = folder_text.substr(0, kMaxTextField);
   const std::string folder = AbsolutePath(m_startFolder, typed);
   if (folder.empty()) {
     dialog.MessageBox(kNoOutputFolderTyped, "Error", Icon::kWarning, Buttons::kOk);
     return;
   }
   if (folder.size() >= sizeof(rec.szOutputFolder)) {
-    dialog.MessageBox("Folder path is too long!", "Error", Icon::kWarning, Buttons::kOk);
+    dialog.MessageBox(kFolderPathTooLong, "Error", Icon::kWarning, Buttons::kOk);
     return;
   }
   SetField(rec.szOutputFolder, folder.c_str());
@@ -93,7 +121,7 @@ void COptionsDlg::SaveChanges(IDialogControls& dialog) {
     }
   }
 
-  PutBoxText(rec.szMailingListName, dialog.GetText(IDC_OPTIONS_LIST_NAME));
+  PutBoxText(rec.szMailingListName, list_name);
   rec.nMaxPerList = ParseDialogNumber(dialog.GetText(IDC_OPTIONS_MAX_PER_LIST));
   const std::string separator = dialog.GetText(IDC_OPTIONS_SEPARATOR);
   rec.chSeparator = separator.empty() ? 0 : separator[0];

@@ -29,6 +29,16 @@ enum : int {
   IDC_DEEP_REPORT = 1043,
 };
 
+constexpr const char* kFolderPathTooLong = "Folder path is too long!";
+constexpr const char* kMailingListNameTooLong = "Name for Mailing Lists is too long!";
+constexpr const char* kMailingListNameNotPlain =
+    "Name for Mailing Lists cannot contain \"/\" or a control character, or be \".\" or \"..\"!";
+
+// Why the Options dialog refuses a name for mailing lists (a message), or
+// nullptr when it takes it: longer than its field holds, or not a plain part
+// of a file name in the output folder. An empty name is taken.
+const char* RefusalOfMailingListName(const std::string& name);
+
 // The decimal value of text as the dialog reads a number: leading white
 // space, an optional sign, digits up to the first non-digit (none gives 0).
 // Only the first 48 characters are looked at; the value is clamped to the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // options.dat, the folder rules and ChangeFolder.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -34,7 +35,17 @@ bool ReadOptionsFile(IFileSystem& fs, const std::string& path, COptionsRecord& r
 }
 
 bool WriteOptionsFile(IFileSystem& fs, const std::string& path, const COptionsRecord& rec) {
-  return WriteFileAtomically(fs, path, &rec, sizeof(rec), /*text=*/false);
+  // Whatever stands at the name and is no regular file (a folder, a socket, a
+  // FIFO, a link to nothing) was never read as settings: it is not replaced.
+  if (fs.IsNameTaken(path) && !fs.IsRegularFile(path)) {
+    NoteFileFailure(path, EEXIST, "it is not a regular file");
+    return false;
+  }
+  // A link stays a link: its target gets the new record.
+  const std::string target = fs.WriteTarget(path);
+  if (WriteFileAtomically(fs, target, &rec, sizeof(rec), /*text=*/false)) return true;
+  NoteFileFailure(target, errno);
+  return false;
 }
 
 void CMainFrame::LoadOptions() {
@@ -42,8 +53,17 @@ void CMainFrame::LoadOptions() {
   if (ReadOptionsFile(m_fs, m_szOptionsPath, m_options)) return;
   ApplyDefaults(m_options, DefaultsKind::kCreation);
   // A settings file that exists but cannot be read is left alone: writing the
-  // defaults over it would lose the user's settings.
-  if (m_fs.Exists(m_szOptionsPath)) return;
+  // defaults over it would lose the user's settings. The user is told, since
+  // the work now goes on with the defaults.
+  if (m_fs.IsNameTaken(m_szOptionsPath)) {
+    const std::int32_t was_busy = m_bBusy;
+    m_bBusy = 1;
+    ShowMessage("Unable to open " + m_szOptionsPath + "; the default settings are used and it is not replaced.");
+    m_bBusy = was_busy;
+    return;
+  }
+  // A cut default names a folder nobody chose; it is not stored.
+  if (!DefaultFolderTooLong().empty()) return;
   WriteOptionsFile(m_fs, m_szOptionsPath, m_options);
 }
 

@@ -32,6 +32,12 @@ std::string DefaultScanFolder() { return HomeFolder(); }
 
 std::string DefaultOutputFolder() { return HomeFolder() + "/Lists"; }
 
+std::string DefaultFolderTooLong() {
+  for (const std::string& folder : {DefaultScanFolder(), DefaultOutputFolder()})
+    if (folder.size() >= sizeof(COptionsRecord::szScanFolder)) return folder;
+  return {};
+}
+
 void SetField(char (&field)[200], const char* text) {
   std::memset(field, 0, sizeof(field));
   PutString(field, text);

@@ -68,5 +68,8 @@ void SetField(char (&field)[200], const char* text);
 // output, the home folder followed by "/Lists".
 std::string DefaultScanFolder();
 std::string DefaultOutputFolder();
+// The default folder that does not fit its 200-byte field (a long home
+// folder), or "" when both fit. Such a default is never created or stored.
+std::string DefaultFolderTooLong();
 
 }  // namespace velnor

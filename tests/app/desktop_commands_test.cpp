@@ -157,5 +157,22 @@ TEST(ExtractorApp, StartsTheOneMainWindowWithItsTitle) {
   EXPECT_TRUE(desktop.timer_running);
 }
 
+TEST(ExtractorApp, ASecondRunInTheSameStartFolderIsToldAndEnds) {
+  test::TempFolder start;
+  HeadlessDesktop first_desktop;
+  CExtractorApp first(first_desktop, RealFileSystem());
+  ASSERT_TRUE(first.InitInstance());
+  test::WriteFile(start / "named", "an answer of the first run");
+
+  HeadlessDesktop desktop;
+  CExtractorApp second(desktop, RealFileSystem());
+  EXPECT_FALSE(second.InitInstance());
+  EXPECT_EQ(second.m_pMainFrame, nullptr);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, "Another Velnor E-Mail Extractor is working in this folder.");
+  EXPECT_EQ(desktop.messages[0].caption, "Error");
+  EXPECT_TRUE(test::FileExists(start / "named"));  // the first run's hand-off is untouched
+}
+
 }  // namespace
 }  // namespace velnor

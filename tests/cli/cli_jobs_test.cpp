@@ -87,8 +87,8 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
          for (int i = 0; i < 5; ++i) {
            std::string bytes;
            for (int k = 0; k < 26'000; ++k) {
-             // Appended piece by piece: GCC 12 at -O3 misreads "u" + string
-             // as an overlapping copy and, with warnings as errors, fails.
+             // Appended piece by piece: GCC 12 at -O3 takes the chain of + for
+             // an overlapping copy (-Wrestrict).
              bytes += 'u';
              bytes += std::to_string(i * 26'000 + k);
              bytes += "@host.example.org\n";
@@ -149,13 +149,18 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
 }
 
 TEST_F(CliJobsTest, RejectFilesThatAreScannedTooAreReadAsOneThreadReadsThem) {
-  // The output folder is the folder to scan, and its reject files, which
-  // the scan appends to, are scanned themselves.
+  // The output folder is the folder to scan, with the reject files the scan
+  // appends to lying in it (they are not scanned themselves).
   std::mt19937 rng(9);
   std::vector<std::pair<std::string, std::string>> files;
-  for (int i = 0; i < 12; ++i) files.emplace_back("m" + std::to_string(i).append(".txt"), Addresses(rng, 30'000, 100));
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "m";
+    name += std::to_string(i);
+    name += ".txt";
+    files.emplace_back(name, Addresses(rng, 30'000, 100));
+  }
   for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
-    files.emplace_back(name, std::string("old-").append(name, 3).append("@lists.example.org,\r\n"));
+    files.emplace_back(name, "old-" + std::string(name, 3) + "@lists.example.org,\r\n");
   std::string one;
   for (int jobs : {1, 8}) {
     const std::string folder = start_ / ("both" + std::to_string(jobs));

@@ -14,7 +14,14 @@
 
 namespace velnor::test {
 
-CliResult RunVelnorCli(const std::vector<std::string>& args) {
+CliResult RunVelnorCli(const std::vector<std::string>& args) { return RunVelnorCliIn({}, args); }
+
+CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::string>& args) {
+  return RunVelnorCliIn({}, args, stdout_path);
+}
+
+CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
+                         const std::string& stdout_path) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -23,7 +30,9 @@ CliResult RunVelnorCli(const std::vector<std::string>& args) {
   if (pid == 0) {
     const int null_in = ::open("/dev/null", O_RDONLY);
     ::dup2(null_in, STDIN_FILENO);
-    ::dup2(out_pipe[1], STDOUT_FILENO);
+    if (!stdout_path.empty()) ::dup2(::open(stdout_path.c_str(), O_WRONLY), STDOUT_FILENO);
+    else ::dup2(out_pipe[1], STDOUT_FILENO);
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(err_pipe[1], STDERR_FILENO);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);

@@ -16,6 +16,12 @@ struct CliResult {
 };
 
 CliResult RunVelnorCli(const std::vector<std::string>& args);
+// The same with stdout going to the file at stdout_path (which must exist).
+CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::string>& args);
+// The same started in folder (the current folder when empty), leaving the
+// caller's current folder alone: safe from several threads at once.
+CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
+                         const std::string& stdout_path = {});
 
 // Every file below folder with its bytes, by path relative to folder; folders
 // appear with the text "<folder>". Two snapshots compare equal when nothing

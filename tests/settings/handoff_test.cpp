@@ -96,6 +96,31 @@ TEST_F(HandOffDialogTest, SaveListRefusesNamesThatAreNoFreeFileOfTheOutputFolder
   EXPECT_TRUE(desktop_.messages.empty());
 }
 
+// The program's own files of the output folder are taken names, and so are
+// the start folder's when the output folder is the start folder; a name with
+// a control character is no plain file name.
+TEST_F(HandOffDialogTest, SaveListRefusesTheProgramsOwnNames) {
+  const auto refused = [&](const std::string& name) {
+    bool ended = false;
+    CSaveAsDlg dialog(fs_, hand_off_, 0);
+    Run(dialog, [&](HeadlessDialog& d) {
+      d.Type(kNameBox, name);
+      d.Press(1);
+      ended = d.ended();
+    });
+    return !ended;
+  };
+  for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt", "caught.txt", "tab\tname", "del\x7f"})
+    EXPECT_TRUE(refused(name)) << name;
+  for (const char* name : {"named", "default.dat", "options.dat"}) EXPECT_FALSE(refused(name)) << name;
+
+  // The output folder is the start folder (written with a trailing separator).
+  hand_off_.output_folder = "/start/";
+  for (const char* name : {"named", "default.dat", "options.dat", "caught.txt"}) EXPECT_TRUE(refused(name)) << name;
+  EXPECT_FALSE(refused("List No. 0"));
+  EXPECT_TRUE(desktop_.messages.empty());
+}
+
 TEST_F(HandOffDialogTest, WithoutAnOutputFolderNoNameIsProposedOrTaken) {
   hand_off_.output_folder.clear();
   CSaveAsDlg dialog(fs_, hand_off_, 0);

@@ -302,5 +302,47 @@ TEST_F(DeepScanGroupTest, TheGroupIsKeptInItsOwnFileBesideTheRecord) {
   EXPECT_EQ(ReadFile(ini), "[deep]\nsubfolders = 1\ndocuments = 0\nmail = 1\nreport = where.csv\n");
 }
 
+// A folder or name that does not fit its field, or a name that leads out of
+// the output folder, is refused before anything is created or written.
+TEST_F(OptionsDialogTest, PathsAndNamesThatDoNotFitOrLeadOutAreRefused) {
+  const std::string long_folder = start() / std::string(216 - start().path().size() - 1, 'f');
+  const struct {
+    std::string folder;
+    std::string name;
+    const char* message;
+  } cases[] = {
+      {long_folder, "Club", kFolderPathTooLong},
+      {start() / "Out", std::string(199, 'n'), kMailingListNameTooLong},
+      {start() / "Out", "../escaped", kMailingListNameNotPlain},
+      {start() / "Out", "sub/inner", kMailingListNameNotPlain},
+      {start() / "Out", "..", kMailingListNameNotPlain},
+      {start() / "Out", "esc\x1b[2J", kMailingListNameNotPlain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop().messages.clear();
+    RunOptions([&](HeadlessDialog& d) {
+      d.Type(IDC_OPTIONS_FOLDER, c.folder);
+      d.Type(IDC_OPTIONS_LIST_NAME, c.name);
+      d.Press(1);
+      EXPECT_FALSE(d.ended());
+      d.Press(2);
+    });
+    ASSERT_EQ(desktop().messages.size(), 1u);  // no question about creating the folder
+    EXPECT_EQ(desktop().messages[0].text, c.message);
+    EXPECT_EQ(OnDisk(), before_);
+    EXPECT_FALSE(test::FileExists(long_folder));
+  }
+  // What fits is taken: 198 characters, and an empty name.
+  for (const std::string& name : {std::string(198, 'n'), std::string()}) {
+    RunOptions([&](HeadlessDialog& d) {
+      d.Type(IDC_OPTIONS_LIST_NAME, name);
+      d.Press(1);
+      EXPECT_TRUE(d.ended());
+    });
+    EXPECT_STREQ(Parse(OnDisk()).szMailingListName, name.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace velnor

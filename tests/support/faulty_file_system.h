@@ -28,6 +28,9 @@ class FaultyFileSystem final : public IFileSystem {
     return !Fails("Rename", from) && real_.RenameFile(from, to);
   }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
+  bool IsNameTaken(const std::string& path) override { return real_.IsNameTaken(path); }
+  bool IsRegularFile(const std::string& path) override { return real_.IsRegularFile(path); }
+  std::string WriteTarget(const std::string& path) override { return real_.WriteTarget(path); }
   std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override {
     return real_.FindFirst(folder, first);
   }

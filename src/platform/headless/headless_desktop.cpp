@@ -109,7 +109,7 @@ std::vector<std::string> HeadlessDesktop::Items(int control_id) const {
 
 bool HeadlessDesktop::CreateListBox(int control_id, const Rect& rect) {
   if (fail_list_box_create) return false;
-  list_boxes[control_id] = HeadlessListBox{rect, {}, {}};
+  list_boxes[control_id] = HeadlessListBox{rect, {}, {}, {}};
   return true;
 }
 
@@ -118,6 +118,7 @@ void HeadlessDesktop::ListAppend(int control_id, const std::string& text) {
   if (it == list_boxes.end()) return;
   it->second.items.push_back(text);
   it->second.selected.push_back(false);
+  it->second.index.Added(text);
 }
 
 void HeadlessDesktop::ListInsert(int control_id, int index, const std::string& text) {
@@ -127,6 +128,7 @@ void HeadlessDesktop::ListInsert(int control_id, int index, const std::string& t
   const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(box.items.size())));
   box.items.insert(box.items.begin() + static_cast<std::ptrdiff_t>(at), text);
   box.selected.insert(box.selected.begin() + static_cast<std::ptrdiff_t>(at), false);
+  box.index.Added(text);
 }
 
 void HeadlessDesktop::ListDelete(int control_id, int index) {
@@ -134,6 +136,7 @@ void HeadlessDesktop::ListDelete(int control_id, int index) {
   if (it == list_boxes.end()) return;
   auto& box = it->second;
   if (index < 0 || index >= static_cast<int>(box.items.size())) return;
+  box.index.Removed(box.items[static_cast<std::size_t>(index)]);
   box.items.erase(box.items.begin() + index);
   box.selected.erase(box.selected.begin() + index);
 }
@@ -152,6 +155,7 @@ std::string HeadlessDesktop::ListText(int control_id, int index) {
 int HeadlessDesktop::ListFindExact(int control_id, const std::string& text) {
   auto it = list_boxes.find(control_id);
   if (it == list_boxes.end()) return -1;
+  if (!it->second.index.Contains(text)) return -1;
   const auto& items = it->second.items;
   const auto found = std::find(items.begin(), items.end(), text);
   return found == items.end() ? -1 : static_cast<int>(found - items.begin());

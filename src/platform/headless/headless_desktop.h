@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/item_index.h"
 
 namespace velnor {
 
@@ -41,6 +42,7 @@ struct HeadlessListBox {
   Rect rect;
   std::vector<std::string> items;
   std::vector<bool> selected;
+  CItemIndex index;  // kept by the desktop's list operations
 };
 
 class HeadlessDesktop;

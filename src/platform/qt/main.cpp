@@ -130,6 +130,6 @@ int main(int argc, char** argv) {
 
   velnor::QtDesktop desktop;
   velnor::CExtractorApp app(desktop, velnor::RealFileSystem(), start_folder);
-  if (!app.InitInstance()) return 1;  // a buffer could not be had; its message was shown
+  if (!app.InitInstance()) return 1;  // its reason was shown
   return desktop.Exec();
 }

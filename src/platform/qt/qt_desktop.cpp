@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -397,8 +398,12 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setSortingEnabled(false);
+  // Every row is one line of the same font: laying out each of a few hundred
+  // thousand names to learn its size would cost seconds at every start.
+  box->setUniformItemSizes(true);
   box->show();
   lists_[control_id] = box;
+  list_index_[control_id].Clear();
   return true;
 }
 
@@ -406,6 +411,7 @@ void QtDesktop::DestroyListBox(int control_id) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
   lists_.erase(control_id);
+  list_index_.erase(control_id);
   box->hide();
   box->deleteLater();
 }
@@ -430,6 +436,7 @@ void QtDesktop::ListAppend(int control_id, const std::string& text) {
   QListWidgetItem* item = MakeItem(text);
   box->addItem(item);
   SetToolTipIfCut(box, item);
+  list_index_[control_id].Added(text);
 }
 
 void QtDesktop::ListInsert(int control_id, int index, const std::string& text) {
@@ -438,11 +445,13 @@ void QtDesktop::ListInsert(int control_id, int index, const std::string& text) {
   QListWidgetItem* item = MakeItem(text);
   box->insertItem(std::clamp(index, 0, box->count()), item);
   SetToolTipIfCut(box, item);
+  list_index_[control_id].Added(text);
 }
 
 void QtDesktop::ListDelete(int control_id, int index) {
   QListWidget* box = List(control_id);
   if (box == nullptr || index < 0 || index >= box->count()) return;
+  list_index_[control_id].Removed(ItemBytes(box->item(index)));
   delete box->takeItem(index);
 }
 
@@ -459,7 +468,7 @@ std::string QtDesktop::ListText(int control_id, int index) {
 
 int QtDesktop::ListFindExact(int control_id, const std::string& text) {
   QListWidget* box = List(control_id);
-  if (box == nullptr) return -1;
+  if (box == nullptr || !list_index_[control_id].Contains(text)) return -1;
   for (int i = 0; i < box->count(); ++i)
     if (ItemBytes(box->item(i)) == text) return i;
   return -1;
@@ -469,8 +478,11 @@ std::vector<int> QtDesktop::ListSelection(int control_id) {
   std::vector<int> selection;
   QListWidget* box = List(control_id);
   if (box == nullptr) return selection;
-  for (int i = 0; i < box->count(); ++i)
-    if (box->item(i)->isSelected()) selection.push_back(i);
+  // Every tick asks: the cost follows the selection, not the number of
+  // lists, and the rows come in the boxes' order.
+  for (const QModelIndex& index : box->selectionModel()->selectedIndexes()) selection.push_back(index.row());
+  std::sort(selection.begin(), selection.end());
+  selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
   return selection;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/item_index.h"
 
 class QListWidget;
 class QMessageBox;
@@ -112,6 +113,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   std::map<int, QPushButton*> buttons_;
   std::vector<QPointer<QPushButton>> retired_;
   std::map<int, QListWidget*> lists_;
+  std::map<int, CItemIndex> list_index_;  // the texts of each list box
   QRegion invalid_;
   QPalette dialog_palette_;
   QPointer<QTextBrowser> help_;

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The real file system against what another process or a crash may put in
+// its way: appenders at the same time, temporary files left behind, special
+// files where a file is opened.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "support/temp_folder.h"
+
+namespace velnor {
+namespace {
+
+using test::ListFolder;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+// Two appenders, each with its own open: every line arrives whole, however
+// the lines of both interleave.
+TEST(HostileFileSystem, AppendsOfTwoWritersNeverTearALine) {
+  TempFolder dir;
+  const std::string path = dir / "rejected.txt";
+  const auto writer = [&path](char letter) {
+    // More than one buffer's worth a write: the pieces must end at line ends.
+    for (int round = 0; round < 5; ++round) {
+      std::string lines;
+      for (int i = 0; i < 2000; ++i) lines += std::string(20 + (i * 7) % 70, letter) + ",\n";
+      auto file = RealFileSystem().Open(path, OpenMode::kAppendText);
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(file->WriteText(lines));
+      ASSERT_TRUE(file->Close());
+    }
+  };
+  std::thread a(writer, 'a');
+  std::thread b(writer, 'b');
+  a.join();
+  b.join();
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    ++count;
+    ASSERT_GE(line.size(), 3u);
+    ASSERT_EQ(line.substr(line.size() - 2), ",\r") << count;
+    ASSERT_EQ(line.find_first_not_of(line[0]), line.size() - 2) << "torn line " << count << ": " << line;
+  }
+  EXPECT_EQ(count, 2 * 5 * 2000);
+}
+
+TEST(HostileFileSystem, AnAppendFollowsNoLinkAndOnlyRegularFilesOpen) {
+  TempFolder dir;
+  WriteFile(dir / "target", "keep");
+  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_FALSE(RealFileSystem().Open(dir / "link", OpenMode::kAppendText));
+  EXPECT_EQ(ReadFile(dir / "target"), "keep");
+  EXPECT_TRUE(RealFileSystem().Open(dir / "link", OpenMode::kReadBinary));  // input follows links
+
+  // A FIFO with no writer would block a plain open for ever.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+  for (const OpenMode mode : {OpenMode::kReadBinary, OpenMode::kReadWriteText, OpenMode::kAppendText,
+                              OpenMode::kWriteText})
+    EXPECT_FALSE(RealFileSystem().Open(dir / "fifo", mode));
+  EXPECT_FALSE(RealFileSystem().Open("/dev/zero", OpenMode::kReadBinary));
+  EXPECT_FALSE(RealFileSystem().Open(dir.path(), OpenMode::kReadBinary));
+}
+
+// While an atomic write is under way nothing new is to be seen in the
+// folder, so a run killed then leaves nothing behind.
+TEST(HostileFileSystem, AnAtomicWriteShowsNoNameUntilItIsComplete) {
+  TempFolder dir;
+  WriteFile(dir / "old", "old bytes");
+  for (const bool replace : {true, false}) {
+    auto file = replace ? RealFileSystem().OpenAtomic(dir / "old", false)
+                        : RealFileSystem().OpenAtomicNew(dir / "new", false);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->WriteText("new bytes"));
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"old"});
+    ASSERT_TRUE(file->Close());
+  }
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"new", "old"}));
+  EXPECT_EQ(ReadFile(dir / "old"), "new bytes");
+  EXPECT_EQ(ReadFile(dir / "new"), "new bytes");
+}
+
+TEST(HostileFileSystem, TemporaryFilesOlderThanADayAreSwept) {
+  TempFolder dir;
+  WriteFile(dir / ".velnor%AbC123", "left by a killed run");
+  WriteFile(dir / ".velnor%young1", "another run's work in progress");
+  WriteFile(dir / ".velnor%toolongname", "not ours");
+  WriteFile(dir / "list", "a list");
+  const timeval old_times[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+  for (const char* name : {".velnor%AbC123", ".velnor%toolongname", "list"})
+    ASSERT_EQ(::utimes((dir / name).c_str(), old_times), 0);
+  RemoveStaleTemporaryFiles(dir.path());
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{".velnor%toolongname", ".velnor%young1", "list"}));
+}
+
+}  // namespace
+}  // namespace velnor
