@@ -270,6 +270,8 @@ class CMainFrame : public IWindowClient {
   // Tells of an input file that cannot be opened; false (after telling that
   // instead) when the folder being scanned is gone.
   bool ReportUnopenedInput();
+  // Tells of an input file whose reading failed with errno `error`.
+  void ReportUnreadInput(int error);
   // The walk ends here: the next NextFile goes on to saving.
   void EndWalk();
   // Runs the rest of the walk with `jobs` threads that read and scan the

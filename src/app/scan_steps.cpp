@@ -189,7 +189,8 @@ void CMainFrame::ReadChunk() {
   // The chunk is not zeroed first: only the bytes just read are ever looked at.
   m_nChunkBytes = static_cast<std::int32_t>(m_pInputFile->Read(m_chunk, kChunkSize));
   m_counts.m_nBytesRead += m_nChunkBytes;
-  // A short read ends the file, whether at its end or on an error.
+  // A short read ends the file, whether at its end or on an error; what was
+  // read before an error is kept, and the user is told of it.
   const bool finished = m_nChunkBytes != kChunkSize;
 
   m_scan.batching = true;
@@ -202,11 +203,22 @@ void CMainFrame::ReadChunk() {
   m_scan.batching = false;
 
   if (finished) {
+    const int error = m_pInputFile->Error();
     m_pInputFile->Close();
     m_pInputFile.reset();
     m_bFileOpen = 0;
+    if (error != 0) ReportUnreadInput(error);
     RequestState(STATE_NEXT_FILE);
   }
+}
+
+void CMainFrame::ReportUnreadInput(int error) {
+  // The box names the file; a terminal adds the reason, noted here.
+  NoteFileFailure(InputPath(), error);
+  m_szMessage = std::string("Could not read input file ") + m_szCurrentFile;
+  m_bBusy = 1;
+  ShowMessage(m_szMessage);
+  m_bBusy = 0;
 }
 
 void CMainFrame::ScanChunk() {
@@ -327,6 +339,12 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
       }
       m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
       m_counts.m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
+      if (chunk.error != 0) {
+        // Said where a scan on one thread says it: after the file's
+        // rejects are written.
+        FlushRejects();
+        ReportUnreadInput(chunk.error);
+      }
       if (progress) progress();
     });
   } catch (const std::system_error&) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_session.h"
 
+#include <cstring>
 #include <ostream>
 
 namespace velnor::cli {
 namespace {
+
+constexpr const char* kUnreadInputMessage = "Could not read input file ";
 
 // Keeps what painting draws at the status lines' left edge; the two list-box
 // labels stand further right.
@@ -69,6 +72,10 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   if (record.text == "Could not write file!" || record.text == "Unable to create sorted file!") {
     const std::string failure = LastFileFailure().Describe();
     if (!failure.empty()) line += " " + failure;
+  }
+  // Likewise a read that failed: the reason follows the file's name.
+  if (record.text.rfind(kUnreadInputMessage, 0) == 0 && LastFileFailure().error != 0) {
+    line += std::string(": ") + std::strerror(LastFileFailure().error);
   }
   ClearFileFailure();
   if (record.buttons == Buttons::kOk) {

@@ -178,7 +178,9 @@ class CParallelScan {
       for (;;) {
         sink.Begin(i);
         const std::size_t n = file->Read(buffer.get(), kChunkSize);
-        // A short read ends the file, whether at its end or on an error.
+        // A short read ends the file, whether at its end or on an error;
+        // an error is handed over with the file's last chunk, to be told
+        // where the walk takes it.
         const bool finished = n != static_cast<std::size_t>(kChunkSize);
         if (n > 0) scanner.Feed(buffer.get(), n, sink);
         if (finished) scanner.Finish(sink);
@@ -186,6 +188,7 @@ class CParallelScan {
         // The chunk's last part carries its bytes.
         sink.result().bytes = n;
         sink.result().last = finished;
+        if (finished) sink.result().error = file->Error();
         if (finished) file->Close();
         if (!Push(w, std::move(sink.result()))) return;
         if (finished) break;

@@ -25,6 +25,7 @@ struct CChunkResult {
   bool opened = true;    // false: the file could not be opened, and nothing more comes for it
   bool last = false;     // the file's last chunk: the read that came back short
   std::size_t bytes = 0; // bytes read into the chunk
+  int error = 0;         // on the last chunk: the errno of the read that failed, 0 at the end of the file
   // The candidates in order: their texts, each followed by a zero byte, and
   // their routes. Dropped candidates are left out, and so are repeats of a
   // stored text the same worker handed over before: offering a text to the

@@ -48,6 +48,8 @@ class MemoryFile final : public IFile {
         return 0;
       }
       allowed = std::min(n, fault->after_bytes - read_);
+      // Cut short with bytes still left: the failure, not the end.
+      if (allowed < n && in_.size() - pos_ > allowed) error_ = fault->error;
     }
     const std::size_t take = std::min(allowed, in_.size() - pos_);
     std::memcpy(buffer, in_.data() + pos_, take);

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// A read that fails in the middle of an input file: what came before it is
+// kept, the user is told once for that file at its place in the walk, with
+// the reason on the command line, and the scan reports failure, whatever
+// the number of threads.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "cli/terminal.h"
+#include "engine/engine.h"
+#include "settings/options_record.h"
+#include "support/memory_file_system.h"
+#include "support/options_support.h"
+
+namespace velnor {
+namespace {
+
+using test::FsOp;
+
+constexpr const char* kStart = "/w";
+constexpr const char* kScan = "/mail";
+constexpr const char* kOut = "/w/Lists";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::string list;
+  std::string rejected;
+};
+
+std::string In(const std::string& name) { return std::string(kScan) + "/" + name; }
+
+// One scan of /mail with `jobs` threads on a fresh machine that arrange
+// fills.
+Outcome ScanWith(int jobs, const std::function<void(test::MemoryFileSystem&)>& arrange) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder(kStart);
+  fs.AddFolder(kOut);
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szScanFolder, kScan);
+  SetField(rec.szOutputFolder, kOut);
+  fs.AddFile(std::string(kStart) + "/options.dat", test::RecordBytes(rec));
+  arrange(fs);
+  const std::string count = std::to_string(jobs);
+  const std::vector<const char*> argv = {"velnor-cli", "scan", "--name", "L", "--jobs", count.c_str()};
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  Outcome run;
+  run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminal, fs, kStart);
+  run.out = out.str();
+  run.err = err.str();
+  run.list = fs.FileBytes(std::string(kOut) + "/L");
+  run.rejected = fs.FileBytes(std::string(kOut) + "/rejected.txt");
+  return run;
+}
+
+// Files a.txt to d.txt; b.txt is cut by the disk in the middle of its last
+// address, d.txt in its second chunk.
+void Folder(test::MemoryFileSystem& fs) {
+  fs.AddFile(In("a.txt"), "ann@example.de");
+  fs.AddFile(In("b.txt"), "bob@example.org list-subscribe@lists.example.org carol@example.net");
+  fs.AddFile(In("c.txt"), "dave@example.com");
+  std::string big(static_cast<std::size_t>(kChunkSize) + 500, ' ');
+  big.replace(10, 15, "eve@example.org");
+  big.replace(static_cast<std::size_t>(kChunkSize) + 100, 16, "fred@example.org");
+  fs.AddFile(In("d.txt"), big);
+}
+
+TEST(CliReadErrorsTest, AFailedReadKeepsWhatCameBeforeAndIsToldAtItsPlaceInTheWalk) {
+  const auto faults = [](test::MemoryFileSystem& fs) {
+    Folder(fs);
+    fs.Fail(FsOp::kRead, In("b.txt"), std::string("bob@example.org list-subscribe@lists.example.org carol@exa").size());
+    fs.Fail(test::FsFault{FsOp::kRead, In("d.txt"), static_cast<std::size_t>(kChunkSize) + 50, 28});  // ENOSPC stands in
+  };
+  const Outcome one = ScanWith(1, faults);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.list, "ann@example.de,\r\nbob@example.org,\r\ndave@example.com,\r\neve@example.org");
+  EXPECT_EQ(one.rejected, "LIST-SUBSCRIBE@LISTS.EXAMPLE.ORG,\r\n");
+  // Once per file, in walk order, with the reason; the scan went on.
+  const std::string b = "Error: Could not read input file b.txt: Input/output error\n";
+  const std::string d = "Error: Could not read input file d.txt: No space left on device\n";
+  const std::size_t at_b = one.err.find(b);
+  ASSERT_NE(at_b, std::string::npos) << one.err;
+  ASSERT_NE(one.err.find(d, at_b + b.size()), std::string::npos) << one.err;
+  EXPECT_EQ(one.err.find(b, at_b + 1), std::string::npos) << one.err;
+  EXPECT_NE(one.out.find("Processed: 4"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("Unique Addresses: 4"), std::string::npos) << one.out;
+
+  for (const int jobs : {2, 3, 8}) {
+    SCOPED_TRACE(jobs);
+    const Outcome many = ScanWith(jobs, faults);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_EQ(many.list, one.list);
+    EXPECT_EQ(many.rejected, one.rejected);
+  }
+}
+
+TEST(CliReadErrorsTest, AFileReadToItsEndIsNoFailure) {
+  // A fault that would strike only past the last byte, and one at the
+  // very last byte, leave the scan as it is without them.
+  const auto late = [](test::MemoryFileSystem& fs) {
+    Folder(fs);
+    fs.Fail(FsOp::kRead, In("a.txt"), 14);
+    fs.Fail(FsOp::kRead, In("c.txt"), 1000);
+  };
+  for (const int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    const Outcome with = ScanWith(jobs, late);
+    const Outcome without = ScanWith(jobs, Folder);
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.err, without.err);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.list, without.list);
+  }
+}
+
+}  // namespace
+}  // namespace velnor
