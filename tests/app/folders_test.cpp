@@ -365,6 +365,10 @@ TEST_F(MemoryFrameTest, FaultsDuringAScan) {
   // The disk fails in the middle of the last address.
   scan([&](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kRead, input, text.size() - 4); });
   EXPECT_EQ(fs_.FileBytes(Out("L")), "ann@example.de");
+  // ... and says so: the box names the file, no more.
+  std::vector<std::string> said;
+  for (const auto& m : desktop_.messages) said.push_back(m.text);
+  EXPECT_EQ(said, std::vector<std::string>{"Could not read input file a.txt"});
 
   // The reject file cannot be opened: the list is whole all the same.
   scan([&](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, Out("too_long.txt")); });
