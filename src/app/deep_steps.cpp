@@ -82,6 +82,7 @@ void CMainFrame::ReadDecodedInput() {
   while (!finished && m_deepRun->Next(batch, deadline)) {
     if (!batch.opened) ReportUnopenedInput();
     ApplyDeepBatch(batch);
+    if (batch.read_error != 0) ReportUnreadInput(batch.read_error);
     finished = batch.last;
   }
   FlushRejects();
@@ -145,6 +146,7 @@ void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int j
     }
     if (!batch.opened) ReportUnopenedInput();
     ApplyDeepBatch(batch);
+    if (batch.read_error != 0) ReportUnreadInput(batch.read_error);
     if (progress) progress();
   });
   FlushRejects();

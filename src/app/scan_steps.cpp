@@ -213,7 +213,10 @@ void CMainFrame::ReadChunk() {
 }
 
 void CMainFrame::ReportUnreadInput(int error) {
-  // The box names the file; a terminal adds the reason, noted here.
+  // Told after what the file gave is written, as the steps on one thread
+  // do it, so that every scan says the same at the same point. The box
+  // names the file; a terminal adds the reason, noted here.
+  FlushRejects();
   NoteFileFailure(InputPath(), error);
   m_szMessage = std::string("Could not read input file ") + m_szCurrentFile;
   m_bBusy = 1;
@@ -339,12 +342,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
       }
       m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
       m_counts.m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);
-      if (chunk.error != 0) {
-        // Said where a scan on one thread says it: after the file's
-        // rejects are written.
-        FlushRejects();
-        ReportUnreadInput(chunk.error);
-      }
+      if (chunk.error != 0) ReportUnreadInput(chunk.error);
       if (progress) progress();
     });
   } catch (const std::system_error&) {

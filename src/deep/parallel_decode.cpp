@@ -45,7 +45,7 @@ class CFileScan final : public decode::IStreamSink, public ICandidateSink {
   }
   void Take(const CCandidate& c) override;
   // Hands the batch over; the last one ends the file.
-  void Send(bool last, bool opened = true);
+  void Send(bool last, bool opened = true, int read_error = 0);
 
  private:
   CDeepParallel& owner_;
@@ -140,12 +140,13 @@ class CDeepParallel {
       const std::string& name = names_[file];
       const std::string path = JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
+      int read_error = 0;
       const bool opened = decode::DecodeFile(
           path,
-          OpenerOf(fs_, path),
+          OpenerOf(fs_, path, &read_error),
           scan, options, path);
       scanner.Reset();
-      scan.Send(/*last=*/true, opened);
+      scan.Send(/*last=*/true, opened, read_error);
     }
   }
 
@@ -182,11 +183,12 @@ void CFileScan::Take(const CCandidate& c) {
   if (batch_.routes.size() >= owner_.batch_candidates()) Send(false);
 }
 
-void CFileScan::Send(bool last, bool opened) {
+void CFileScan::Send(bool last, bool opened, int read_error) {
   CDeepBatch next;
   next.file = batch_.file;
   batch_.last = last;
   batch_.opened = opened;
+  batch_.read_error = read_error;
   // A stopped scan hands nothing more over; the decoding runs out quietly.
   owner_.Hand(std::move(batch_));
   batch_ = std::move(next);

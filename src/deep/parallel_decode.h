@@ -27,6 +27,7 @@ struct CDeepBatch {
   std::size_t file = 0;  // index into the names scanned
   bool opened = true;    // false: the file could not be opened; nothing more comes for it
   bool last = false;     // the file's last batch
+  int read_error = 0;    // on the last batch: the errno of a read of the file that failed, else 0
   // Streams begun in this batch, named as the report names them (the file,
   // "!" and the member's route); stream_of indexes the file's streams so far.
   std::vector<std::string> streams;

@@ -38,7 +38,8 @@ std::string In(const std::string& name) { return std::string(kScan) + "/" + name
 
 // One scan of /mail with `jobs` threads on a fresh machine that arrange
 // fills.
-Outcome ScanWith(int jobs, const std::function<void(test::MemoryFileSystem&)>& arrange) {
+Outcome ScanWith(int jobs, const std::function<void(test::MemoryFileSystem&)>& arrange,
+                 const char* deep = nullptr) {
   test::MemoryFileSystem fs;
   fs.AddFolder(kStart);
   fs.AddFolder(kOut);
@@ -49,7 +50,8 @@ Outcome ScanWith(int jobs, const std::function<void(test::MemoryFileSystem&)>& a
   fs.AddFile(std::string(kStart) + "/options.dat", test::RecordBytes(rec));
   arrange(fs);
   const std::string count = std::to_string(jobs);
-  const std::vector<const char*> argv = {"velnor-cli", "scan", "--name", "L", "--jobs", count.c_str()};
+  std::vector<const char*> argv = {"velnor-cli", "scan", "--name", "L", "--jobs", count.c_str()};
+  if (deep != nullptr) argv.push_back(deep);
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
@@ -75,19 +77,24 @@ void Folder(test::MemoryFileSystem& fs) {
   fs.AddFile(In("d.txt"), big);
 }
 
+void Faults(test::MemoryFileSystem& fs) {
+  Folder(fs);
+  fs.Fail(FsOp::kRead, In("b.txt"), std::string("bob@example.org list-subscribe@lists.example.org carol@exa").size());
+  fs.Fail(test::FsFault{FsOp::kRead, In("d.txt"), static_cast<std::size_t>(kChunkSize) + 50, 28});  // ENOSPC stands in
+}
+
+const std::string kToldOfB = "Error: Could not read input file b.txt: Input/output error\n";
+const std::string kToldOfD = "Error: Could not read input file d.txt: No space left on device\n";
+
 TEST(CliReadErrorsTest, AFailedReadKeepsWhatCameBeforeAndIsToldAtItsPlaceInTheWalk) {
-  const auto faults = [](test::MemoryFileSystem& fs) {
-    Folder(fs);
-    fs.Fail(FsOp::kRead, In("b.txt"), std::string("bob@example.org list-subscribe@lists.example.org carol@exa").size());
-    fs.Fail(test::FsFault{FsOp::kRead, In("d.txt"), static_cast<std::size_t>(kChunkSize) + 50, 28});  // ENOSPC stands in
-  };
+  const auto faults = Faults;
   const Outcome one = ScanWith(1, faults);
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.list, "ann@example.de,\r\nbob@example.org,\r\ndave@example.com,\r\neve@example.org");
   EXPECT_EQ(one.rejected, "LIST-SUBSCRIBE@LISTS.EXAMPLE.ORG,\r\n");
   // Once per file, in walk order, with the reason; the scan went on.
-  const std::string b = "Error: Could not read input file b.txt: Input/output error\n";
-  const std::string d = "Error: Could not read input file d.txt: No space left on device\n";
+  const std::string& b = kToldOfB;
+  const std::string& d = kToldOfD;
   const std::size_t at_b = one.err.find(b);
   ASSERT_NE(at_b, std::string::npos) << one.err;
   ASSERT_NE(one.err.find(d, at_b + b.size()), std::string::npos) << one.err;
@@ -122,6 +129,41 @@ TEST(CliReadErrorsTest, AFileReadToItsEndIsNoFailure) {
     EXPECT_EQ(with.err, without.err);
     EXPECT_EQ(with.out, without.out);
     EXPECT_EQ(with.list, without.list);
+  }
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// The scan through the decoding layer (archives and mail decoded) tells of
+// a failed read just the same, with any job count. (The walk of every
+// sub-folder reads the real disk's folders, so it is not run here; its
+// files go through the same decoding.)
+TEST(CliReadErrorsTest, TheDecodingScansTellOfAFailedReadToo) {
+  for (const char* deep : {"--decode"}) {
+    SCOPED_TRACE(deep);
+    const Outcome one = ScanWith(1, Faults, deep);
+    EXPECT_EQ(one.status, 1) << one.out << one.err;
+    EXPECT_EQ(one.list, "ann@example.de,\r\nbob@example.org,\r\ndave@example.com,\r\neve@example.org");
+    const std::size_t at_b = one.err.find(kToldOfB);
+    ASSERT_NE(at_b, std::string::npos) << one.err;
+    EXPECT_NE(one.err.find(kToldOfD, at_b), std::string::npos) << one.err;
+    EXPECT_EQ(one.err.find(kToldOfB, at_b + 1), std::string::npos) << one.err;
+    for (const int jobs : {2, 5}) {
+      SCOPED_TRACE(jobs);
+      const Outcome many = ScanWith(jobs, Faults, deep);
+      EXPECT_EQ(many.status, one.status);
+      EXPECT_EQ(many.out, one.out);
+      EXPECT_EQ(many.err, one.err);
+      EXPECT_EQ(many.list, one.list);
+      EXPECT_EQ(many.rejected, one.rejected);
+    }
+    const Outcome whole = ScanWith(1, Folder, deep);
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err.find("Could not read"), std::string::npos) << whole.err;
   }
 }
 
