@@ -25,7 +25,7 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   const std::string path = start() / "big.txt";
   test::WriteFile(path, bytes);
 
-  std::strcpy(f.m_szCurrentFile, path.c_str());
+  std::strcpy(test::CFrameAccess::CurrentFile(f), path.c_str());
   f.OpenInputFile();
   ASSERT_EQ(f.View().State(), STATE_READ_CHUNK);
   for (int tick = 1; tick <= 3; ++tick) {
@@ -37,10 +37,10 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE"}));
   f.ReadChunk();
   EXPECT_EQ(f.View().State(), STATE_NEXT_FILE);
-  EXPECT_EQ(f.m_nChunkBytes, 0);
-  EXPECT_EQ(f.m_counts.m_nBytesRead, 3 * kChunkSize);
+  EXPECT_EQ(test::CFrameAccess::ChunkBytes(f), 0);
+  EXPECT_EQ(f.View().Counters().m_nBytesRead, 3 * kChunkSize);
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE", "ANN@EXAMPLE.DE"}));
-  EXPECT_FALSE(f.m_pInputFile);
+  EXPECT_FALSE(test::CFrameAccess::InputFile(f));
 }
 
 TEST_F(ReadChunkTest, ShortFilesTakeOneTickAndAnEmptyOneIsClosedWithoutAScan) {
@@ -48,11 +48,11 @@ TEST_F(ReadChunkTest, ShortFilesTakeOneTickAndAnEmptyOneIsClosedWithoutAScan) {
   test::WriteFile(start() / "empty", "");
   test::WriteFile(start() / "short", "write to ann@example.de");
   for (const char* name : {"empty", "short"}) {
-    std::strcpy(f.m_szCurrentFile, (start() / name).c_str());
+    std::strcpy(test::CFrameAccess::CurrentFile(f), (start() / name).c_str());
     f.OpenInputFile();
     f.ReadChunk();
     EXPECT_EQ(f.View().State(), STATE_NEXT_FILE) << name;
-    EXPECT_EQ(f.m_bFileOpen, 0);
+    EXPECT_EQ(test::CFrameAccess::FileOpen(f), 0);
   }
   EXPECT_EQ(Stored(), std::vector<std::string>{"ANN@EXAMPLE.DE"});
 }

@@ -49,8 +49,8 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"List No. 0"});
   EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), std::vector<std::string>{"List No. 0"});
   EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
-  EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
-  EXPECT_STREQ(frame().m_szListName, "List No. 0");
+  EXPECT_STREQ(frame().View().StatusLines()[1], "Merged to new list: List No. 0");
+  EXPECT_STREQ(frame().View().ListName(), "List No. 0");
   EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
@@ -65,7 +65,7 @@ TEST_F(SaveListTest, ProposalsSkipTakenNumbersAndTheCounterMovesOn) {
   RecordProposal();
   Save();  // starts at 1: 1, 2 are taken now
   EXPECT_EQ(Proposals(), (std::vector<std::string>{"List No. 2", "List No. 3"}));
-  EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 2);
+  EXPECT_EQ(frame().View().Counters().m_nSaveAsCount, 2);
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string("\x01\0\0\0", 4));
 }
 
@@ -204,7 +204,7 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_FALSE(std::filesystem::is_regular_file(OutFile("Mine")));
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
     EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
-    EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
+    EXPECT_STREQ(frame().View().StatusLines()[1], "Merged to new list: Mine");
       EXPECT_EQ(frame().View().Busy(), 0);
   }
 }

@@ -72,9 +72,9 @@ TEST_F(OptionsDialogTest, OpensWithTheFileShownAndTheFocusOnTheName) {
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
-  frame().m_counts.m_nFilesFound = 4;
-  frame().m_counts.m_nUnique = 9;
-  frame().m_counts.m_nFilesProcessed = 2;
+  test::CFrameAccess::Counts(frame()).m_nFilesFound = 4;
+  test::CFrameAccess::Counts(frame()).m_nUnique = 9;
+  test::CFrameAccess::Counts(frame()).m_nFilesProcessed = 2;
   frame().RequestState(STATE_READY);
   RunOptions([](HeadlessDialog& d) {
     d.Type(IDC_OPTIONS_LIST_NAME, "Other");
@@ -83,9 +83,9 @@ TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
   });
   EXPECT_EQ(OnDisk(), before_);
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  EXPECT_EQ(frame().m_counts.m_nFilesFound, 0);
-  EXPECT_EQ(frame().m_counts.m_nUnique, 0);
-  EXPECT_EQ(frame().m_counts.m_nFilesProcessed, 0);
+  EXPECT_EQ(frame().View().Counters().m_nFilesFound, 0);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 0);
+  EXPECT_EQ(frame().View().Counters().m_nFilesProcessed, 0);
 }
 
 TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
@@ -214,7 +214,7 @@ TEST_F(OptionsDialogTest, YesCreatesTheFolderEvenWhenTheLengthRuleThenRefuses) {
 }
 
 TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
-  const COptionsRecord before = frame().m_options;
+  const COptionsRecord before = frame().View().Settings();
   RunOptions([&](HeadlessDialog& d) {
     std::remove((start() / "options.dat").c_str());
     d.Press(1);
@@ -223,7 +223,7 @@ TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
   EXPECT_STREQ(rec.szScanFolder, before.szScanFolder);
   EXPECT_STREQ(rec.szReserved3, before.szReserved3);
   EXPECT_STREQ(rec.szMailingListName, "Club");  // from the box
-  EXPECT_EQ(OnDisk(), test::RecordBytes(frame().m_options));  // memory and file together
+  EXPECT_EQ(OnDisk(), test::RecordBytes(frame().View().Settings()));  // memory and file together
 }
 
 TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses) {
