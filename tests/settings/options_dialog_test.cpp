@@ -72,10 +72,20 @@ TEST_F(OptionsDialogTest, OpensWithTheFileShownAndTheFocusOnTheName) {
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
-  test::CFrameAccess::Counts(frame()).m_nFilesFound = 4;
-  test::CFrameAccess::Counts(frame()).m_nUnique = 9;
-  test::CFrameAccess::Counts(frame()).m_nFilesProcessed = 2;
-  frame().RequestState(STATE_READY);
+  // A scan saved as a list leaves its figures on show.
+  test::MakeFolder(start() / "in");
+  test::WriteFile(start() / "in/a.txt", "ann@example.de bob@example.org");
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(1023, "Mine");
+    d.Press(1);
+  });
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().Command(ID_CREATE_LIST);
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  ASSERT_EQ(frame().View().FilesFound(), 1);
+  ASSERT_EQ(frame().View().FilesProcessed(), 1);
+  ASSERT_EQ(frame().View().Unique(), 2);
+  before_ = OnDisk();
   RunOptions([](HeadlessDialog& d) {
     d.Type(IDC_OPTIONS_LIST_NAME, "Other");
     d.Press(2);
@@ -83,9 +93,9 @@ TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
   });
   EXPECT_EQ(OnDisk(), before_);
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  EXPECT_EQ(frame().View().Counters().m_nFilesFound, 0);
-  EXPECT_EQ(frame().View().Counters().m_nUnique, 0);
-  EXPECT_EQ(frame().View().Counters().m_nFilesProcessed, 0);
+  EXPECT_EQ(frame().View().FilesFound(), 0);
+  EXPECT_EQ(frame().View().Unique(), 0);
+  EXPECT_EQ(frame().View().FilesProcessed(), 0);
 }
 
 TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
