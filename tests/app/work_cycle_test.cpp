@@ -142,21 +142,38 @@ TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
 }
 
 TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
+  test::MakeFolder(start() / "scan");
+  WriteFile(start() / "scan/a.txt", "ann@example.de");
+  WriteFile(start() / "scan/b.txt", "bob@example.org");
+  WriteFile(start() / "scan/c.txt", "cy@example.net");
   Start();
-  frame().RequestState(STATE_READ_CHUNK);
-  test::CFrameAccess::Counts(frame()).m_nFilesFound = 3;
-  test::CFrameAccess::Counts(frame()).m_nUnique = 4;
-  test::CFrameAccess::Counts(frame()).m_nFilesProcessed = 2;
-  test::CFrameAccess::WalkDone(frame()) = 1;
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szScanFolder, (start() / "scan").c_str());
+  ASSERT_TRUE(frame().ApplyOptions(changed));
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().Command(ID_CREATE_LIST);
+  // Cancelled in the middle of the walk, with figures on show.
+  ASSERT_TRUE(desktop().RunUntil([&] { return frame().View().Unique() > 0; }));
+  ASSERT_EQ(frame().View().FilesFound(), 3);
+  ASSERT_GT(frame().View().FilesProcessed(), 0);
+  ASSERT_LT(frame().View().Unique(), 3);
   // Cancel is never refused, and it ends whatever made the program busy.
   WhileBusy([&] {
     desktop().Command(ID_CANCEL);
     EXPECT_EQ(frame().View().Busy(), 0);
   });
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  const CWorkCounters& c = frame().View().Counters();
-  EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed + test::CFrameAccess::WalkDone(frame()), 0);
+  EXPECT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 0);
   EXPECT_EQ(frame().View().Busy(), 0);
+  // The walk starts afresh: the next preparation counts every file again
+  // and a new scan takes them all.
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  EXPECT_EQ(frame().View().FilesFound(), 3);
+  EXPECT_EQ(frame().View().FilesProcessed(), 0);
+  desktop().Command(ID_CREATE_LIST);
+  ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
+  EXPECT_EQ(frame().View().FilesProcessed(), 3);
+  EXPECT_EQ(frame().View().Unique(), 3);
 }
 
 TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
