@@ -96,15 +96,17 @@ TEST_F(ScanWalkTest, CancelInTheMiddleDiscardsTheAddresses) {
   ASSERT_TRUE(desktop().Tick());
   EXPECT_EQ(f.View().State(), STATE_READY);
   EXPECT_EQ(f.View().Counters().m_nUnique, 0);
-  EXPECT_EQ(test::CFrameAccess::Addresses(f)->slots[0][0], 0);
   EXPECT_EQ(f.View().Counters().m_nFilesFound, 2);
   EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 0);
-  EXPECT_EQ(test::CFrameAccess::WalkDone(f), 0);
-  // The walk starts over from the first entry.
+  // The walk starts over from the first entry, and what it stores is this
+  // scan's alone.
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
   EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 2);
   EXPECT_EQ(f.View().Counters().m_nUnique, 3);
+  auto stored = Stored();
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (std::vector<std::string>{"JOE@EXAMPLE.ORG", "JOHN.SMITH@EXAMPLE.COM", "MARY@EXAMPLE.DE"}));
 }
 
 TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
