@@ -11,7 +11,6 @@ namespace velnor::test {
 
 struct CFrameAccess {
   static auto& Counts(CMainFrame& f) { return f.m_counts; }
-  static auto& StatusLines(CMainFrame& f) { return f.m_szStatus; }
   static auto& CurrentFile(CMainFrame& f) { return f.m_szCurrentFile; }
   static auto& ListName(CMainFrame& f) { return f.m_szListName; }
   static auto& Line(CMainFrame& f) { return f.m_szLine; }
@@ -20,9 +19,6 @@ struct CFrameAccess {
   static auto& Chunk(CMainFrame& f) { return f.m_chunk; }
   static auto& ChunkBytes(CMainFrame& f) { return f.m_nChunkBytes; }
   static auto& Scan(CMainFrame& f) { return f.m_scan; }
-  static auto& WalkDone(CMainFrame& f) { return f.m_bWalkDone; }
-  static auto& FileOpen(CMainFrame& f) { return f.m_bFileOpen; }
-  static auto& InputFile(CMainFrame& f) { return f.m_pInputFile; }
 };
 
 }  // namespace velnor::test
