@@ -125,19 +125,25 @@ TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
 }
 
 TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
+  test::MakeFolder(start() / "scan");
+  WriteFile(start() / "scan/a.txt", "ann@example.de bob@example.org");
   Start();
-  frame().RequestState(STATE_READY);
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szScanFolder, (start() / "scan").c_str());
+  ASSERT_TRUE(frame().ApplyOptions(changed));
+  ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Command(ID_CREATE_LIST);
   EXPECT_EQ(frame().View().State(), STATE_NEXT_FILE);
   for (int state : {STATE_LIST_SAVED, STATE_LISTS_CREATED, STATE_MERGED, STATE_RENAMED, STATE_ERROR}) {
+    // A whole scan's figures are on show when the end state is reached.
+    ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST)) << state;
+    ASSERT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 4) << state;
     frame().RequestState(state);
-    test::CFrameAccess::Counts(frame()).m_nFilesFound = 5;
-    test::CFrameAccess::Counts(frame()).m_nUnique = 6;
-    test::CFrameAccess::Counts(frame()).m_nFilesProcessed = 7;
     desktop().Command(ID_CREATE_LIST);
     EXPECT_EQ(frame().View().State(), STATE_PREPARE) << state;
-    const CWorkCounters& c = frame().View().Counters();
-    EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed, 0) << state;
+    EXPECT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 0) << state;
+    ASSERT_TRUE(TickUntilState(STATE_READY)) << state;
+    desktop().Command(ID_CREATE_LIST);
   }
 }
 
