@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || dialog->objectName() != QLatin1String("SAVE_AS") || !dialog->isVisible()) return;
         seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        std::printf("run %zu: %.3f s, %d files\n", seconds.size(), seconds.back(), frame.m_counts.m_nFilesProcessed);
+        std::printf("run %zu: %.3f s, %d files\n", seconds.size(), seconds.back(), frame.View().Counters().m_nFilesProcessed);
         std::fflush(stdout);
         dialog->findChild<QLineEdit*>(QStringLiteral("id1023"))->setText(QStringLiteral("Run %1").arg(seconds.size()));
         phase = Phase::kSaving;

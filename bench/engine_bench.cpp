@@ -28,6 +28,7 @@
 #include "engine/parallel_scan.h"
 #include "engine/scanner.h"
 #include "platform/headless/headless_desktop.h"
+#include "support/frame_access.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ struct BenchFrame {
     fs::remove_all(folder, ec);
   }
   void SetFolders(const std::string& scan) {
-    auto& o = frame->m_options;
+    velnor::COptionsRecord o = frame->View().Settings();
     std::snprintf(o.szScanFolder, sizeof(o.szScanFolder), "%s", scan.c_str());
-    if (!frame->WriteOptions()) std::abort();
+    if (!frame->ApplyOptions(o)) std::abort();
   }
   velnor::HeadlessDesktop desktop;
   std::unique_ptr<CMainFrame> frame;
@@ -190,10 +191,10 @@ void WholeScan(benchmark::State& state, int small, int large, bool ticks) {
       RunScanSteps(f);
     }
   }
-  if (f.m_counts.m_nFilesProcessed != small + large) state.SkipWithError("the walk missed files");
+  if (f.View().Counters().m_nFilesProcessed != small + large) state.SkipWithError("the walk missed files");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.bytes));
-  state.counters["files"] = f.m_counts.m_nFilesProcessed;
-  state.counters["unique"] = f.m_counts.m_nUnique;
+  state.counters["files"] = f.View().Counters().m_nFilesProcessed;
+  state.counters["unique"] = f.View().Counters().m_nUnique;
 }
 
 // The parallel scan component over the folder's files, on `jobs` workers,
@@ -276,15 +277,15 @@ void BM_AddUniqueAndSort100k(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     f.ClearAddressTable();
-    f.m_counts.m_nUnique = 0;
+    velnor::test::CFrameAccess::Counts(f).m_nUnique = 0;
     state.ResumeTiming();
     for (const auto& a : addresses) {
-      std::memcpy(f.m_szLine, a.c_str(), a.size() + 1);
+      std::memcpy(velnor::test::CFrameAccess::Line(f), a.c_str(), a.size() + 1);
       f.AddUnique();
     }
-    f.SortSlots(f.m_counts.m_nUnique, true);
+    f.SortSlots(f.View().Counters().m_nUnique, true);
   }
-  if (f.m_counts.m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
+  if (f.View().Counters().m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
 }
 BENCHMARK(BM_AddUniqueAndSort100k)->Unit(benchmark::kMillisecond);
 

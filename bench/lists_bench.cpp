@@ -72,16 +72,16 @@ void BM_MailingListBuild(benchmark::State& state) {
     b.Choose(ID_LISTS_BOX, "chosen", ID_EXCLUDE_BOX, "exclude");
     // A fresh build each round: the last round's files go, so no prompt.
     std::filesystem::remove(b.folder_ + "/Lists/caught.txt");
-    for (int k = 0; k < b.frame_->m_counts.m_nListsCreated; ++k)
+    for (int k = 0; k < b.frame_->View().Counters().m_nListsCreated; ++k)
       std::filesystem::remove(b.folder_ + "/Lists/Email-Me" + std::to_string(k) + ".txt");
     b.frame_->RequestState(STATE_EXCLUDE);
     state.ResumeTiming();
     b.desktop_.Tick();  // load, exclude, log
     b.desktop_.Tick();  // compact, sort, write the files
   }
-  if (b.frame_->View().State() != STATE_LISTS_CREATED || b.frame_->m_counts.m_nExcluded != 50000)
+  if (b.frame_->View().State() != STATE_LISTS_CREATED || b.frame_->View().Counters().m_nExcluded != 50000)
     state.SkipWithError("wrong result");
-  state.counters["files"] = b.frame_->m_counts.m_nListsCreated;
+  state.counters["files"] = b.frame_->View().Counters().m_nListsCreated;
 }
 BENCHMARK(BM_MailingListBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -99,7 +99,7 @@ void BM_Merge(benchmark::State& state) {
     b.desktop_.Tick();  // read both, ask for the name
     b.desktop_.Tick();  // read both again, sort, write
     state.PauseTiming();
-    if (b.frame_->View().State() != STATE_MERGED || b.frame_->m_counts.m_nUnique != 100000 ||
+    if (b.frame_->View().State() != STATE_MERGED || b.frame_->View().Counters().m_nUnique != 100000 ||
         !b.desktop_.messages.empty()) {
       state.SkipWithError("wrong result");
       break;

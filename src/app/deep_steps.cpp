@@ -14,9 +14,10 @@
 namespace velnor {
 namespace {
 
-void ShowAsCurrentFile(CMainFrame& frame, const std::string& name) {
-  std::memset(frame.m_szCurrentFile, 0, sizeof(frame.m_szCurrentFile));
-  name.copy(frame.m_szCurrentFile, sizeof(frame.m_szCurrentFile) - 1);
+template <std::size_t N>
+void ShowAsCurrentFile(char (&field)[N], const std::string& name) {
+  std::memset(field, 0, N);
+  name.copy(field, N - 1);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ void CMainFrame::NextDeepFile() {
     return;
   }
   m_szDeepFile = m_deepFiles[m_nDeepNext++];
-  ShowAsCurrentFile(*this, m_szDeepFile);
+  ShowAsCurrentFile(m_szCurrentFile, m_szDeepFile);
   RequestState(STATE_OPEN_FILE);
   ++m_counts.m_nFileCounter;
   m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
@@ -139,7 +140,7 @@ void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int j
       current = batch.file;
       m_deepStreams.clear();
       m_szDeepFile = names[current];
-      ShowAsCurrentFile(*this, m_szDeepFile);
+      ShowAsCurrentFile(m_szCurrentFile, m_szDeepFile);
       ++m_counts.m_nFileCounter;
       m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
       InvalidateStatus();

@@ -25,6 +25,14 @@ void CMainFrame::OnSetOptions() {
   RequestState(STATE_PREPARE);
 }
 
+bool CMainFrame::ApplyOptions(const COptionsRecord& rec) {
+  const std::string output_before = SettingsFolder(m_options.szOutputFolder);
+  if (!WriteOptionsFile(m_fs, m_szOptionsPath, rec)) return false;
+  m_options = rec;
+  if (SettingsFolder(m_options.szOutputFolder) != output_before) RefillListBoxes();
+  return true;
+}
+
 void CMainFrame::OnSetFolder() {
   if (m_bBusy == 1) return;
   m_bBusy = 1;

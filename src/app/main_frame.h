@@ -33,6 +33,10 @@
 
 namespace velnor {
 
+namespace test {
+struct CFrameAccess;
+}
+
 // Work states; no other value is ever requested.
 enum : int {
   STATE_PREPARE = 0,
@@ -169,6 +173,10 @@ class CMainFrame : public IWindowClient {
   void LoadOptions();
   // Writes the whole of m_options to options.dat, atomically; false on failure.
   bool WriteOptions();
+  // Takes rec as the settings, as a saved Options dialog does: options.dat
+  // and memory change together (neither when the file cannot be written), and
+  // the list boxes follow a new output folder. False when it was not written.
+  bool ApplyOptions(const COptionsRecord& rec);
 
   // Address tables.
   void ClearAddressTable();
@@ -233,28 +241,6 @@ class CMainFrame : public IWindowClient {
   IDesktop& desktop() { return m_desktop; }
   IFileSystem& fs() { return m_fs; }
 
-  // ---- the work context (members named as the system knows them) ----
-  // Public while the older tests still read them; new code and the command
-  // line read View(). The rest of the context is private, below.
-  COptionsRecord m_options{};
-  std::unique_ptr<IFile> m_pInputFile;
-  CStatusLines m_szStatus;
-  char m_szCurrentFile[350]{};
-  char m_szListName[250]{};
-  char m_szLine[100]{};
-  // Where the text in m_szLine was cut from in its stream (a report names it).
-  std::uint64_t m_nStreamOffset = 0;
-  unsigned char* m_chunk = nullptr;
-  CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
-  CIndexedTable m_excludes;
-  std::int32_t m_bWalkDone = 0;
-  std::int32_t m_bFileOpen = 0;
-  std::int32_t m_nChunkBytes = 0;
-  CWorkCounters m_counts;
-
-  // Beyond the original context: what the safe behaviour needs.
-  CScanState m_scan;  // the walk, the scanner and its carry, the step's reject lines
-
   // ---- engine: further state ----
   // The end of the input file: a candidate the last chunk left open is
   // finished and cleaned, and the carry is forgotten.
@@ -267,6 +253,9 @@ class CMainFrame : public IWindowClient {
   void FlushRejects();
   // Sends m_szLine where cleaning routed it.
   void Deliver(CleanRoute route);
+  // Takes a candidate the scanner reports into m_szLine, with where it was
+  // met, and sends it where its route says.
+  void DeliverCandidate(const CCandidate& c);
   // Tells of an input file that cannot be opened; false (after telling that
   // instead) when the folder being scanned is gone.
   bool ReportUnopenedInput();
@@ -295,6 +284,30 @@ class CMainFrame : public IWindowClient {
 
  private:
   friend class CWorkView;
+  friend struct test::CFrameAccess;
+
+  // ---- the work context (members named as the system knows them) ----
+  // Read through View(); tests that drive one step by hand reach them
+  // through test::CFrameAccess.
+  COptionsRecord m_options{};
+  std::unique_ptr<IFile> m_pInputFile;
+  CStatusLines m_szStatus;
+  char m_szCurrentFile[350]{};
+  char m_szListName[250]{};
+  char m_szLine[100]{};
+  // Where the text in m_szLine was cut from in its stream (a report names it).
+  std::uint64_t m_nStreamOffset = 0;
+  unsigned char* m_chunk = nullptr;
+  CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
+  CIndexedTable m_excludes;
+  std::int32_t m_bWalkDone = 0;
+  std::int32_t m_bFileOpen = 0;
+  std::int32_t m_nChunkBytes = 0;
+  CWorkCounters m_counts;
+
+  // Beyond the original context: what the safe behaviour needs.
+  CScanState m_scan;  // the walk, the scanner and its carry, the step's reject lines
+
   void InitWorkContext();
   void Dispatch();
 

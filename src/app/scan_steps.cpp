@@ -18,7 +18,6 @@
 namespace velnor {
 namespace {
 
-static_assert(sizeof(CMainFrame::m_szLine) == kMaxCandidate + 1);
 static_assert(kMaxStoredLength == kMaxSlotText);
 
 // A step's reject lines are written together; a pathological chunk still
@@ -30,11 +29,7 @@ constexpr std::size_t kRejectFlushBytes = 1 << 20;
 class CFrameSink final : public ICandidateSink {
  public:
   explicit CFrameSink(CMainFrame& frame) : frame_(frame) {}
-  void Take(const CCandidate& c) override {
-    if (c.text != frame_.m_szLine) std::memcpy(frame_.m_szLine, c.text, c.length + 1);
-    frame_.m_nStreamOffset = c.offset;
-    frame_.Deliver(c.route);
-  }
+  void Take(const CCandidate& c) override { frame_.DeliverCandidate(c); }
 
  private:
   CMainFrame& frame_;
@@ -54,6 +49,13 @@ bool NamesARejectFile(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+void CMainFrame::DeliverCandidate(const CCandidate& c) {
+  static_assert(sizeof(m_szLine) == kMaxCandidate + 1);
+  if (c.text != m_szLine) std::memcpy(m_szLine, c.text, c.length + 1);
+  m_nStreamOffset = c.offset;
+  Deliver(c.route);
+}
 
 void CMainFrame::PrepareScan() {
   // Lines gathered outside a step still belong to the folder they were

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/status_lines.h"
+#include "app/work_counters.h"
 #include "lists/list_file.h"
 #include "settings/options_record.h"
 
@@ -38,6 +40,14 @@ class CWorkView {
   int FilesProcessed() const;
   int Unique() const;
   std::int64_t BytesRead() const;
+  // Every figure of the work, as the status area and the summaries use them.
+  const CWorkCounters& Counters() const;
+  // The six status lines as the last step or paint composed them.
+  const CStatusLines& StatusLines() const;
+  // The file being scanned as the status area names it ("--" before a scan).
+  const char* CurrentFile() const;
+  // The name of the list last saved, merged or renamed to.
+  const char* ListName() const;
 
   // The files the mailing-list split would write now, from what the
   // exclusion left in the table; empty when the settings allow no split.

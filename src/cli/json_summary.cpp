@@ -44,26 +44,26 @@ void Print(CCliSession& session, const json& summary) {
 }  // namespace
 
 void PrintScanSummary(CCliSession& session) {
-  const CMainFrame& frame = session.frame();
+  const CWorkView view = session.frame().View();
   Print(session, {
-                     {"folder", frame.m_options.szScanFolder},
-                     {"files_found", frame.m_counts.m_nFilesFound},
-                     {"files_processed", frame.m_counts.m_nFilesProcessed},
-                     {"unique_addresses", frame.m_counts.m_nUnique},
-                     {"list", frame.m_szListName},
-                     {"output_folder", frame.m_options.szOutputFolder},
+                     {"folder", view.Settings().szScanFolder},
+                     {"files_found", view.Counters().m_nFilesFound},
+                     {"files_processed", view.Counters().m_nFilesProcessed},
+                     {"unique_addresses", view.Counters().m_nUnique},
+                     {"list", view.ListName()},
+                     {"output_folder", view.Settings().szOutputFolder},
                      {"files_written", FilesWritten(session)},
                      {"messages", Messages(session)},
                  });
 }
 
 void PrintMailingSummary(CCliSession& session) {
-  const CMainFrame& frame = session.frame();
+  const CWorkView view = session.frame().View();
   Print(session, {
-                     {"lists_created", frame.m_counts.m_nListsCreated},
-                     {"addresses", frame.m_counts.m_nAddressCount - frame.m_counts.m_nExcluded},
-                     {"excluded", frame.m_counts.m_nExcluded},
-                     {"output_folder", frame.m_options.szOutputFolder},
+                     {"lists_created", view.Counters().m_nListsCreated},
+                     {"addresses", view.Counters().m_nAddressCount - view.Counters().m_nExcluded},
+                     {"excluded", view.Counters().m_nExcluded},
+                     {"output_folder", view.Settings().szOutputFolder},
                      {"files_written", FilesWritten(session)},
                      {"messages", Messages(session)},
                  });

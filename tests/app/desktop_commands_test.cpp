@@ -34,7 +34,7 @@ TEST_F(DesktopCommandsTest, SetFolderStoresTheChosenPathAndKeepsTheOtherFields) 
   ASSERT_EQ(after.size(), 1216u);
   EXPECT_STREQ(after.c_str(), chosen.c_str());
   EXPECT_EQ(after.substr(200), before_.substr(200));
-  EXPECT_STREQ(frame().m_options.szScanFolder, chosen.c_str());
+  EXPECT_STREQ(frame().View().Settings().szScanFolder, chosen.c_str());
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
   EXPECT_EQ(frame().View().Busy(), 0);
 }
@@ -47,7 +47,7 @@ TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
     frame().RequestState(STATE_READY);
     desktop().Command(ID_SET_FOLDER);
     EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
-    EXPECT_STREQ(frame().m_options.szScanFolder, start().path().c_str());
+    EXPECT_STREQ(frame().View().Settings().szScanFolder, start().path().c_str());
     EXPECT_EQ(frame().View().State(), STATE_PREPARE);
     EXPECT_EQ(frame().View().Busy(), 0);
     if (answer.empty()) {
@@ -88,7 +88,7 @@ TEST_F(DesktopCommandsTest, ADroppedFolderIsTakenAsSetFolderToScanTakesItsChoice
   EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_TRUE(desktop().folder_picker_titles.empty());
   ASSERT_TRUE(TickUntilState(STATE_READY));
-  EXPECT_STREQ(frame().m_options.szScanFolder, dropped.c_str());
+  EXPECT_STREQ(frame().View().Settings().szScanFolder, dropped.c_str());
 }
 
 TEST_F(DesktopCommandsTest, ADropIsRefusedWhenSetFolderToScanCouldNotBePressed) {
@@ -116,7 +116,9 @@ TEST_F(DesktopCommandsTest, OpenOutputFolderShowsTheOutputFolderAsAFullPath) {
   desktop().Command(ID_OPEN_OUTPUT_FOLDER);
   EXPECT_EQ(desktop().opened_folders, std::vector<std::string>{start() / "Lists"});
   // A relative output folder is the start folder's.
-  SetField(frame().m_options.szOutputFolder, "Out");
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szOutputFolder, "Out");
+  ASSERT_TRUE(frame().ApplyOptions(changed));
   desktop().Command(ID_OPEN_OUTPUT_FOLDER);
   ASSERT_EQ(desktop().opened_folders.size(), 2u);
   EXPECT_EQ(desktop().opened_folders[1], start() / "Out");

@@ -34,19 +34,20 @@ TEST_F(StartUpMemoryTest, TablesAndChunkAreUntouchedUntilAScanWritesThem) {
   test::WriteFile(start() / "scan/a.txt", "ann@example.de bob@example.org");
   CMainFrame& f = Start();
   ASSERT_TRUE(f.View().StartedUp());
-  std::snprintf(f.m_options.szScanFolder, sizeof(f.m_options.szScanFolder), "%s", (start() / "scan").c_str());
-  ASSERT_TRUE(f.WriteOptions());
+  COptionsRecord changed = f.View().Settings();
+  std::snprintf(changed.szScanFolder, sizeof(changed.szScanFolder), "%s", (start() / "scan").c_str());
+  ASSERT_TRUE(f.ApplyOptions(changed));
   ASSERT_TRUE(TickUntilState(STATE_READY));  // the preparation clears both tables
-  EXPECT_EQ(ResidentPages(f.m_addresses.get(), sizeof(CAddressTable)), 0u);
-  EXPECT_EQ(ResidentPages(f.m_excludes.get(), sizeof(CAddressTable)), 0u);
-  EXPECT_EQ(ResidentPages(f.m_chunk, kChunkSize), 0u);
+  EXPECT_EQ(ResidentPages(test::CFrameAccess::Addresses(f).get(), sizeof(CAddressTable)), 0u);
+  EXPECT_EQ(ResidentPages(test::CFrameAccess::Excludes(f).get(), sizeof(CAddressTable)), 0u);
+  EXPECT_EQ(ResidentPages(test::CFrameAccess::Chunk(f), kChunkSize), 0u);
 
   f.OnCreateNewList();
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
-  EXPECT_EQ(f.m_counts.m_nUnique, 2);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 2);
   // Two slots live in the table's first page; the exclude table is untouched.
-  EXPECT_EQ(ResidentPages(f.m_addresses.get(), sizeof(CAddressTable)), 1u);
-  EXPECT_EQ(ResidentPages(f.m_excludes.get(), sizeof(CAddressTable)), 0u);
+  EXPECT_EQ(ResidentPages(test::CFrameAccess::Addresses(f).get(), sizeof(CAddressTable)), 1u);
+  EXPECT_EQ(ResidentPages(test::CFrameAccess::Excludes(f).get(), sizeof(CAddressTable)), 0u);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(TickBudget, ATickStopsWhereTheScanStatesEndOrItsBudgetIsSpent) {
     // The first tick prepares and stops in STATE_READY, outside the scan.
     ASSERT_TRUE(p.desktop.Tick());
     EXPECT_EQ(p.frame->View().State(), STATE_READY);
-    ASSERT_GT(p.frame->m_counts.m_nFilesFound, 12);
+    ASSERT_GT(p.frame->View().Counters().m_nFilesFound, 12);
 
     p.desktop.Command(ID_CREATE_LIST);
     p.desktop.Tick();
@@ -140,7 +140,7 @@ TEST(TickBudget, ATickStopsWhereTheScanStatesEndOrItsBudgetIsSpent) {
       // The whole walk in one tick, up to the save step, which waits for
       // the next tick.
       EXPECT_EQ(p.frame->View().State(), STATE_SAVE_LIST);
-      EXPECT_EQ(p.frame->m_counts.m_nFilesProcessed, p.frame->m_counts.m_nFilesFound);
+      EXPECT_EQ(p.frame->View().Counters().m_nFilesProcessed, p.frame->View().Counters().m_nFilesFound);
       EXPECT_TRUE(p.desktop.dialogs_shown.empty());
       EXPECT_EQ(p.desktop.ticks_asked_soon, 1);  // the save step need not wait for the timer
     } else {
@@ -173,17 +173,17 @@ TEST(TickBudget, ATickEndsWithTheStepThatShowedAMessage) {
   // The tick stopped after the step that showed it although the frozen
   // clock left budget: the walk goes on at the next tick.
   EXPECT_EQ(p.frame->View().State(), STATE_NEXT_FILE);
-  const int processed = p.frame->m_counts.m_nFilesProcessed;
+  const int processed = p.frame->View().Counters().m_nFilesProcessed;
   p.desktop.Tick();
   EXPECT_EQ(p.frame->View().State(), STATE_SAVE_LIST);
-  EXPECT_GT(p.frame->m_counts.m_nFilesProcessed, processed);
+  EXPECT_GT(p.frame->View().Counters().m_nFilesProcessed, processed);
 }
 
 TEST(TickBudget, TheProgressFollowsTheScanAndIsHiddenOutsideIt) {
   Program p;
   ASSERT_TRUE(p.TickUntilState(STATE_READY));
   EXPECT_FALSE(p.desktop.progress.running);
-  const int found = p.frame->m_counts.m_nFilesFound;
+  const int found = p.frame->View().Counters().m_nFilesFound;
   p.desktop.Command(ID_CREATE_LIST);
   std::vector<int> seen;
   while (p.desktop.Tick() && p.frame->View().State() != STATE_SAVE_LIST) {

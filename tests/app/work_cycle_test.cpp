@@ -32,7 +32,7 @@ TEST_F(WorkCycleTest, StartUpLeavesTheContextReadyForItsFirstTick) {
   EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_EQ(frame().View().StartFolder(), start().path());
   EXPECT_TRUE(FileExists(start() / "options.dat"));
-  EXPECT_STREQ(frame().m_szCurrentFile, "--");
+  EXPECT_STREQ(frame().View().CurrentFile(), "--");
   EXPECT_TRUE(desktop().timer_running);
   EXPECT_EQ(desktop().timer_period, 30);
   EXPECT_EQ(desktop().title, "Velnor E-Mail Extractor v0.8b");
@@ -125,38 +125,61 @@ TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
 }
 
 TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
+  test::MakeFolder(start() / "scan");
+  WriteFile(start() / "scan/a.txt", "ann@example.de bob@example.org");
   Start();
-  frame().RequestState(STATE_READY);
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szScanFolder, (start() / "scan").c_str());
+  ASSERT_TRUE(frame().ApplyOptions(changed));
+  ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Command(ID_CREATE_LIST);
   EXPECT_EQ(frame().View().State(), STATE_NEXT_FILE);
   for (int state : {STATE_LIST_SAVED, STATE_LISTS_CREATED, STATE_MERGED, STATE_RENAMED, STATE_ERROR}) {
+    // A whole scan's figures are on show when the end state is reached.
+    ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST)) << state;
+    ASSERT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 4) << state;
     frame().RequestState(state);
-    frame().m_counts.m_nFilesFound = 5;
-    frame().m_counts.m_nUnique = 6;
-    frame().m_counts.m_nFilesProcessed = 7;
     desktop().Command(ID_CREATE_LIST);
     EXPECT_EQ(frame().View().State(), STATE_PREPARE) << state;
-    const CWorkCounters& c = frame().m_counts;
-    EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed, 0) << state;
+    EXPECT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 0) << state;
+    ASSERT_TRUE(TickUntilState(STATE_READY)) << state;
+    desktop().Command(ID_CREATE_LIST);
   }
 }
 
 TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
+  test::MakeFolder(start() / "scan");
+  WriteFile(start() / "scan/a.txt", "ann@example.de");
+  WriteFile(start() / "scan/b.txt", "bob@example.org");
+  WriteFile(start() / "scan/c.txt", "cy@example.net");
   Start();
-  frame().RequestState(STATE_READ_CHUNK);
-  frame().m_counts.m_nFilesFound = 3;
-  frame().m_counts.m_nUnique = 4;
-  frame().m_counts.m_nFilesProcessed = 2;
-  frame().m_bWalkDone = 1;
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szScanFolder, (start() / "scan").c_str());
+  ASSERT_TRUE(frame().ApplyOptions(changed));
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().Command(ID_CREATE_LIST);
+  // Cancelled in the middle of the walk, with figures on show.
+  ASSERT_TRUE(desktop().RunUntil([&] { return frame().View().Unique() > 0; }));
+  ASSERT_EQ(frame().View().FilesFound(), 3);
+  ASSERT_GT(frame().View().FilesProcessed(), 0);
+  ASSERT_LT(frame().View().Unique(), 3);
   // Cancel is never refused, and it ends whatever made the program busy.
   WhileBusy([&] {
     desktop().Command(ID_CANCEL);
     EXPECT_EQ(frame().View().Busy(), 0);
   });
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  const CWorkCounters& c = frame().m_counts;
-  EXPECT_EQ(c.m_nFilesFound + c.m_nUnique + c.m_nFilesProcessed + frame().m_bWalkDone, 0);
+  EXPECT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 0);
   EXPECT_EQ(frame().View().Busy(), 0);
+  // The walk starts afresh: the next preparation counts every file again
+  // and a new scan takes them all.
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  EXPECT_EQ(frame().View().FilesFound(), 3);
+  EXPECT_EQ(frame().View().FilesProcessed(), 0);
+  desktop().Command(ID_CREATE_LIST);
+  ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
+  EXPECT_EQ(frame().View().FilesProcessed(), 3);
+  EXPECT_EQ(frame().View().Unique(), 3);
 }
 
 TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
@@ -244,37 +267,37 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
   for (const int n : {0, 1, 7, -1, 100000, 2147483647, -2147483647}) {
     SCOPED_TRACE(n);
     f.RequestState(STATE_READ_CHUNK);
-    f.m_counts.m_nFilesFound = n;
-    f.m_counts.m_nFilesProcessed = -n / 3;
-    f.m_counts.m_nUnique = n;
-    std::snprintf(f.m_szCurrentFile, sizeof(f.m_szCurrentFile), "%s", long_name.c_str());
+    test::CFrameAccess::Counts(f).m_nFilesFound = n;
+    test::CFrameAccess::Counts(f).m_nFilesProcessed = -n / 3;
+    test::CFrameAccess::Counts(f).m_nUnique = n;
+    std::snprintf(test::CFrameAccess::CurrentFile(f), sizeof(test::CFrameAccess::CurrentFile(f)), "%s", long_name.c_str());
     f.PaintStatus(surface);
     // Printed in full, then cut where a status line ends.
     char want[1024];
     const auto cut = [&want] { want[kStatusLineSize - 1] = 0; };
     std::snprintf(want, sizeof(want), "Files Found: %d         Processed: %d", n, -n / 3);
-    EXPECT_STREQ(f.m_szStatus[1], want);
+    EXPECT_STREQ(f.View().StatusLines()[1], want);
     std::snprintf(want, sizeof(want), "Processing: %s", long_name.c_str());
     cut();
-    EXPECT_STREQ(f.m_szStatus[2], want);
-    EXPECT_EQ(std::strlen(f.m_szStatus[2]), kStatusLineSize - 1u);
+    EXPECT_STREQ(f.View().StatusLines()[2], want);
+    EXPECT_EQ(std::strlen(f.View().StatusLines()[2]), kStatusLineSize - 1u);
     std::snprintf(want, sizeof(want), "Unique Addresses: %d", n);
-    EXPECT_STREQ(f.m_szStatus[3], want);
+    EXPECT_STREQ(f.View().StatusLines()[3], want);
 
     f.RequestState(STATE_LISTS_CREATED);
-    f.m_counts.m_nListsCreated = n;
-    f.m_counts.m_nAddressCount = n;
-    f.m_counts.m_nExcluded = n / 2;
+    test::CFrameAccess::Counts(f).m_nListsCreated = n;
+    test::CFrameAccess::Counts(f).m_nAddressCount = n;
+    test::CFrameAccess::Counts(f).m_nExcluded = n / 2;
     f.PaintStatus(surface);
-    const char* name = f.m_options.szMailingListName;
+    const char* name = f.View().Settings().szMailingListName;
     if (n == 1)
       std::snprintf(want, sizeof(want), "1 list created: (%s0.txt)", name);
     else
       std::snprintf(want, sizeof(want), "%d lists created: (%s0.txt - %s%d.txt)", n, name, name, n - 1);
     cut();
-    EXPECT_STREQ(f.m_szStatus[0], want);
+    EXPECT_STREQ(f.View().StatusLines()[0], want);
     std::snprintf(want, sizeof(want), "E-mail Addresses: %d", n - n / 2);
-    EXPECT_STREQ(f.m_szStatus[1], want);
+    EXPECT_STREQ(f.View().StatusLines()[1], want);
   }
 }
 

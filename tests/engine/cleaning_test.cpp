@@ -27,18 +27,18 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
   for (const auto& r : routes) {
     SCOPED_TRACE(r.candidate);
     f.ClearAddressTable();
-    f.m_counts.m_nUnique = 0;
+    test::CFrameAccess::Counts(f).m_nUnique = 0;
     for (const char* name : files) std::remove((output_folder() + "/" + name).c_str());
-    ASSERT_LT(r.candidate.size(), sizeof(f.m_szLine));
+    ASSERT_LT(r.candidate.size(), sizeof(test::CFrameAccess::Line(f)));
     f.ClearLine();
-    std::memcpy(f.m_szLine, r.candidate.data(), r.candidate.size());
+    std::memcpy(test::CFrameAccess::Line(f), r.candidate.data(), r.candidate.size());
     f.CleanCandidate();
 
     std::string where = "dropped";
     std::string text;
-    if (f.m_counts.m_nUnique == 1) {
+    if (f.View().Counters().m_nUnique == 1) {
       where = "stored";
-      text = f.m_addresses->slots[0];
+      text = test::CFrameAccess::Addresses(f)->slots[0];
     }
     for (const char* name : files) {
       const std::string lines = output_folder() + "/" + name;
@@ -120,7 +120,7 @@ TEST_F(CleanCandidateTest, ALongMaximumStillNeverCutsATextIntoASlot) {
 TEST_F(CleanCandidateTest, TheSameAddressIsStoredOnceAndRejectFilesGrowAcrossCalls) {
   CMainFrame& f = StartWith();
   for (const char* text : {"JOHN@EXAMPLE.ORG", "john@example.org", "AB@XYZ.DE", "AB@XYZ.DE"}) {
-    std::strcpy(f.m_szLine, text);
+    std::strcpy(test::CFrameAccess::Line(f), text);
     f.CleanCandidate();
   }
   EXPECT_EQ(Stored(), std::vector<std::string>{"JOHN@EXAMPLE.ORG"});
@@ -150,19 +150,21 @@ TEST_F(CleanCandidateTest, RepeatedCandidatesGiveWhatCleaningEachAfreshGives) {
   }
 
   const auto both_ways = [&](const std::string& bytes) {
-    f.m_scan.scanner.memo().enabled = false;
+    test::CFrameAccess::Scan(f).scanner.memo().enabled = false;
     const std::string fresh = ScanInPieces(bytes, 4096);
-    f.m_scan.scanner.memo().enabled = true;
+    test::CFrameAccess::Scan(f).scanner.memo().enabled = true;
     EXPECT_EQ(ScanInPieces(bytes, 4096), fresh);
     EXPECT_EQ(ScanInPieces(bytes, 777), fresh);  // every candidate a repeat now
   };
   for (const int max_length : {30, 50, 30}) {
     SCOPED_TRACE(max_length);
-    f.m_options.nMaxLength = max_length;
+    COptionsRecord changed = f.View().Settings();
+    changed.nMaxLength = max_length;
+    ASSERT_TRUE(f.ApplyOptions(changed));
     both_ways(repeats);
   }
   both_ways(many);
-  EXPECT_GT(static_cast<std::size_t>(f.m_counts.m_nUnique), CCleanMemo::kEntries);
+  EXPECT_GT(static_cast<std::size_t>(f.View().Counters().m_nUnique), CCleanMemo::kEntries);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class EngineTest : public FrameTest {
   // The stored texts, in slot order.
   std::vector<std::string> Stored() {
     std::vector<std::string> out;
-    for (int i = 0; i < frame().m_counts.m_nUnique; ++i) out.emplace_back(frame().m_addresses->slots[i]);
+    for (int i = 0; i < frame().View().Counters().m_nUnique; ++i) out.emplace_back(test::CFrameAccess::Addresses(frame())->slots[i]);
     return out;
   }
 
@@ -53,23 +53,23 @@ class EngineTest : public FrameTest {
   std::string ScanInPieces(const std::string& bytes, std::size_t piece) {
     CMainFrame& f = frame();
     f.ClearAddressTable();
-    f.m_counts.m_nUnique = 0;
-    f.m_scan.ResetCarry();
-    f.m_scan.batching = true;
+    test::CFrameAccess::Counts(f).m_nUnique = 0;
+    test::CFrameAccess::Scan(f).ResetCarry();
+    test::CFrameAccess::Scan(f).batching = true;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
       const std::size_t n = std::min(piece, bytes.size() - at);
-      std::memcpy(f.m_chunk, bytes.data() + at, n);
-      f.m_nChunkBytes = static_cast<int>(n);
+      std::memcpy(test::CFrameAccess::Chunk(f), bytes.data() + at, n);
+      test::CFrameAccess::ChunkBytes(f) = static_cast<int>(n);
       f.ScanChunk();
     }
     f.FinishInput();
     std::string out;
     for (const auto& text : Stored()) out += "stored " + text + "\n";
-    for (auto& lines : f.m_scan.rejects) {
+    for (auto& lines : test::CFrameAccess::Scan(f).rejects) {
       out += "file:\n" + lines;
       lines.clear();
     }
-    f.m_scan.batching = false;
+    test::CFrameAccess::Scan(f).batching = false;
     return out;
   }
 };

@@ -5,12 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/engine_fixture.h"
 
 namespace velnor {
 namespace {
 
 using ReadChunkTest = test::EngineTest;
+
+// The files this process holds open: a closed input file is no longer among
+// them.
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
 
 TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   CMainFrame& f = StartWith();
@@ -25,8 +35,10 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   const std::string path = start() / "big.txt";
   test::WriteFile(path, bytes);
 
-  std::strcpy(f.m_szCurrentFile, path.c_str());
+  const std::size_t open_before = OpenDescriptors();
+  std::strcpy(test::CFrameAccess::CurrentFile(f), path.c_str());
   f.OpenInputFile();
+  EXPECT_EQ(OpenDescriptors(), open_before + 1);
   ASSERT_EQ(f.View().State(), STATE_READ_CHUNK);
   for (int tick = 1; tick <= 3; ++tick) {
     f.ReadChunk();
@@ -37,22 +49,22 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE"}));
   f.ReadChunk();
   EXPECT_EQ(f.View().State(), STATE_NEXT_FILE);
-  EXPECT_EQ(f.m_nChunkBytes, 0);
-  EXPECT_EQ(f.m_counts.m_nBytesRead, 3 * kChunkSize);
+  EXPECT_EQ(f.View().Counters().m_nBytesRead, 3 * kChunkSize);
   EXPECT_EQ(Stored(), (std::vector<std::string>{"MARYJANE@EXAMPLE.DE", "ANNE@EXAMPLE.DE", "ANN@EXAMPLE.DE"}));
-  EXPECT_FALSE(f.m_pInputFile);
+  EXPECT_EQ(OpenDescriptors(), open_before);
 }
 
 TEST_F(ReadChunkTest, ShortFilesTakeOneTickAndAnEmptyOneIsClosedWithoutAScan) {
   CMainFrame& f = StartWith();
   test::WriteFile(start() / "empty", "");
   test::WriteFile(start() / "short", "write to ann@example.de");
+  const std::size_t open_before = OpenDescriptors();
   for (const char* name : {"empty", "short"}) {
-    std::strcpy(f.m_szCurrentFile, (start() / name).c_str());
+    std::strcpy(test::CFrameAccess::CurrentFile(f), (start() / name).c_str());
     f.OpenInputFile();
     f.ReadChunk();
     EXPECT_EQ(f.View().State(), STATE_NEXT_FILE) << name;
-    EXPECT_EQ(f.m_bFileOpen, 0);
+    EXPECT_EQ(OpenDescriptors(), open_before) << name;
   }
   EXPECT_EQ(Stored(), std::vector<std::string>{"ANN@EXAMPLE.DE"});
 }

@@ -47,8 +47,8 @@ TEST_F(ScanWalkTest, AScanFindsStoresAndRejectsThenEndsInTheSaveStep) {
   CMainFrame& f = StartWith(30);
   ASSERT_TRUE(desktop().Tick());
   EXPECT_EQ(f.View().State(), STATE_READY);
-  EXPECT_EQ(f.m_counts.m_nFilesFound, 2);
-  EXPECT_EQ(f.m_counts.m_nFilesProcessed, 0);
+  EXPECT_EQ(f.View().Counters().m_nFilesFound, 2);
+  EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 0);
 
   desktop().Command(ID_CREATE_LIST);
   EXPECT_EQ(f.View().State(), STATE_NEXT_FILE);
@@ -57,9 +57,9 @@ TEST_F(ScanWalkTest, AScanFindsStoresAndRejectsThenEndsInTheSaveStep) {
     ++ticks;
     return f.View().State() == STATE_SAVE_LIST;
   }));
-  EXPECT_EQ(f.m_counts.m_nFilesFound, 2);
-  EXPECT_EQ(f.m_counts.m_nFilesProcessed, 2);
-  EXPECT_EQ(f.m_counts.m_nUnique, 3);
+  EXPECT_EQ(f.View().Counters().m_nFilesFound, 2);
+  EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 2);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 3);
   auto stored = Stored();
   std::sort(stored.begin(), stored.end());  // the entries come in the system's order
   EXPECT_EQ(stored, (std::vector<std::string>{"JOE@EXAMPLE.ORG", "JOHN.SMITH@EXAMPLE.COM", "MARY@EXAMPLE.DE"}));
@@ -67,7 +67,7 @@ TEST_F(ScanWalkTest, AScanFindsStoresAndRejectsThenEndsInTheSaveStep) {
   EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\n");
   EXPECT_EQ(Reject("too_long.txt"), "AVERYVERYVERYLONGNAME_X@EXAMPLE.DE,\r\n");
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(f.m_counts.m_nBytesRead, static_cast<std::int64_t>(test::ReadFile(scan_folder() + "/a.txt").size() +
+  EXPECT_EQ(f.View().Counters().m_nBytesRead, static_cast<std::int64_t>(test::ReadFile(scan_folder() + "/a.txt").size() +
                                                        test::ReadFile(scan_folder() + "/b.htm").size()));
   // One tick per entry (".", "..", five names), one to open and one to read
   // each file, and the tick that finds the walk done.
@@ -76,10 +76,10 @@ TEST_F(ScanWalkTest, AScanFindsStoresAndRejectsThenEndsInTheSaveStep) {
   // A second scan adds its rejects to the same files.
   f.OnCreateNewList();
   ASSERT_TRUE(TickUntilState(STATE_READY));
-  EXPECT_EQ(f.m_counts.m_nUnique, 0);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 0);
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
-  EXPECT_EQ(f.m_counts.m_nUnique, 3);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 3);
   EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\nAB@XYZ.DE,\r\n");
 }
 
@@ -89,22 +89,24 @@ TEST_F(ScanWalkTest, CancelInTheMiddleDiscardsTheAddresses) {
   ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Command(ID_CREATE_LIST);
   // Until the first file has been read.
-  ASSERT_TRUE(desktop().RunUntil([&] { return f.m_counts.m_nUnique > 0 && f.View().State() == STATE_NEXT_FILE; }));
+  ASSERT_TRUE(desktop().RunUntil([&] { return f.View().Counters().m_nUnique > 0 && f.View().State() == STATE_NEXT_FILE; }));
   desktop().Command(ID_CANCEL);
   EXPECT_EQ(f.View().State(), STATE_PREPARE);
-  EXPECT_EQ(f.m_counts.m_nUnique, 0);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 0);
   ASSERT_TRUE(desktop().Tick());
   EXPECT_EQ(f.View().State(), STATE_READY);
-  EXPECT_EQ(f.m_counts.m_nUnique, 0);
-  EXPECT_EQ(f.m_addresses->slots[0][0], 0);
-  EXPECT_EQ(f.m_counts.m_nFilesFound, 2);
-  EXPECT_EQ(f.m_counts.m_nFilesProcessed, 0);
-  EXPECT_EQ(f.m_bWalkDone, 0);
-  // The walk starts over from the first entry.
+  EXPECT_EQ(f.View().Counters().m_nUnique, 0);
+  EXPECT_EQ(f.View().Counters().m_nFilesFound, 2);
+  EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 0);
+  // The walk starts over from the first entry, and what it stores is this
+  // scan's alone.
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
-  EXPECT_EQ(f.m_counts.m_nFilesProcessed, 2);
-  EXPECT_EQ(f.m_counts.m_nUnique, 3);
+  EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 2);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 3);
+  auto stored = Stored();
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (std::vector<std::string>{"JOE@EXAMPLE.ORG", "JOHN.SMITH@EXAMPLE.COM", "MARY@EXAMPLE.DE"}));
 }
 
 TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
@@ -117,7 +119,7 @@ TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   CMainFrame& f = frame();
   RecordBusyFlags();
   ASSERT_TRUE(TickUntilState(STATE_READY));
-  EXPECT_EQ(f.m_counts.m_nFilesFound, 3);
+  EXPECT_EQ(f.View().Counters().m_nFilesFound, 3);
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
   ASSERT_EQ(desktop().messages.size(), 1u);
@@ -128,7 +130,7 @@ TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(busy_, std::vector<std::int32_t>{1});
   EXPECT_EQ(f.View().Busy(), 0);
   EXPECT_FALSE(desktop().quit_posted);
-  EXPECT_EQ(f.m_counts.m_nFilesProcessed, 3);
+  EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 3);
   auto stored = Stored();
   std::sort(stored.begin(), stored.end());
   EXPECT_EQ(stored, (std::vector<std::string>{"ANN@EXAMPLE.DE", "JOHN.SMITH@EXAMPLE.COM"}));
@@ -147,13 +149,13 @@ TEST_F(ScanWalkTest, AMissingScanFolderIsReportedAndYieldsAnEmptyWalk) {
   EXPECT_EQ(desktop().messages[0].icon, Icon::kWarning);
   EXPECT_EQ(busy_, std::vector<std::int32_t>{1});
   EXPECT_EQ(f.View().Busy(), 0);
-  EXPECT_EQ(f.m_counts.m_nFilesFound, 0);
+  EXPECT_EQ(f.View().Counters().m_nFilesFound, 0);
 
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(desktop().Tick());
   EXPECT_EQ(f.View().State(), STATE_SAVE_LIST);
-  EXPECT_EQ(f.m_counts.m_nFilesProcessed, 0);
-  EXPECT_EQ(f.m_counts.m_nUnique, 0);
+  EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 0);
+  EXPECT_EQ(f.View().Counters().m_nUnique, 0);
   EXPECT_EQ(desktop().messages.size(), 1u);
 }
 
@@ -163,7 +165,7 @@ TEST_F(ScanWalkTest, AFolderOfSubFoldersOnlyTakesOneTickPerEntryPlusOne) {
   MakeFolder(scan_folder() + "/two.txt");
   CMainFrame& f = StartWith();
   ASSERT_TRUE(TickUntilState(STATE_READY));
-  EXPECT_EQ(f.m_counts.m_nFilesFound, 0);
+  EXPECT_EQ(f.View().Counters().m_nFilesFound, 0);
   desktop().Command(ID_CREATE_LIST);
   for (int entry = 0; entry < 4; ++entry) {
     ASSERT_TRUE(desktop().Tick());
@@ -180,16 +182,16 @@ TEST_F(ScanWalkTest, AFullTableCountsWhatItRefusesAndSaysSoOnceWhenTheWalkEnds) 
   RecordBusyFlags();
   ASSERT_TRUE(TickUntilState(STATE_READY));
   // Fill the table; its slots stay empty texts, which no address equals.
-  f.m_counts.m_nUnique = kTableSlots;
+  test::CFrameAccess::Counts(f).m_nUnique = kTableSlots;
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST));
-  EXPECT_EQ(f.m_counts.m_nUnique, kTableSlots);
+  EXPECT_EQ(f.View().Counters().m_nUnique, kTableSlots);
   ASSERT_EQ(desktop().messages.size(), 1u);
   // Each refused address counts once, however often the files repeat it.
   EXPECT_EQ(desktop().messages[0].text, "The address table is full; 3 addresses were not stored.");
   EXPECT_EQ(desktop().messages[0].caption, "Error");
   EXPECT_EQ(busy_, std::vector<std::int32_t>{1});
-  EXPECT_EQ(f.m_counts.m_nNotStored, 0);
+  EXPECT_EQ(f.View().Counters().m_nNotStored, 0);
   // The rejects do not depend on the table.
   EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\n");
 }

@@ -298,11 +298,11 @@ class DesktopTest : public QObject {
       program.Tick();
       if (program.frame().View().State() == STATE_SAVE_LIST) break;
       shown = shown || bar->isVisible();
-      QCOMPARE(bar->maximum(), program.frame().m_counts.m_nFilesFound);
+      QCOMPARE(bar->maximum(), program.frame().View().Counters().m_nFilesFound);
       most = std::max(most, bar->value());
     }
     QVERIFY(shown);
-    QCOMPARE(most, program.frame().m_counts.m_nFilesFound);
+    QCOMPARE(most, program.frame().View().Counters().m_nFilesFound);
     QCOMPARE(program.desktop().button(ID_SET_FOLDER)->geometry(), buttons_before);
     WhenModal([](QWidget* modal) {
       QTest::keyClick(modal->findChild<QLineEdit*>(QStringLiteral("id1023")), Qt::Key_Return);
@@ -356,7 +356,7 @@ class DesktopTest : public QObject {
     QCoreApplication::sendEvent(window, &drop);
     QCOMPARE(program.frame().View().State(), int(STATE_PREPARE));
     QVERIFY(program.TickUntilState(STATE_READY));
-    QCOMPARE(std::string(program.frame().m_options.szScanFolder), dropped);
+    QCOMPARE(std::string(program.frame().View().Settings().szScanFolder), dropped);
 
     // A file is not a folder: not taken.
     QMimeData file;

@@ -89,7 +89,7 @@ class DialogsTest : public QObject {
     QVERIFY(program_->active());
     program_->frame().RequestState(STATE_READY);
     COptionsRecord rec{};
-    std::memcpy(&rec, &program_->frame().m_options, sizeof(rec));
+    std::memcpy(&rec, &program_->frame().View().Settings(), sizeof(rec));
     SetField(rec.szReserved1, "keep one");
     SetField(rec.szReserved2, "keep two");
     SetField(rec.szReserved3, "keep three");

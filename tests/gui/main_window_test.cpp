@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "gui_support.h"
+#include "support/frame_access.h"
 
 using namespace velnor;
 using velnor::test::AnswerNextMessage;
@@ -235,19 +236,19 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, lines);
     lines.replaceInStrings(QStringLiteral("<FOLDER>"), QString::fromStdString(Upper(start_path())));
     CMainFrame& frame = program_->frame();
-    frame.m_counts.m_nFilesFound = 3;
-    frame.m_counts.m_nFilesProcessed = state == STATE_READY ? 0 : 2;
-    std::strcpy(frame.m_szCurrentFile, "notes.txt");
-    frame.m_counts.m_nUnique = 17;
-    std::strcpy(frame.m_szListName, "Friends");
-    frame.m_counts.m_nListsCreated = lists;
-    frame.m_counts.m_nAddressCount = 120;
-    frame.m_counts.m_nExcluded = 20;
+    velnor::test::CFrameAccess::Counts(frame).m_nFilesFound = 3;
+    velnor::test::CFrameAccess::Counts(frame).m_nFilesProcessed = state == STATE_READY ? 0 : 2;
+    std::strcpy(velnor::test::CFrameAccess::CurrentFile(frame), "notes.txt");
+    velnor::test::CFrameAccess::Counts(frame).m_nUnique = 17;
+    std::strcpy(velnor::test::CFrameAccess::ListName(frame), "Friends");
+    velnor::test::CFrameAccess::Counts(frame).m_nListsCreated = lists;
+    velnor::test::CFrameAccess::Counts(frame).m_nAddressCount = 120;
+    velnor::test::CFrameAccess::Counts(frame).m_nExcluded = 20;
     frame.RequestState(state);
     program_->desktop().PaintNow();
 
     QStringList composed;
-    for (const auto& line : frame.m_szStatus) composed << QString::fromUtf8(line);
+    for (const auto& line : frame.View().StatusLines()) composed << QString::fromUtf8(line);
     QCOMPARE(composed, lines);
 
     // Each line is drawn in its colour at its place, and an empty one is not.
@@ -263,7 +264,7 @@ class MainWindowTest : public QObject {
     }
     QVERIFY(CountNear(image, QRect(70, 175, 120, 18), QColor(230, 230, 230)) > 10);  // "Source List"
     QCOMPARE(QColor(image.pixel(600, 100)), QColor(60, 60, 60));
-    QCOMPARE(QString::fromUtf8(frame.m_options.szScanFolder), QString::fromStdString(start_path()));
+    QCOMPARE(QString::fromUtf8(frame.View().Settings().szScanFolder), QString::fromStdString(start_path()));
   }
 
   void theDeleteKeyAsksAndDeletes() {

@@ -33,7 +33,7 @@ QStringList Items(QListWidget* box) {
 
 QStringList Status(CMainFrame& frame) {
   QStringList lines;
-  for (const auto& line : frame.m_szStatus) lines << QString::fromUtf8(line);
+  for (const auto& line : frame.View().StatusLines()) lines << QString::fromUtf8(line);
   return lines;
 }
 

@@ -15,11 +15,11 @@ class AddressTableTest : public test::FrameTest {
  protected:
   void SetUp() override { Start(); }
   bool Add(const std::string& text) {
-    std::memset(frame().m_szLine, 0, sizeof(frame().m_szLine));
-    std::strncpy(frame().m_szLine, text.c_str(), sizeof(frame().m_szLine) - 1);
+    std::memset(test::CFrameAccess::Line(frame()), 0, sizeof(test::CFrameAccess::Line(frame())));
+    std::strncpy(test::CFrameAccess::Line(frame()), text.c_str(), sizeof(test::CFrameAccess::Line(frame())) - 1);
     return frame().AddUnique();
   }
-  std::string Slot(int i) { return frame().m_addresses->slots[i]; }
+  std::string Slot(int i) { return test::CFrameAccess::Addresses(frame())->slots[i]; }
   std::vector<std::string> Slots(int n) {
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i) out.push_back(Slot(i));
@@ -28,7 +28,7 @@ class AddressTableTest : public test::FrameTest {
   // What trying the slots in order answers.
   bool LinearContains(int count, const char* text) {
     for (int i = 0; i < count; ++i)
-      if (std::strcmp(frame().m_addresses->slots[i], text) == 0) return true;
+      if (std::strcmp(test::CFrameAccess::Addresses(frame())->slots[i], text) == 0) return true;
     return false;
   }
 };
@@ -37,15 +37,15 @@ TEST_F(AddressTableTest, AddUniqueStoresEachExactTextOnce) {
   EXPECT_TRUE(Add("JOHN@EXAMPLE.ORG"));
   EXPECT_TRUE(Add("JOHN@EXAMPLE.ORG"));
   EXPECT_TRUE(Add("john@EXAMPLE.ORG"));  // another text, byte for byte
-  EXPECT_EQ(frame().m_counts.m_nUnique, 2);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 2);
   EXPECT_EQ(Slots(3), (std::vector<std::string>{"JOHN@EXAMPLE.ORG", "john@EXAMPLE.ORG", ""}));
 }
 
 TEST_F(AddressTableTest, ClearingKeepsTheCountAndOnlyTheEmptyTextIsFound) {
   Add("A@B.CD");
   frame().ClearAddressTable();
-  EXPECT_EQ(frame().m_counts.m_nUnique, 1);
-  EXPECT_EQ(frame().m_counts.m_nAddressCount, 0);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 1);
+  EXPECT_EQ(frame().View().Counters().m_nAddressCount, 0);
   EXPECT_FALSE(frame().IsInAddressTable("A@B.CD"));
   EXPECT_TRUE(frame().IsInAddressTable(""));
 }
@@ -60,27 +60,27 @@ TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
       case 0: frame().ClearSlot(static_cast<int>(rng() % 60)); break;
       case 1: frame().SwapSlots(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)); break;
       case 2: frame().SortSlots(static_cast<int>(rng() % 60), rng() % 2 == 0); break;
-      case 3: frame().m_counts.m_nUnique = static_cast<int>(rng() % 50); break;
-      case 4: frame().m_addresses.Write(static_cast<int>(rng() % 60), word().c_str()); break;
+      case 3: test::CFrameAccess::Counts(frame()).m_nUnique = static_cast<int>(rng() % 50); break;
+      case 4: test::CFrameAccess::Addresses(frame()).Write(static_cast<int>(rng() % 60), word().c_str()); break;
       case 5:
         if (rng() % 20 == 0) frame().ClearAddressTable();
         break;
       default: Add(word()); break;
     }
     const std::string probe = rng() % 10 == 0 ? "" : word();
-    ASSERT_EQ(frame().IsInAddressTable(probe.c_str()), LinearContains(frame().m_counts.m_nUnique, probe.c_str()))
+    ASSERT_EQ(frame().IsInAddressTable(probe.c_str()), LinearContains(frame().View().Counters().m_nUnique, probe.c_str()))
         << "step " << step << " probe " << probe;
   }
 }
 
 TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
-  frame().m_excludes.Write(0, "A@B.CD");
+  test::CFrameAccess::Excludes(frame()).Write(0, "A@B.CD");
   EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));  // not counted yet
-  frame().m_counts.m_nExcludeCount = 1;
+  test::CFrameAccess::Counts(frame()).m_nExcludeCount = 1;
   EXPECT_TRUE(frame().IsInExcludeTable("A@B.CD"));
-  frame().m_counts.m_nExcludeCount = 0;
-  frame().m_excludes.Write(0, "E@F.GH");
-  frame().m_counts.m_nExcludeCount = 1;
+  test::CFrameAccess::Counts(frame()).m_nExcludeCount = 0;
+  test::CFrameAccess::Excludes(frame()).Write(0, "E@F.GH");
+  test::CFrameAccess::Counts(frame()).m_nExcludeCount = 1;
   EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));
   EXPECT_TRUE(frame().IsInExcludeTable("E@F.GH"));
 }
@@ -88,7 +88,7 @@ TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
 TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
   const std::vector<std::string> texts = {"B@X", "A_@X", "AZ@X", "", "A@X", "\xe9@X", "A@X2", "B@X"};
   for (int i = 0; i < static_cast<int>(texts.size()); ++i)
-    frame().m_addresses.Write(i, texts[static_cast<std::size_t>(i)].c_str());
+    test::CFrameAccess::Addresses(frame()).Write(i, texts[static_cast<std::size_t>(i)].c_str());
   const int n = static_cast<int>(texts.size());
   frame().SortSlots(n, true);
   EXPECT_EQ(Slots(n), (std::vector<std::string>{"", "A@X", "A@X2", "AZ@X", "A_@X", "B@X", "B@X", "\xe9@X"}));
@@ -100,17 +100,17 @@ TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
 
 TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
   for (int i = 0; i < kTableSlots; ++i)
-    frame().m_addresses.Write(i, std::string("A").append(std::to_string(i)).c_str());
-  frame().m_counts.m_nUnique = kTableSlots;
+    test::CFrameAccess::Addresses(frame()).Write(i, std::string("A").append(std::to_string(i)).c_str());
+  test::CFrameAccess::Counts(frame()).m_nUnique = kTableSlots;
   EXPECT_FALSE(Add("NEW@X.ORG"));
   EXPECT_FALSE(Add("NEW2@X.ORG"));
   EXPECT_TRUE(Add("A5"));  // already there: nothing to refuse
-  EXPECT_EQ(frame().m_counts.m_nUnique, kTableSlots);
-  EXPECT_EQ(frame().m_counts.m_nNotStored, 2);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, kTableSlots);
+  EXPECT_EQ(frame().View().Counters().m_nNotStored, 2);
   frame().ReportNotStored();
   ASSERT_EQ(desktop().messages.size(), 1u);
   EXPECT_EQ(desktop().messages[0].text, "The address table is full; 2 addresses were not stored.");
-  EXPECT_EQ(frame().m_counts.m_nNotStored, 0);
+  EXPECT_EQ(frame().View().Counters().m_nNotStored, 0);
   frame().ReportNotStored();
   EXPECT_EQ(desktop().messages.size(), 1u);
 }
@@ -118,7 +118,7 @@ TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
 TEST_F(AddressTableTest, ATextLongerThanASlotIsRefusedNotCut) {
   EXPECT_FALSE(Add(std::string(80, 'A')));
   EXPECT_TRUE(Add(std::string(79, 'A')));
-  EXPECT_EQ(frame().m_counts.m_nUnique, 1);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 1);
   EXPECT_EQ(Slot(0), std::string(79, 'A'));
 }
 

@@ -40,10 +40,10 @@ TEST_F(ListOpsTest, MergeKeepsEachAddressOnceAcrossFilesAndCase) {
   Tick();  // reads them again and saves
   EXPECT_EQ(frame().View().State(), STATE_MERGED);
   EXPECT_EQ(ReadFile(OutFile("List No. 0")), "ab@cd.ef,\r\nnew@host.org,\r\nzed@example.org");
-  EXPECT_EQ(frame().m_counts.m_nUnique, 4);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 4);
   // "SHORT" is counted but, at 5 characters, not written.
-  EXPECT_STREQ(frame().m_szStatus[0], "Total E-mail addresses: 4");
-  EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
+  EXPECT_STREQ(frame().View().StatusLines()[0], "Total E-mail addresses: 4");
+  EXPECT_STREQ(frame().View().StatusLines()[1], "Merged to new list: List No. 0");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"one", "two", "List No. 0"}));
   ExpectBoxesAgree();
   EXPECT_EQ(frame().View().Busy(), 0);
@@ -69,8 +69,8 @@ TEST_F(ListOpsTest, AMergeBeyondTheTableKeepsTheFirstHundredThousandAndSaysSoOnc
   desktop().Command(ID_MERGE);
   TickUntilState(STATE_MERGED, 5);
   EXPECT_EQ(Texts(), std::vector<std::string>{"The address table is full; 20000 addresses were not stored."});
-  EXPECT_EQ(frame().m_counts.m_nUnique, 100000);
-  EXPECT_STREQ(frame().m_szStatus[0], "Total E-mail addresses: 100000");
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 100000);
+  EXPECT_STREQ(frame().View().StatusLines()[0], "Total E-mail addresses: 100000");
 }
 
 TEST_F(ListOpsTest, EverySelectedListIsUsedBeyondAThousand) {
@@ -80,7 +80,7 @@ TEST_F(ListOpsTest, EverySelectedListIsUsedBeyondAThousand) {
   }
   desktop().Command(ID_MERGE);
   TickUntilState(STATE_MERGED, 5);
-  EXPECT_EQ(frame().m_counts.m_nUnique, 1005);
+  EXPECT_EQ(frame().View().Counters().m_nUnique, 1005);
 }
 
 TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
@@ -156,7 +156,7 @@ TEST_F(RenameTest, ARenamedListKeepsItsPlaceInBothBoxes) {
   ExpectBoxesAgree();
   EXPECT_FALSE(FileExists(OutFile("first")));
   EXPECT_EQ(ReadFile(OutFile("renamed")), "x");
-  EXPECT_STREQ(frame().m_szStatus[0], "List \"first\" renamed to \"renamed\".");
+  EXPECT_STREQ(frame().View().StatusLines()[0], "List \"first\" renamed to \"renamed\".");
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_TRUE(FileExists(start() / "default.dat"));
   EXPECT_EQ(frame().View().Busy(), 0);

@@ -29,8 +29,9 @@ class ListsTest : public FrameTest {
 
   // Changes the settings in memory and in options.dat.
   void SetOptions(const std::function<void(COptionsRecord&)>& change) {
-    change(frame().m_options);
-    ASSERT_TRUE(frame().WriteOptions());
+    COptionsRecord changed = frame().View().Settings();
+    change(changed);
+    ASSERT_TRUE(frame().ApplyOptions(changed));
   }
   // A list file in the output folder, shown in both boxes.
   void AddList(const std::string& name, const std::string& bytes) {
@@ -40,8 +41,8 @@ class ListsTest : public FrameTest {
   // Puts texts into the address table as a scan would.
   void Fill(const std::vector<std::string>& texts) {
     for (const auto& text : texts) {
-      std::memset(frame().m_szLine, 0, sizeof(frame().m_szLine));
-      std::strncpy(frame().m_szLine, text.c_str(), sizeof(frame().m_szLine) - 1);
+      std::memset(test::CFrameAccess::Line(frame()), 0, sizeof(test::CFrameAccess::Line(frame())));
+      std::strncpy(test::CFrameAccess::Line(frame()), text.c_str(), sizeof(test::CFrameAccess::Line(frame())) - 1);
       frame().AddUnique();
     }
   }

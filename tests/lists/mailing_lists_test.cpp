@@ -43,7 +43,7 @@ class MailingListTest : public test::ListsTest {
   }
   std::vector<std::string> Status() {
     std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i) lines.push_back(frame().m_szStatus[i]);
+    for (int i = 0; i < 3; ++i) lines.push_back(frame().View().StatusLines()[i]);
     return lines;
   }
 };
@@ -53,7 +53,7 @@ TEST_F(MailingListTest, SixHundredFiftyAtThreeHundredGiveThreeFiles) {
   Choose(0);
   Build();
   EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
-  EXPECT_EQ(frame().m_counts.m_nListsCreated, 3);
+  EXPECT_EQ(frame().View().Counters().m_nListsCreated, 3);
   const std::string f0 = ReadFile(OutFile("Email-Me0.txt"));
   const std::string f1 = ReadFile(OutFile("Email-Me1.txt"));
   const std::string f2 = ReadFile(OutFile("Email-Me2.txt"));
@@ -88,7 +88,7 @@ TEST_F(MailingListTest, TheFileCountFollowsTheMaximum) {
     frame().AddListName("list");
     desktop().Select(ID_LISTS_BOX, 0);
     Build();
-    EXPECT_EQ(frame().m_counts.m_nListsCreated, c.files);
+    EXPECT_EQ(frame().View().Counters().m_nListsCreated, c.files);
     EXPECT_EQ(FileExists(OutFile("Email-Me0.txt")), c.files > 0);
     EXPECT_EQ(FileExists(OutFile("Email-Me2.txt")), false);
     if (c.files == 2) {
@@ -108,8 +108,8 @@ TEST_F(MailingListTest, ExclusionMatchesAcrossCaseAndLogsEveryOccurrence) {
   AddList("ex2", "OTHER@HOST.NET");  // already held by ex1
   Choose(0, {1, 2});
   Build();
-  EXPECT_EQ(frame().m_counts.m_nExcludeCount, 2);
-  EXPECT_EQ(frame().m_counts.m_nExcluded, 3);
+  EXPECT_EQ(frame().View().Counters().m_nExcludeCount, 2);
+  EXPECT_EQ(frame().View().Counters().m_nExcluded, 3);
   EXPECT_EQ(ReadFile(OutFile("caught.txt")), "DUP@X.ORG;\r\nOTHER@HOST.NET;\r\nDUP@X.ORG;\r\n");
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "keep@example.org;\r\nlast@host.net");
   EXPECT_EQ(Status(), (std::vector<std::string>{"1 list created: (Email-Me0.txt)", "E-mail Addresses: 2",
@@ -128,7 +128,7 @@ TEST_F(MailingListTest, DuplicatesAreWrittenTwiceAndShortEntriesFollowTheirRules
   Choose(0);
   Build();
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "B@C.DE,\r\nB@C.DE,\r\nXY");
-  EXPECT_EQ(frame().m_counts.m_nAddressCount, 5);
+  EXPECT_EQ(frame().View().Counters().m_nAddressCount, 5);
 }
 
 TEST_F(MailingListTest, NoAtTheOverwritePromptMovesToTheNextFreeNumber) {
@@ -259,7 +259,7 @@ TEST_F(MailingListTest, ACaughtFileThatCannotBeOpenedIsToldOfOnceAndAddressesSti
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("caught.txt")});
   EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "b@host.org");
-  EXPECT_EQ(frame().m_counts.m_nExcluded, 2);
+  EXPECT_EQ(frame().View().Counters().m_nExcluded, 2);
   EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
 }
 
@@ -269,9 +269,9 @@ TEST_F(MailingListTest, TablesThatWouldOverflowKeepTheFirstHundredThousand) {
   Choose(0, {1});
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"The address table is full; 5 addresses were not stored."});
-  EXPECT_EQ(frame().m_counts.m_nAddressCount, 100000);
-  EXPECT_EQ(frame().m_counts.m_nExcludeCount, 100000);
-  EXPECT_EQ(frame().m_counts.m_nListsCreated, 334);
+  EXPECT_EQ(frame().View().Counters().m_nAddressCount, 100000);
+  EXPECT_EQ(frame().View().Counters().m_nExcludeCount, 100000);
+  EXPECT_EQ(frame().View().Counters().m_nListsCreated, 334);
   EXPECT_TRUE(ReadFile(OutFile("Email-Me333.txt")).ends_with("user199999@example.org"));
 }
 

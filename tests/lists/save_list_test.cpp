@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "lists/lists_fixture.h"
+#include "support/options_support.h"
 
 namespace velnor {
 namespace {
@@ -49,8 +50,8 @@ TEST_F(SaveListTest, AScanIsSavedSortedUnderTheProposedNameAndShown) {
   EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"List No. 0"});
   EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), std::vector<std::string>{"List No. 0"});
   EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
-  EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: List No. 0");
-  EXPECT_STREQ(frame().m_szListName, "List No. 0");
+  EXPECT_STREQ(frame().View().StatusLines()[1], "Merged to new list: List No. 0");
+  EXPECT_STREQ(frame().View().ListName(), "List No. 0");
   EXPECT_EQ(frame().View().Busy(), 0);
   EXPECT_FALSE(FileExists(start() / "named"));
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string(4, '\0'));
@@ -65,7 +66,7 @@ TEST_F(SaveListTest, ProposalsSkipTakenNumbersAndTheCounterMovesOn) {
   RecordProposal();
   Save();  // starts at 1: 1, 2 are taken now
   EXPECT_EQ(Proposals(), (std::vector<std::string>{"List No. 2", "List No. 3"}));
-  EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 2);
+  EXPECT_EQ(frame().View().Counters().m_nSaveAsCount, 2);
   EXPECT_EQ(ReadFile(start() / "default.dat"), std::string("\x01\0\0\0", 4));
 }
 
@@ -204,7 +205,7 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_FALSE(std::filesystem::is_regular_file(OutFile("Mine")));
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
     EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
-    EXPECT_STREQ(frame().m_szStatus[1], "Merged to new list: Mine");
+    EXPECT_STREQ(frame().View().StatusLines()[1], "Merged to new list: Mine");
       EXPECT_EQ(frame().View().Busy(), 0);
   }
 }
@@ -222,6 +223,29 @@ TEST(ListExistingListsTest, EveryEligibleFileOfTheOutputFolderIsListedOnce) {
   EXPECT_EQ(items, desktop.Items(ID_EXCLUDE_BOX));
   std::sort(items.begin(), items.end());
   EXPECT_EQ(items, (std::vector<std::string>{"List", "a.txt", "caught.txt", "list", "x.tar.gz"}));
+}
+
+TEST_F(SaveListTest, NewSettingsTakeFileMemoryAndBoxesTogetherOrNotAtAll) {
+  AddList("old", "a@b.cd");
+  test::MakeFolder(start() / "Other");
+  WriteFile(start() / "Other/new", "x@y.zw");
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szOutputFolder, (start() / "Other").c_str());
+  const std::string before = ReadFile(start() / "options.dat");
+  // Settings that cannot be written are not taken either.
+  fs_.fail = [](const std::string& op, const std::string&) { return op == "OpenAtomic"; };
+  EXPECT_FALSE(frame().ApplyOptions(changed));
+  EXPECT_EQ(frame().View().OutputFolder(), Out());
+  EXPECT_EQ(ReadFile(start() / "options.dat"), before);
+  EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"old"});
+  fs_.fail = nullptr;
+  EXPECT_TRUE(frame().ApplyOptions(changed));
+  EXPECT_EQ(frame().View().OutputFolder(), start() / "Other");
+  EXPECT_EQ(ReadFile(start() / "options.dat"), test::RecordBytes(frame().View().Settings()));
+  // The boxes show the lists of the new output folder.
+  EXPECT_EQ(desktop().Items(ID_LISTS_BOX), std::vector<std::string>{"new"});
+  EXPECT_EQ(desktop().Items(ID_EXCLUDE_BOX), std::vector<std::string>{"new"});
+  EXPECT_TRUE(desktop().messages.empty());
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(OpenerTest, AnOpenerThatCannotWriteDefaultDatStillAsks) {
   frame().OnSaveAs();
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(frame().m_counts.m_nSaveAsCount, 1);
+  EXPECT_EQ(frame().View().Counters().m_nSaveAsCount, 1);
   EXPECT_EQ(frame().View().Busy(), 0);
 }
 

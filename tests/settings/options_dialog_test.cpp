@@ -72,10 +72,20 @@ TEST_F(OptionsDialogTest, OpensWithTheFileShownAndTheFocusOnTheName) {
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
-  frame().m_counts.m_nFilesFound = 4;
-  frame().m_counts.m_nUnique = 9;
-  frame().m_counts.m_nFilesProcessed = 2;
-  frame().RequestState(STATE_READY);
+  // A scan saved as a list leaves its figures on show.
+  test::MakeFolder(start() / "in");
+  test::WriteFile(start() / "in/a.txt", "ann@example.de bob@example.org");
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(1023, "Mine");
+    d.Press(1);
+  });
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().Command(ID_CREATE_LIST);
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  ASSERT_EQ(frame().View().FilesFound(), 1);
+  ASSERT_EQ(frame().View().FilesProcessed(), 1);
+  ASSERT_EQ(frame().View().Unique(), 2);
+  before_ = OnDisk();
   RunOptions([](HeadlessDialog& d) {
     d.Type(IDC_OPTIONS_LIST_NAME, "Other");
     d.Press(2);
@@ -83,9 +93,9 @@ TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
   });
   EXPECT_EQ(OnDisk(), before_);
   EXPECT_EQ(frame().View().State(), STATE_PREPARE);
-  EXPECT_EQ(frame().m_counts.m_nFilesFound, 0);
-  EXPECT_EQ(frame().m_counts.m_nUnique, 0);
-  EXPECT_EQ(frame().m_counts.m_nFilesProcessed, 0);
+  EXPECT_EQ(frame().View().FilesFound(), 0);
+  EXPECT_EQ(frame().View().Unique(), 0);
+  EXPECT_EQ(frame().View().FilesProcessed(), 0);
 }
 
 TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
@@ -214,7 +224,7 @@ TEST_F(OptionsDialogTest, YesCreatesTheFolderEvenWhenTheLengthRuleThenRefuses) {
 }
 
 TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
-  const COptionsRecord before = frame().m_options;
+  const COptionsRecord before = frame().View().Settings();
   RunOptions([&](HeadlessDialog& d) {
     std::remove((start() / "options.dat").c_str());
     d.Press(1);
@@ -223,7 +233,7 @@ TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
   EXPECT_STREQ(rec.szScanFolder, before.szScanFolder);
   EXPECT_STREQ(rec.szReserved3, before.szReserved3);
   EXPECT_STREQ(rec.szMailingListName, "Club");  // from the box
-  EXPECT_EQ(OnDisk(), test::RecordBytes(frame().m_options));  // memory and file together
+  EXPECT_EQ(OnDisk(), test::RecordBytes(frame().View().Settings()));  // memory and file together
 }
 
 TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses) {

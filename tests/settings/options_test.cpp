@@ -63,7 +63,7 @@ TEST_F(OptionsTest, AnExistingRecordIsUsedAsItIsAndNotRewritten) {
   WriteFile(start() / "options.dat", RecordBytes(rec));
   Start();
   EXPECT_EQ(ReadFile(start() / "options.dat"), RecordBytes(rec));
-  EXPECT_EQ(std::memcmp(&frame().m_options, &rec, sizeof(rec)), 0);
+  EXPECT_EQ(std::memcmp(&frame().View().Settings(), &rec, sizeof(rec)), 0);
   EXPECT_TRUE(test::FileExists(start() / "out"));
 }
 
@@ -75,14 +75,14 @@ TEST_F(OptionsTest, AShortFileFillsWhatItHasAndFieldsAlwaysEndInside) {
   bytes[204] = 0;
   WriteFile(start() / "options.dat", bytes);
   Start();
-  EXPECT_EQ(std::strlen(frame().m_options.szScanFolder), 199u);
-  EXPECT_STREQ(frame().m_options.szOutputFolder, "/tmp");
-  EXPECT_STREQ(frame().m_options.szMailingListName, "");
+  EXPECT_EQ(std::strlen(frame().View().Settings().szScanFolder), 199u);
+  EXPECT_STREQ(frame().View().Settings().szOutputFolder, "/tmp");
+  EXPECT_STREQ(frame().View().Settings().szMailingListName, "");
   // The numbers it does not reach are the defaults, never a silent 0.
-  EXPECT_EQ(frame().m_options.chSeparator, ',');
-  EXPECT_EQ(frame().m_options.nMaxPerList, 300);
-  EXPECT_EQ(frame().m_options.nMaxLength, 30);
-  EXPECT_EQ(frame().m_options.bCapitals, 0);
+  EXPECT_EQ(frame().View().Settings().chSeparator, ',');
+  EXPECT_EQ(frame().View().Settings().nMaxPerList, 300);
+  EXPECT_EQ(frame().View().Settings().nMaxLength, 30);
+  EXPECT_EQ(frame().View().Settings().bCapitals, 0);
   EXPECT_EQ(ReadFile(start() / "options.dat"), bytes);  // never rewritten by loading
 }
 
@@ -90,8 +90,9 @@ TEST_F(OptionsTest, RewritesKeepTheReservedFields) {
   COptionsRecord rec = HandMadeRecord(start() / "in", start() / "out");
   WriteFile(start() / "options.dat", RecordBytes(rec));
   Start();
-  SetField(frame().m_options.szScanFolder, "/elsewhere");
-  ASSERT_TRUE(frame().WriteOptions());
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szScanFolder, "/elsewhere");
+  ASSERT_TRUE(frame().ApplyOptions(changed));
   SetField(rec.szScanFolder, "/elsewhere");
   EXPECT_EQ(ReadFile(start() / "options.dat"), RecordBytes(rec));
   // Written through a temporary file: nothing else is left beside it.
@@ -100,11 +101,12 @@ TEST_F(OptionsTest, RewritesKeepTheReservedFields) {
 
 TEST_F(OptionsTest, ADeletedFileComesBackWithTheDefaultsAtTheNextLoad) {
   Start();
-  SetField(frame().m_options.szMailingListName, "Changed");
-  ASSERT_TRUE(frame().WriteOptions());
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szMailingListName, "Changed");
+  ASSERT_TRUE(frame().ApplyOptions(changed));
   std::remove((start() / "options.dat").c_str());
   frame().LoadOptions();
-  EXPECT_STREQ(frame().m_options.szMailingListName, "Email-Me");
+  EXPECT_STREQ(frame().View().Settings().szMailingListName, "Email-Me");
   EXPECT_EQ(ReadFile(start() / "options.dat").size(), 1216u);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "support/frame_access.h"
 #include "platform/headless/headless_desktop.h"
 #include "support/temp_folder.h"
 
