@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// options.dat, the folder rules and ChangeFolder.
+// Reading and writing options.dat.
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 
-#include "app/main_frame.h"
 #include "settings/options_io.h"
 
 namespace velnor {
@@ -47,53 +46,5 @@ bool WriteOptionsFile(IFileSystem& fs, const std::string& path, const COptionsRe
   NoteFileFailure(target, errno);
   return false;
 }
-
-void CMainFrame::LoadOptions() {
-  ChangeFolder(m_szStartDir);
-  if (ReadOptionsFile(m_fs, m_szOptionsPath, m_options)) return;
-  ApplyDefaults(m_options, DefaultsKind::kCreation);
-  // A settings file that exists but cannot be read is left alone: writing the
-  // defaults over it would lose the user's settings. The user is told, since
-  // the work now goes on with the defaults.
-  if (m_fs.IsNameTaken(m_szOptionsPath)) {
-    const std::int32_t was_busy = m_bBusy;
-    m_bBusy = 1;
-    ShowMessage("Unable to open " + m_szOptionsPath + "; the default settings are used and it is not replaced.");
-    m_bBusy = was_busy;
-    return;
-  }
-  // A cut default names a folder nobody chose; it is not stored.
-  if (!DefaultFolderTooLong().empty()) return;
-  WriteOptionsFile(m_fs, m_szOptionsPath, m_options);
-}
-
-int CMainFrame::ChangeFolder(const std::string& folder) {
-  const std::string full = SettingsFolder(folder.c_str());
-  if (full.empty() || !m_fs.IsFolder(full)) return -1;
-  m_szCurrentDir = full;
-  return 0;
-}
-
-std::string CMainFrame::Resolve(const std::string& name) const {
-  return IsAbsolutePath(name) ? name : JoinPath(m_szCurrentDir, name);
-}
-
-std::string CMainFrame::SettingsFolder(const char* field) const { return AbsolutePath(m_szStartDir, field); }
-
-bool CMainFrame::RequireOutputFolder() {
-  if (!SettingsFolder(m_options.szOutputFolder).empty()) return true;
-  const std::int32_t was_busy = m_bBusy;
-  m_bBusy = 1;
-  ShowMessage("No folder to save files to is set in " + m_szOptionsPath + ": choose one with Set Options.");
-  m_bBusy = was_busy;
-  return false;
-}
-
-std::string CMainFrame::OutputPath(const std::string& name) const {
-  const std::string folder = SettingsFolder(m_options.szOutputFolder);
-  return folder.empty() ? std::string() : JoinPath(folder, name);
-}
-
-bool CMainFrame::WriteOptions() { return WriteOptionsFile(m_fs, m_szOptionsPath, m_options); }
 
 }  // namespace velnor
