@@ -7,25 +7,12 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "deep/address_report.h"
 #include "lists/address_table.h"
 #include "lists/list_file.h"
 #include "platform/file_system.h"
 
 namespace velnor::cli {
-namespace {
-
-// A CSV field, quoted only when it must be.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-}  // namespace
 
 const char* CExportCommand::Description() const {
   return "Write the addresses of LIST to standard output, one per line, as CSV or as JSON";

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
+#include "cli/cli_runner.h"
 #include "cli/cli_session.h"
-#include "cli/terminal.h"
 #include "settings/options_record.h"
 #include "support/memory_file_system.h"
 #include "support/options_support.h"
@@ -24,11 +23,7 @@ using test::FsOp;
 constexpr const char* kStart = "/w";
 constexpr const char* kScan = "/mail";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::CliResult;
 
 class CliFoldersTest : public ::testing::Test {
  protected:
@@ -48,18 +43,7 @@ class CliFoldersTest : public ::testing::Test {
     const std::string bytes = fs_.FileBytes(Options());
     return std::string(bytes.c_str() + 200);
   }
-  Outcome Cli(std::vector<const char*> argv) {
-    argv.insert(argv.begin(), "velnor-cli");
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
-    Outcome run;
-    run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminal, fs_, kStart);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-  }
+  Outcome Cli(std::vector<const char*> argv) { return test::RunCliOn(fs_, kStart, std::move(argv)); }
 
   test::MemoryFileSystem fs_;
 };

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
-#include "cli/terminal.h"
+#include "cli/cli_runner.h"
 #include "engine/engine.h"
 #include "settings/options_record.h"
 #include "support/memory_file_system.h"
@@ -26,10 +24,7 @@ constexpr const char* kStart = "/w";
 constexpr const char* kScan = "/mail";
 constexpr const char* kOut = "/w/Lists";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
+struct Outcome : test::CliResult {
   std::string list;
   std::string rejected;
 };
@@ -50,19 +45,11 @@ Outcome ScanWith(int jobs, const std::function<void(test::MemoryFileSystem&)>& a
   fs.AddFile(std::string(kStart) + "/options.dat", test::RecordBytes(rec));
   arrange(fs);
   const std::string count = std::to_string(jobs);
-  std::vector<const char*> argv = {"velnor-cli", "scan", "--name", "L", "--jobs", count.c_str()};
+  std::vector<const char*> argv = {"scan", "--name", "L", "--jobs", count.c_str()};
   if (deep != nullptr) argv.push_back(deep);
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
-  Outcome run;
-  run.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminal, fs, kStart);
-  run.out = out.str();
-  run.err = err.str();
-  run.list = fs.FileBytes(std::string(kOut) + "/L");
-  run.rejected = fs.FileBytes(std::string(kOut) + "/rejected.txt");
-  return run;
+  test::CliResult run = test::RunCliOn(fs, kStart, std::move(argv));
+  return Outcome{std::move(run), fs.FileBytes(std::string(kOut) + "/L"),
+                 fs.FileBytes(std::string(kOut) + "/rejected.txt")};
 }
 
 // Files a.txt to d.txt; b.txt is cut by the disk in the middle of its last

@@ -8,11 +8,27 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
+#include "cli/cli_app.h"
+#include "cli/terminal.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
+
+CliResult RunCliOn(IFileSystem& fs, const std::string& start, std::vector<const char*> args) {
+  args.insert(args.begin(), "velnor-cli");
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  CliResult run;
+  run.status = cli::RunCli(static_cast<int>(args.size()), args.data(), out, err, terminal, fs, start);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
 
 CliResult RunVelnorCli(const std::vector<std::string>& args) { return RunVelnorCliIn({}, args); }
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace velnor {
+class IFileSystem;
+}
+
 namespace velnor::test {
 
 struct CliResult {
@@ -22,6 +26,10 @@ CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::
 // caller's current folder alone: safe from several threads at once.
 CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
                          const std::string& stdout_path = {});
+
+// Runs the command line inside this process on fs, in the start folder
+// start, with no terminal: args without the program's name.
+CliResult RunCliOn(IFileSystem& fs, const std::string& start, std::vector<const char*> args);
 
 // Every file below folder with its bytes, by path relative to folder; folders
 // appear with the text "<folder>". Two snapshots compare equal when nothing

@@ -20,22 +20,11 @@ using namespace velnor;
 using velnor::test::AnswerNextMessage;
 using velnor::test::CountNear;
 using velnor::test::GuiProgram;
+using velnor::test::Seen;
+using velnor::test::SeenButtons;
 using velnor::test::WhenModal;
 
 namespace {
-
-QString Seen(QPushButton* button) {
-  if (button == nullptr || !button->isVisible()) return QStringLiteral("absent");
-  return button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
-}
-
-// create cancel folder merge delete mailing rename
-QStringList SeenButtons(QtDesktop& desktop) {
-  QStringList seen;
-  for (int id : {ID_CREATE_LIST, ID_CANCEL, ID_SET_FOLDER, ID_MERGE, ID_DELETE, ID_MAILING_LIST, ID_RENAME})
-    seen << Seen(desktop.button(id));
-  return seen;
-}
 
 const QStringList kBusy = QString::fromLatin1("enabled absent disabled disabled disabled disabled disabled").split(' ');
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -132,6 +133,21 @@ inline int CountNear(const QImage& image, const QRect& area, QColor want, int to
     for (int x = r.left(); x <= r.right(); ++x)
       if (Near(image.pixel(x, y), want, tolerance)) ++n;
   return n;
+}
+
+// What a button looks like to the user: "absent", "enabled" or "disabled".
+inline QString Seen(QPushButton* button) {
+  if (button == nullptr || !button->isVisible()) return QStringLiteral("absent");
+  return button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
+}
+
+// The seven buttons in the order create, cancel, set folder, merge, delete,
+// mailing list, rename.
+inline QStringList SeenButtons(QtDesktop& desktop) {
+  QStringList seen;
+  for (int id : {ID_CREATE_LIST, ID_CANCEL, ID_SET_FOLDER, ID_MERGE, ID_DELETE, ID_MAILING_LIST, ID_RENAME})
+    seen << Seen(desktop.button(id));
+  return seen;
 }
 
 }  // namespace velnor::test

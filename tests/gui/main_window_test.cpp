@@ -17,25 +17,12 @@ using namespace velnor;
 using velnor::test::AnswerNextMessage;
 using velnor::test::CountNear;
 using velnor::test::GuiProgram;
+using velnor::test::Seen;
+using velnor::test::SeenButtons;
 using velnor::test::SeenMessage;
 using velnor::test::WhenModal;
 
 namespace {
-
-// What a button looks like to the user: "absent", "enabled" or "disabled".
-QString Seen(QPushButton* button) {
-  if (button == nullptr || !button->isVisible()) return QStringLiteral("absent");
-  return button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
-}
-
-// The seven buttons in the order create, cancel, set folder, merge, delete,
-// mailing list, rename.
-QStringList SeenButtons(QtDesktop& desktop) {
-  QStringList seen;
-  for (int id : {ID_CREATE_LIST, ID_CANCEL, ID_SET_FOLDER, ID_MERGE, ID_DELETE, ID_MAILING_LIST, ID_RENAME})
-    seen << Seen(desktop.button(id));
-  return seen;
-}
 
 // Three lists in the output folder and a handful of files in the start
 // folder, which is the folder to scan by default.
