@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/main_frame.h"
+#include "deep/decoder_module.h"
 #include "deep/folder_tree.h"
 #include "deep/parallel_decode.h"
 #include "engine/engine.h"
@@ -59,12 +60,34 @@ decode::CDecodeOptions CMainFrame::DecodeOptions() const {
   return options;
 }
 
-void CMainFrame::StartDecodedInput() {
+decode::DecodeFileFunction CMainFrame::Decoders() {
+  if (m_decoders == nullptr) m_decoders = &DecoderModule();
+  return m_decoders->decode_file;
+}
+
+bool CMainFrame::RequireDecoders() {
+  if (!m_deep.any_decoding() || Decoders() != nullptr) return true;
+  const std::int32_t was_busy = m_bBusy;
+  m_bBusy = 1;
+  ShowMessage("Could not load the decoders of documents and mail: " + m_decoders->error);
+  m_bBusy = was_busy;
+  return false;
+}
+
+CDeepScanSettings CMainFrame::DeepScanSettings(int jobs) {
   CDeepScanSettings settings;
-  settings.jobs = 1;
+  settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;
+  // Without decoding each file is one stream of its raw bytes, as the
+  // chunk reader reads it, and the decoders are never loaded.
   settings.decode = DecodeOptions();
+  if (m_deep.any_decoding()) settings.decode_file = Decoders();
   settings.every_meeting = !m_deep.report.empty();
+  return settings;
+}
+
+void CMainFrame::StartDecodedInput() {
+  const CDeepScanSettings settings = DeepScanSettings(1);
   const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_szCurrentDir;
   m_deepStreams.clear();
   m_deepRun = std::make_unique<CDeepScanRun>(m_fs, folder, std::vector<std::string>{m_szStream}, settings);
@@ -123,13 +146,7 @@ std::vector<std::string> CMainFrame::DeepRemainingNames() const {
 void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs,
                                     const std::function<void()>& progress) {
   const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_scan.walk.folder();
-  CDeepScanSettings settings;
-  settings.jobs = jobs;
-  settings.max_length = m_options.nMaxLength;
-  // Without decoding each file is one stream of its raw bytes, as the
-  // chunk reader reads it.
-  settings.decode = DecodeOptions();
-  settings.every_meeting = !m_deep.report.empty();
+  const CDeepScanSettings settings = DeepScanSettings(jobs);
 
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.

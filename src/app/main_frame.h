@@ -19,6 +19,7 @@
 #include "app/work_view.h"
 #include "decode/decode.h"
 #include "deep/address_report.h"
+#include "deep/decoder_module.h"
 #include "deep/deep_settings.h"
 #include "deep/parallel_decode.h"
 #include "engine/scan_state.h"
@@ -408,6 +409,15 @@ class CMainFrame : public IWindowClient {
   void ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs, const std::function<void()>& progress);
   // What the deep switches ask of the decoding layer.
   decode::CDecodeOptions DecodeOptions() const;
+  // The decoders' module, loaded by the first scan that decodes; tests may
+  // hand in one that failed.
+  const CDecoderModule* m_decoders = nullptr;
+  decode::DecodeFileFunction Decoders();
+  // A scan that decodes does not start without its decoders: false, after
+  // a message saying why they could not be loaded.
+  bool RequireDecoders();
+  // The deep scan's settings for `jobs` threads.
+  CDeepScanSettings DeepScanSettings(int jobs);
   // Writes the report of the list just saved; a message when it cannot.
   void WriteReport();
   // The full path of the input file being taken.

@@ -3,6 +3,7 @@
 // bounds of the whole file.
 
 #include "decode/decoder.h"
+#include "decode/raw_stream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -87,23 +88,8 @@ bool CDecoder::Buffer(IByteSource& source, std::string& out) {
 }
 
 void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
-  sink_.BeginStream(route);
   // Raw streams never nest, so one buffer serves them all.
-  raw_piece_.resize(kPieceBytes);
-  for (;;) {
-    // Filled as far as the source gives, so that short reads of a member
-    // do not cut the stream into many small pieces.
-    std::size_t n = 0;
-    while (n < raw_piece_.size()) {
-      const std::size_t r = source.Read(raw_piece_.data() + n, raw_piece_.size() - n);
-      if (r == 0) break;
-      n += r;
-    }
-    if (n == 0) break;
-    sink_.Write(raw_piece_.data(), n);
-    if (n < raw_piece_.size() || Cancelled()) break;
-  }
-  sink_.EndStream();
+  SendRawStream(route, source, sink_, raw_piece_, [this] { return Cancelled(); });
 }
 
 void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big_endian) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "decode/raw_stream.h"
 #include "deep/file_source.h"
 #include "engine/scanner.h"
 
@@ -124,11 +125,22 @@ class CDeepParallel {
   bool every_meeting() const { return settings_.every_meeting; }
 
  private:
+  // A file as the decoders pass on one they do not understand.
+  bool ReadAsItIs(const decode::SourceOpener& open, decode::IStreamSink& sink, std::vector<unsigned char>& piece) {
+    const std::unique_ptr<decode::IByteSource> source = open();
+    if (!source) return false;
+    decode::SendRawStream("", *source, sink, piece, [this] { return stopped(); });
+    return true;
+  }
+
   void Work() {
     CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
     // A run given up ends the file being decoded too, not only the next.
     decode::CDecodeOptions options = settings_.decode;
     options.cancelled = [this] { return stopped(); };
+    const bool decoding =
+        settings_.decode_file != nullptr && (options.documents || options.mail_and_utf16);
+    std::vector<unsigned char> raw_piece;
     for (;;) {
       std::size_t file;
       {
@@ -141,10 +153,9 @@ class CDeepParallel {
       const std::string path = JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
       int read_error = 0;
-      const bool opened = decode::DecodeFile(
-          path,
-          OpenerOf(fs_, path, &read_error),
-          scan, options, path);
+      const decode::SourceOpener open = OpenerOf(fs_, path, &read_error);
+      const bool opened = decoding ? settings_.decode_file(path, open, scan, options, path)
+                                   : ReadAsItIs(open, scan, raw_piece);
       scanner.Reset();
       scan.Send(/*last=*/true, opened, read_error);
     }

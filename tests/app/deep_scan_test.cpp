@@ -11,6 +11,7 @@
 
 #include "engine/engine_fixture.h"
 #include "settings/handoff.h"
+#include "support/frame_access.h"
 
 namespace velnor {
 namespace {
@@ -93,6 +94,34 @@ TEST_F(DeepScanTest, ALargeDecodedFileTakesSeveralSteps) {
   ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
   const std::vector<std::string> stored = Stored();
   EXPECT_NE(std::find(stored.begin(), stored.end(), "LAST.PERSON@EXAMPLE.COM"), stored.end());
+}
+
+// Decoders that cannot be loaded (a broken installation) stop a scan that
+// decodes before it starts, saying why; a scan that decodes nothing never
+// needs them.
+TEST_F(DeepScanTest, AScanThatDecodesDoesNotStartWithoutItsDecoders) {
+  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\ndocuments = 1\n");
+  StartWith(40);
+  const CDecoderModule broken{nullptr, "/nowhere/velnor-decoders.so: cannot open shared object file"};
+  test::CFrameAccess::Decoders(frame()) = &broken;
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().messages.clear();
+  frame().OnCreateNewList();
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text,
+            "Could not load the decoders of documents and mail: "
+            "/nowhere/velnor-decoders.so: cannot open shared object file");
+  EXPECT_EQ(frame().View().State(), STATE_READY);
+  EXPECT_TRUE(desktop().dialogs_shown.empty());  // no Save List As
+  EXPECT_FALSE(FileExists(output_folder() + "/rejected.txt"));
+
+  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\n");
+  frame().OnSetOptions();
+  desktop().dialog_scripts.clear();
+  desktop().messages.clear();
+  Scan("walked");
+  EXPECT_TRUE(desktop().messages.empty());
+  EXPECT_EQ(Stored(), std::vector<std::string>{"TOP.PERSON@EXAMPLE.COM"});  // the gzip file read as it is
 }
 
 // The same corpus scanned step by step and on 1 and 8 threads: the same

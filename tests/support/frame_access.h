@@ -19,6 +19,7 @@ struct CFrameAccess {
   static auto& Chunk(CMainFrame& f) { return f.m_chunk; }
   static auto& ChunkBytes(CMainFrame& f) { return f.m_nChunkBytes; }
   static auto& Scan(CMainFrame& f) { return f.m_scan; }
+  static auto& Decoders(CMainFrame& f) { return f.m_decoders; }
 };
 
 }  // namespace velnor::test
