@@ -60,16 +60,17 @@ decode::CDecodeOptions CMainFrame::DecodeOptions() const {
   return options;
 }
 
-decode::DecodeFileFunction CMainFrame::Decoders() {
+const CDecoderModule& CMainFrame::Decoders() {
   if (m_decoders == nullptr) m_decoders = &DecoderModule();
-  return m_decoders->decode_file;
+  return *m_decoders;
 }
 
 bool CMainFrame::RequireDecoders() {
-  if (!m_deep.any_decoding() || Decoders() != nullptr) return true;
+  std::string why;
+  if (!m_deep.any_decoding() || Decoders().Present(&why)) return true;
   const std::int32_t was_busy = m_bBusy;
   m_bBusy = 1;
-  ShowMessage("Could not load the decoders of documents and mail: " + m_decoders->error);
+  ShowMessage("Could not load the decoders of documents and mail: " + why);
   m_bBusy = was_busy;
   return false;
 }
@@ -79,9 +80,10 @@ CDeepScanSettings CMainFrame::DeepScanSettings(int jobs) {
   settings.jobs = jobs;
   settings.max_length = m_options.nMaxLength;
   // Without decoding each file is one stream of its raw bytes, as the
-  // chunk reader reads it, and the decoders are never loaded.
+  // chunk reader reads it, and the decoders are never loaded; with it, only
+  // a file that needs them loads them.
   settings.decode = DecodeOptions();
-  if (m_deep.any_decoding()) settings.decode_file = Decoders();
+  if (m_deep.any_decoding()) settings.decoders = &Decoders();
   settings.every_meeting = !m_deep.report.empty();
   return settings;
 }

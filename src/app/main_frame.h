@@ -409,12 +409,12 @@ class CMainFrame : public IWindowClient {
   void ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs, const std::function<void()>& progress);
   // What the deep switches ask of the decoding layer.
   decode::CDecodeOptions DecodeOptions() const;
-  // The decoders' module, loaded by the first scan that decodes; tests may
-  // hand in one that failed.
+  // The decoders' module, loaded by the first file that needs it; tests may
+  // hand in another.
   const CDecoderModule* m_decoders = nullptr;
-  decode::DecodeFileFunction Decoders();
-  // A scan that decodes does not start without its decoders: false, after
-  // a message saying why they could not be loaded.
+  const CDecoderModule& Decoders();
+  // A scan that decodes does not start when its decoders' module is not
+  // there: false, after a message saying why.
   bool RequireDecoders();
   // The deep scan's settings for `jobs` threads.
   CDeepScanSettings DeepScanSettings(int jobs);

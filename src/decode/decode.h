@@ -86,5 +86,8 @@ enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, k
 // Looks at up to the first kSniffBytes bytes of a stream called name.
 inline constexpr std::size_t kSniffBytes = 8192;
 Kind SniffKind(const std::string& name, const unsigned char* prefix, std::size_t n);
+// Whether the switches in options have a stream of this kind decoded; one
+// that is not is read as it is.
+bool Decodes(Kind kind, const CDecodeOptions& options);
 
 }  // namespace velnor::decode

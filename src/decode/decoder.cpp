@@ -11,27 +11,6 @@
 
 namespace velnor::decode {
 
-void CPrefixSource::Fill(std::size_t n) {
-  prefix_.resize(n);
-  std::size_t got = 0;
-  while (got < n) {
-    const std::size_t r = inner_.Read(prefix_.data() + got, n - got);
-    if (r == 0) break;
-    got += r;
-  }
-  prefix_.resize(got);
-}
-
-std::size_t CPrefixSource::Read(void* buffer, std::size_t n) {
-  if (taken_ < prefix_.size()) {
-    const std::size_t k = std::min(n, prefix_.size() - taken_);
-    std::memcpy(buffer, prefix_.data() + taken_, k);
-    taken_ += k;
-    return k;
-  }
-  return inner_.Read(buffer, n);
-}
-
 std::string JoinRoute(const std::string& route, const std::string& member) {
   return route.empty() ? member : route + "!" + member;
 }
@@ -88,8 +67,11 @@ bool CDecoder::Buffer(IByteSource& source, std::string& out) {
 }
 
 void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
-  // Raw streams never nest, so one buffer serves them all.
-  SendRawStream(route, source, sink_, raw_piece_, [this] { return Cancelled(); });
+  // Raw streams never nest, so one buffer per thread serves every file it
+  // decodes: a fresh one per file would cost its page faults and, when
+  // freed, a round of every processor.
+  thread_local CPieceBuffer piece;
+  SendRawStream(route, source, sink_, piece.get(), piece.size(), [this] { return Cancelled(); });
 }
 
 void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big_endian) {
@@ -152,11 +134,8 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
 
   const bool container = kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar ||
                          kind == Kind::kPdf || kind == Kind::kMail || kind == Kind::kMbox;
-  const bool wanted = (kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar || kind == Kind::kPdf)
-                          ? options_.documents
-                          : (kind == Kind::kRaw || options_.mail_and_utf16);
-  if (!wanted) kind = Kind::kRaw;
-  if (wanted && container && depth >= options_.max_depth) {
+  if (!Decodes(kind, options_)) kind = Kind::kRaw;
+  if (kind != Kind::kRaw && container && depth >= options_.max_depth) {
     Problem(route, "nested too deep, read as it is");
     kind = Kind::kRaw;
   }

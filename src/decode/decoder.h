@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "decode/decode.h"
+#include "decode/raw_stream.h"
 
 namespace velnor::decode {
 
 // What the readers take from a source at a time, on their stacks.
 inline constexpr std::size_t kReadBytes = 64 * 1024;
-
-// A source whose first bytes were read ahead to sniff it; they come first.
-class CPrefixSource : public IByteSource {
- public:
-  explicit CPrefixSource(IByteSource& inner) : inner_(inner) {}
-  // Reads ahead up to n bytes; fewer only at the stream's end.
-  void Fill(std::size_t n);
-  const unsigned char* prefix() const { return prefix_.data(); }
-  std::size_t prefix_size() const { return prefix_.size(); }
-  std::size_t Read(void* buffer, std::size_t n) override;
-
- private:
-  IByteSource& inner_;
-  std::vector<unsigned char> prefix_;
-  std::size_t taken_ = 0;
-};
 
 // Joins a container's route and a member's name.
 std::string JoinRoute(const std::string& route, const std::string& member);
@@ -91,9 +76,6 @@ class CDecoder {
  private:
   IStreamSink& sink_;
   const CDecodeOptions& options_;
-  // The pieces of a raw stream, read as large as the sink takes them: a file
-  // read as it is costs no more reads than without decoding.
-  std::vector<unsigned char> raw_piece_;
 };
 
 // The text of a bound that stopped a stream.

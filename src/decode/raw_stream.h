@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A stream sent on as it is: the one road a file takes when nothing decodes
-// it, whether the decoders looked at it first or were never loaded.
+// it, whether the decoders looked at it first or were never loaded, and the
+// look at its first bytes that tells which.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,25 +16,76 @@
 
 namespace velnor::decode {
 
+// A source whose first bytes were read ahead to sniff it; they come first.
+class CPrefixSource : public IByteSource {
+ public:
+  explicit CPrefixSource(IByteSource& inner) : inner_(inner) {}
+  // Reads ahead up to n bytes; fewer only at the stream's end.
+  void Fill(std::size_t n) {
+    prefix_.resize(n);
+    std::size_t got = 0;
+    while (got < n) {
+      const std::size_t r = inner_.Read(prefix_.data() + got, n - got);
+      if (r == 0) break;
+      got += r;
+    }
+    prefix_.resize(got);
+  }
+  const unsigned char* prefix() const { return prefix_.data(); }
+  std::size_t prefix_size() const { return prefix_.size(); }
+  std::size_t Read(void* buffer, std::size_t n) override {
+    if (taken_ < prefix_.size()) {
+      const std::size_t k = std::min(n, prefix_.size() - taken_);
+      std::memcpy(buffer, prefix_.data() + taken_, k);
+      taken_ += k;
+      return k;
+    }
+    return inner_.Read(buffer, n);
+  }
+
+ private:
+  IByteSource& inner_;
+  std::vector<unsigned char> prefix_;
+  std::size_t taken_ = 0;
+};
+
+// The buffer a raw stream is read into, aligned like the page cache's pages:
+// the kernel copies a file's pages into such a buffer several times as fast
+// as into one that is not. Taken at the first use.
+class CPieceBuffer {
+ public:
+  static constexpr std::size_t kAlignment = 4096;
+  unsigned char* get() {
+    if (!data_) data_.reset(static_cast<unsigned char*>(::operator new(kPieceBytes, std::align_val_t{kAlignment})));
+    return data_.get();
+  }
+  static constexpr std::size_t size() { return kPieceBytes; }
+
+ private:
+  struct CFree {
+    void operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{kAlignment}); }
+  };
+  std::unique_ptr<unsigned char, CFree> data_;
+};
+
 // Sends source to sink as the stream route, in pieces filled as far as the
 // source gives (so that short reads do not cut it into many small pieces)
-// of at most kPieceBytes. stop() is asked after each full piece: true ends
-// the stream there.
+// of at most `size` bytes, read into `piece`. stop() is asked after each
+// full piece: true ends the stream there.
 template <class Stop>
-void SendRawStream(const std::string& route, IByteSource& source, IStreamSink& sink,
-                   std::vector<unsigned char>& piece, Stop&& stop) {
+void SendRawStream(const std::string& route, IByteSource& source, IStreamSink& sink, unsigned char* piece,
+                   std::size_t size, Stop&& stop) {
   sink.BeginStream(route);
-  piece.resize(kPieceBytes);
   for (;;) {
     std::size_t n = 0;
-    while (n < piece.size()) {
-      const std::size_t r = source.Read(piece.data() + n, piece.size() - n);
+    while (n < size) {
+      const std::size_t r = source.Read(piece + n, size - n);
       if (r == 0) break;
       n += r;
     }
     if (n == 0) break;
-    sink.Write(piece.data(), n);
-    if (n < piece.size() || stop()) break;
+    sink.Write(piece, n);
+    if (n < size || stop()) break;
   }
   sink.EndStream();
 }

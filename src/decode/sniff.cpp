@@ -94,4 +94,19 @@ Kind SniffKind(const std::string& name, const unsigned char* p, std::size_t n) {
   return SniffUtf16(p, n);
 }
 
+bool Decodes(Kind kind, const CDecodeOptions& options) {
+  switch (kind) {
+    case Kind::kRaw: return false;
+    case Kind::kZip:
+    case Kind::kCompressed:
+    case Kind::kTar:
+    case Kind::kPdf: return options.documents;
+    case Kind::kMail:
+    case Kind::kMbox:
+    case Kind::kUtf16LE:
+    case Kind::kUtf16BE: return options.mail_and_utf16;
+  }
+  return false;
+}
+
 }  // namespace velnor::decode

@@ -3,9 +3,11 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <cerrno>
+#include <cstring>
 
 // The build names the module's path relative to the program's folder.
 #ifndef VELNOR_DECODER_MODULE
@@ -23,32 +25,46 @@ std::string DecoderModulePath() {
   return folder + VELNOR_DECODER_MODULE;
 }
 
-CDecoderModule LoadDecoderModuleFrom(const std::string& path) {
-  CDecoderModule module;
-  // RTLD_LOCAL: the decoding libraries' symbols are the module's alone.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = ::dlerror();
-    module.error = why != nullptr ? why : path + ": cannot be loaded";
-    return module;
+bool CDecoderModule::Present(std::string* why) const {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (why != nullptr) *why = path_ + ": " + std::strerror(errno);
+    return false;
   }
-  const auto entry_function =
-      reinterpret_cast<decode::ModuleEntryFunction>(::dlsym(handle, decode::kModuleEntrySymbol));
-  const decode::CModuleEntry* entry = entry_function != nullptr ? entry_function() : nullptr;
-  if (entry == nullptr || entry->version != decode::kModuleVersion ||
-      entry->options_size != sizeof(decode::CDecodeOptions) || entry->decode_file == nullptr) {
-    ::dlclose(handle);
-    module.error = path + ": not the decoders of this program";
-    return module;
+  if (!S_ISREG(st.st_mode)) {
+    if (why != nullptr) *why = path_ + ": not a regular file";
+    return false;
   }
-  module.decode_file = entry->decode_file;
-  return module;
+  return true;
 }
 
+decode::DecodeFileFunction CDecoderModule::Get() const {
+  std::call_once(once_, [this] {
+    // RTLD_LOCAL: the decoding libraries' symbols are the module's alone.
+    void* handle = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = ::dlerror();
+      error_ = why != nullptr ? why : path_ + ": cannot be loaded";
+      return;
+    }
+    const auto entry_function =
+        reinterpret_cast<decode::ModuleEntryFunction>(::dlsym(handle, decode::kModuleEntrySymbol));
+    const decode::CModuleEntry* entry = entry_function != nullptr ? entry_function() : nullptr;
+    if (entry == nullptr || entry->version != decode::kModuleVersion ||
+        entry->options_size != sizeof(decode::CDecodeOptions) || entry->decode_file == nullptr) {
+      ::dlclose(handle);
+      error_ = path_ + ": not the decoders of this program";
+      return;
+    }
+    decode_file_ = entry->decode_file;
+  });
+  return decode_file_;
+}
+
+const std::string& CDecoderModule::error() const { return error_; }
+
 const CDecoderModule& DecoderModule() {
-  static std::once_flag once;
-  static CDecoderModule module;
-  std::call_once(once, [] { module = LoadDecoderModuleFrom(DecoderModulePath()); });
+  static const CDecoderModule module(DecoderModulePath());
   return module;
 }
 

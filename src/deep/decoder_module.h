@@ -5,28 +5,43 @@
 // (lib/<multiarch>/velnor-extractor/), in the build tree as in an
 // installation.
 
+#include <mutex>
 #include <string>
 
 #include "decode/module.h"
 
 namespace velnor {
 
-struct CDecoderModule {
-  // The decoders, or nullptr when the module could not be loaded.
-  decode::DecodeFileFunction decode_file = nullptr;
-  // Why it could not be loaded: the module's path and the reason.
-  std::string error;
+// The decoders' module at one path, loaded by the first scan worker that
+// meets a file which needs it, so that a scan of files that need none never
+// pays for the libraries. Safe from any thread.
+class CDecoderModule {
+ public:
+  explicit CDecoderModule(std::string path) : path_(std::move(path)) {}
+  CDecoderModule(const CDecoderModule&) = delete;
+  CDecoderModule& operator=(const CDecoderModule&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Whether a module can be loaded from the path at all: a regular file is
+  // there. Loads nothing; the reason in *why when not.
+  bool Present(std::string* why) const;
+  // The decoders, loaded at the first call; nullptr when they cannot be,
+  // and error() then says why (the module's path and the reason). A module
+  // loaded stays loaded for the life of the process.
+  decode::DecodeFileFunction Get() const;
+  const std::string& error() const;
+
+ private:
+  std::string path_;
+  mutable std::once_flag once_;
+  mutable decode::DecodeFileFunction decode_file_ = nullptr;
+  mutable std::string error_;
 };
 
 // Where the running program looks for the module.
 std::string DecoderModulePath();
 
-// Loads the module at path. A module loaded stays loaded for the life of
-// the process.
-CDecoderModule LoadDecoderModuleFrom(const std::string& path);
-
-// The module at DecoderModulePath(), loaded by the first call; every later
-// call returns that outcome. Safe from any thread.
+// The module at DecoderModulePath(), one for the process.
 const CDecoderModule& DecoderModule();
 
 }  // namespace velnor

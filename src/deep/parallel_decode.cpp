@@ -126,21 +126,46 @@ class CDeepParallel {
 
  private:
   // A file as the decoders pass on one they do not understand.
-  bool ReadAsItIs(const decode::SourceOpener& open, decode::IStreamSink& sink, std::vector<unsigned char>& piece) {
+  bool ReadAsItIs(const decode::SourceOpener& open, decode::IStreamSink& sink, decode::CPieceBuffer& piece) {
     const std::unique_ptr<decode::IByteSource> source = open();
     if (!source) return false;
-    decode::SendRawStream("", *source, sink, piece, [this] { return stopped(); });
+    decode::SendRawStream("", *source, sink, piece.get(), piece.size(), [this] { return stopped(); });
     return true;
+  }
+
+  // The file at path, decoded when its first bytes say the decoders would
+  // take it, else read as they would pass it on: a folder of plain files
+  // never loads them. Decoders that cannot be loaded are told of for each
+  // file that needed them, and the file is read as it is.
+  bool Decode(const std::string& path, const decode::SourceOpener& open, CFileScan& scan,
+              const decode::CDecodeOptions& options, decode::CPieceBuffer& piece) {
+    {
+      const std::unique_ptr<decode::IByteSource> source = open();
+      if (!source) return false;
+      decode::CPrefixSource prefixed(*source);
+      prefixed.Fill(decode::kSniffBytes);
+      const std::string name = path.substr(path.find_last_of('/') + 1);
+      if (!decode::Decodes(decode::SniffKind(name, prefixed.prefix(), prefixed.prefix_size()), options)) {
+        decode::SendRawStream("", prefixed, scan, piece.get(), piece.size(), [this] { return stopped(); });
+        return true;
+      }
+    }
+    if (const decode::DecodeFileFunction decode_file = settings_.decoders->Get())
+      return decode_file(path, open, scan, options, path);
+    scan.Problem("", "not decoded: " + settings_.decoders->error());
+    return ReadAsItIs(open, scan, piece);
   }
 
   void Work() {
     CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
+    // Written whole now: a memo page first read and later written costs a
+    // round of every processor the workers run on.
+    scanner.memo().TakeAllPages();
     // A run given up ends the file being decoded too, not only the next.
     decode::CDecodeOptions options = settings_.decode;
     options.cancelled = [this] { return stopped(); };
-    const bool decoding =
-        settings_.decode_file != nullptr && (options.documents || options.mail_and_utf16);
-    std::vector<unsigned char> raw_piece;
+    const bool decoding = settings_.decoders != nullptr && (options.documents || options.mail_and_utf16);
+    decode::CPieceBuffer raw_piece;
     for (;;) {
       std::size_t file;
       {
@@ -154,8 +179,7 @@ class CDeepParallel {
       CFileScan scan(*this, scanner, file, name);
       int read_error = 0;
       const decode::SourceOpener open = OpenerOf(fs_, path, &read_error);
-      const bool opened = decoding ? settings_.decode_file(path, open, scan, options, path)
-                                   : ReadAsItIs(open, scan, raw_piece);
+      const bool opened = decoding ? Decode(path, open, scan, options, raw_piece) : ReadAsItIs(open, scan, raw_piece);
       scanner.Reset();
       scan.Send(/*last=*/true, opened, read_error);
     }

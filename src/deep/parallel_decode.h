@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "decode/decode.h"
-#include "decode/module.h"
+#include "deep/decoder_module.h"
 #include "engine/clean_memo.h"
 #include "platform/file_system.h"
 
@@ -47,9 +47,10 @@ struct CDeepScanSettings {
   int jobs = 1;
   int max_length = 30;
   decode::CDecodeOptions decode;
-  // The decoders (decoder_module.h). Without them, or with both decoding
-  // switches off, every file is one stream of its raw bytes.
-  decode::DecodeFileFunction decode_file = nullptr;
+  // The decoders' module, loaded by the first file that needs it. Without
+  // it, or with both decoding switches off, every file is one stream of its
+  // raw bytes.
+  const CDecoderModule* decoders = nullptr;
   std::size_t batch_candidates = 4096;
   // Whether every meeting of a stored address is handed over (a report
   // counts them); otherwise a repeat the worker's memo knows is left out,

@@ -96,21 +96,20 @@ TEST_F(DeepScanTest, ALargeDecodedFileTakesSeveralSteps) {
   EXPECT_NE(std::find(stored.begin(), stored.end(), "LAST.PERSON@EXAMPLE.COM"), stored.end());
 }
 
-// Decoders that cannot be loaded (a broken installation) stop a scan that
-// decodes before it starts, saying why; a scan that decodes nothing never
-// needs them.
+// A decoders' module that is missing (a broken installation) stops a scan
+// that decodes before it starts, saying why; a scan that decodes nothing
+// never needs it.
 TEST_F(DeepScanTest, AScanThatDecodesDoesNotStartWithoutItsDecoders) {
   WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\ndocuments = 1\n");
   StartWith(40);
-  const CDecoderModule broken{nullptr, "/nowhere/velnor-decoders.so: cannot open shared object file"};
-  test::CFrameAccess::Decoders(frame()) = &broken;
+  const CDecoderModule missing(start() / "velnor-decoders.so");
+  test::CFrameAccess::Decoders(frame()) = &missing;
   ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().messages.clear();
   frame().OnCreateNewList();
   ASSERT_EQ(desktop().messages.size(), 1u);
-  EXPECT_EQ(desktop().messages[0].text,
-            "Could not load the decoders of documents and mail: "
-            "/nowhere/velnor-decoders.so: cannot open shared object file");
+  EXPECT_EQ(desktop().messages[0].text, "Could not load the decoders of documents and mail: " + start() /
+                                            "velnor-decoders.so: No such file or directory");
   EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_TRUE(desktop().dialogs_shown.empty());  // no Save List As
   EXPECT_FALSE(FileExists(output_folder() + "/rejected.txt"));
@@ -122,6 +121,22 @@ TEST_F(DeepScanTest, AScanThatDecodesDoesNotStartWithoutItsDecoders) {
   Scan("walked");
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_EQ(Stored(), std::vector<std::string>{"TOP.PERSON@EXAMPLE.COM"});  // the gzip file read as it is
+}
+
+// A module that is there but cannot be loaded is found out by the first
+// file that needs it: each such file is told of and read as it is, and the
+// files that need no decoding are scanned as ever.
+TEST_F(DeepScanTest, DecodersThatFailToLoadLeaveTheirFilesReadAsTheyAre) {
+  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\ndocuments = 1\n");
+  WriteFile(start() / "broken.so", "not a shared object\n");
+  StartWith(40);
+  const CDecoderModule broken(start() / "broken.so");
+  test::CFrameAccess::Decoders(frame()) = &broken;
+  Scan("partly");
+  EXPECT_EQ(Stored(), std::vector<std::string>{"TOP.PERSON@EXAMPLE.COM"});
+  ASSERT_EQ(frame().DecodeProblems().size(), 1u);
+  EXPECT_EQ(frame().DecodeProblems()[0].rfind("sub/notes.txt.gz: not decoded: " + start() / "broken.so", 0), 0u)
+      << frame().DecodeProblems()[0];
 }
 
 // The same corpus scanned step by step and on 1 and 8 threads: the same

@@ -49,28 +49,35 @@ std::string Utf16(const std::string& ascii) {
 
 TEST(DecoderModuleTest, TheModuleBuiltBesideTheProgramDecodes) {
   const CDecoderModule& module = DecoderModule();
-  ASSERT_NE(module.decode_file, nullptr) << module.error;
-  EXPECT_EQ(&DecoderModule(), &module);  // loaded once
+  EXPECT_TRUE(module.Present(nullptr));
+  const decode::DecodeFileFunction decode_file = module.Get();
+  ASSERT_NE(decode_file, nullptr) << module.error();
+  EXPECT_EQ(module.Get(), decode_file);  // loaded once
 
   const std::string wide = Utf16("met wide.person@example.com here");
   CTextSink sink;
   const decode::SourceOpener open = [&] { return std::make_unique<CMemorySource>(wide); };
-  EXPECT_TRUE(module.decode_file("notes.txt", open, sink, decode::CDecodeOptions{}, ""));
+  EXPECT_TRUE(decode_file("notes.txt", open, sink, decode::CDecodeOptions{}, ""));
   EXPECT_EQ(sink.text, "[]met wide.person@example.com here");
 }
 
 TEST(DecoderModuleTest, AMissingOrForeignModuleIsRefusedWithItsPath) {
   test::TempFolder folder;
   const std::string missing = folder.path() + "/velnor-decoders.so";
-  const CDecoderModule none = LoadDecoderModuleFrom(missing);
-  EXPECT_EQ(none.decode_file, nullptr);
-  EXPECT_NE(none.error.find(missing), std::string::npos) << none.error;
+  const CDecoderModule none(missing);
+  std::string why;
+  EXPECT_FALSE(none.Present(&why));
+  EXPECT_EQ(why, missing + ": No such file or directory");
+  EXPECT_EQ(none.Get(), nullptr);
+  EXPECT_NE(none.error().find(missing), std::string::npos) << none.error();
 
+  // There, but no module: only loading it tells.
   const std::string text = folder.path() + "/text.so";
   test::WriteFile(text, "not a shared object\n");
-  const CDecoderModule foreign = LoadDecoderModuleFrom(text);
-  EXPECT_EQ(foreign.decode_file, nullptr);
-  EXPECT_NE(foreign.error.find(text), std::string::npos) << foreign.error;
+  const CDecoderModule foreign(text);
+  EXPECT_TRUE(foreign.Present(nullptr));
+  EXPECT_EQ(foreign.Get(), nullptr);
+  EXPECT_NE(foreign.error().find(text), std::string::npos) << foreign.error();
 }
 
 }  // namespace
