@@ -43,6 +43,18 @@ std::string InnerName(const std::string& name) {
   return name;
 }
 
+// How the zip member just read is compressed, as the library names it in
+// the format's name ("ZIP 6.3 (lzma)"); empty when it does not say.
+std::string ZipMethod(struct archive* a) {
+  const char* format = archive_format_name(a);
+  if (format == nullptr) return {};
+  const std::string text = format;
+  const std::size_t open = text.rfind('(');
+  const std::size_t close = text.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  return text.substr(open + 1, close - open - 1);
+}
+
 // An xz stream decoded here rather than by the archive library, so that the
 // memory its dictionary takes is bounded: a stream that asks for more is
 // reported and not read.
@@ -105,8 +117,11 @@ class CXzSource : public IByteSource {
 // One member's data, stopped as soon as a bound is reached.
 class CMemberSource : public IByteSource {
  public:
-  CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route, const CDecoder::CInnerStream* inner)
-      : a_(a), decoder_(decoder), route_(route), inner_(inner), start_(Compressed()) {}
+  // The member stops, saying limit_text, once it decodes to more than limit.
+  CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route, const CDecoder::CInnerStream* inner,
+                std::uint64_t limit, std::string limit_text)
+      : a_(a), decoder_(decoder), route_(route), inner_(inner), start_(Compressed()), limit_(limit),
+        limit_text_(std::move(limit_text)) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
     if (stopped_ || decoder_.file_stopped) return 0;
@@ -124,8 +139,8 @@ class CMemberSource : public IByteSource {
     decoded_ += got;
     const CDecodeOptions& o = decoder_.options();
     const std::uint64_t read = Compressed() - start_;
-    if (decoded_ > o.max_decoded_bytes) {
-      Stop(SizeLimitText(o.max_decoded_bytes));
+    if (decoded_ > limit_) {
+      Stop(limit_text_);
       return 0;
     }
     if (decoded_ > o.ratio_floor && decoded_ / o.max_ratio > read) {
@@ -162,6 +177,8 @@ class CMemberSource : public IByteSource {
   const std::string& route_;
   const CDecoder::CInnerStream* inner_;
   std::uint64_t start_;
+  std::uint64_t limit_;
+  std::string limit_text_;
   std::uint64_t decoded_ = 0;
   bool stopped_ = false;
   bool fatal_ = false;
@@ -236,7 +253,14 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       continue;
     }
 
-    CMemberSource data(a, *this, member_route, inner);
+    std::uint64_t limit = options_.max_decoded_bytes;
+    std::string limit_text = SizeLimitText(limit);
+    const std::string method = kind == Kind::kZip ? ZipMethod(a) : std::string();
+    if ((method == "lzma" || method == "xz") && options_.max_lzma_member_bytes < limit) {
+      limit = options_.max_lzma_member_bytes;
+      limit_text = "stopped: compressed with " + method + ", decodes to more than " + std::to_string(limit) + " bytes";
+    }
+    CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text));
     DecodeStream(member_route, BaseName(member), data, depth);
     // What the member's reader left is read out here, within the bounds,
     // rather than skipped by the library, which would inflate it unbounded.

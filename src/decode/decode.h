@@ -55,6 +55,10 @@ struct CDecodeOptions {
   // judged once more than ratio_floor bytes came out.
   std::uint64_t max_ratio = 200;
   std::uint64_t ratio_floor = 1 << 20;
+  // Most bytes a zip member compressed with lzma or xz may decode to: the
+  // archive library gives those a dictionary of whatever size their header
+  // asks for, so their memory grows with what they decode.
+  std::uint64_t max_lzma_member_bytes = 64u << 20;
   // Containers inside containers: a file's own container is level 1.
   int max_depth = 3;
   // A nested PDF or mail is read into memory to be parsed; larger ones are

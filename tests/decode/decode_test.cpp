@@ -35,6 +35,7 @@ class CStringSource : public IByteSource {
 struct CRecord {
   std::vector<std::string> routes;  // in the order they came
   std::map<std::string, std::string> text;
+  std::map<std::string, std::string> tail;  // each stream's last bytes, however long it is
   std::vector<std::string> problems;
   std::size_t largest_piece = 0;
 };
@@ -55,6 +56,9 @@ class CRecordingSink : public IStreamSink {
     std::string& t = r_.text[current_];
     // Enough to look at, never the whole of a bomb.
     if (t.size() < (1u << 20)) t.append(reinterpret_cast<const char*>(bytes), n);
+    std::string& tail = r_.tail[current_];
+    tail.append(reinterpret_cast<const char*>(bytes), n);
+    if (tail.size() > 64) tail.erase(0, tail.size() - 64);
   }
   void EndStream() override {
     EXPECT_TRUE(open_);
@@ -285,6 +289,32 @@ TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
   r = DecodeBytes("bomb.zip", bomb, sized);
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0], "zeros.txt: stopped: decodes to more than 10485760 bytes");
+}
+
+// The archive library decodes a zip member compressed with lzma with a
+// dictionary as large as the member asks for, so such a member has a
+// tighter bound of its own; members compressed otherwise keep the common one.
+TEST(Decode, ALzmaMemberOfAZipStopsAtItsOwnBound) {
+  test::TempFolder folder;
+  const std::string command = "python3 -c \"import base64, os, zipfile\nfor name, method in (('lzma.zip', "
+                              "zipfile.ZIP_LZMA), ('deflate.zip', zipfile.ZIP_DEFLATED)):\n with zipfile.ZipFile('" +
+                              folder.path() + "/' + name, 'w', method) as z:\n  z.writestr('a.txt', "
+                              "base64.encodebytes(os.urandom(3 << 19)) + b' last.person@example.com')\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  CDecodeOptions tight = Options();
+  tight.max_lzma_member_bytes = 1u << 20;
+
+  CRecord r = DecodeBytes("lzma.zip", test::ReadFile(folder / "lzma.zip"), tight);
+  EXPECT_EQ(r.problems, std::vector<std::string>{"a.txt: stopped: compressed with lzma, decodes to more than 1048576 bytes"});
+  EXPECT_EQ(r.tail.at("a.txt").find("last.person@example.com"), std::string::npos);
+
+  r = DecodeBytes("deflate.zip", test::ReadFile(folder / "deflate.zip"), tight);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_NE(r.tail.at("a.txt").find("last.person@example.com"), std::string::npos);
+
+  r = DecodeBytes("lzma.zip", test::ReadFile(folder / "lzma.zip"));  // 2 MB is inside the default bound
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_NE(r.tail.at("a.txt").find("last.person@example.com"), std::string::npos);
 }
 
 TEST(Decode, NestingIsBoundedAndTheDeepestIsReadAsItIs) {
