@@ -23,8 +23,8 @@ bool CExtractorApp::InitInstance() {
   // Only the one run of this folder works here now: what an earlier, killed
   // run left behind can go. (Only files of the disk are swept: a file system
   // in memory has none.)
-  RemoveStaleTemporaryFiles(m_frame->View().StartFolder());
-  RemoveStaleTemporaryFiles(m_frame->View().OutputFolder());
+  m_fs.RemoveStaleTemporaryFiles(m_frame->View().StartFolder());
+  m_fs.RemoveStaleTemporaryFiles(m_frame->View().OutputFolder());
   m_desktop.ShowMainWindow();
   m_desktop.SetDialogColors(kDialogBackground, kDialogText);
   return true;

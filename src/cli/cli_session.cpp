@@ -51,8 +51,8 @@ bool CCliSession::Construct() {
   // Only the one run of this folder works here now: what an earlier, killed
   // run left behind can go. (Only files of the disk are swept: a file system
   // in memory has none.)
-  RemoveStaleTemporaryFiles(start_folder_);
-  RemoveStaleTemporaryFiles(frame_->View().OutputFolder());
+  fs_.RemoveStaleTemporaryFiles(start_folder_);
+  fs_.RemoveStaleTemporaryFiles(frame_->View().OutputFolder());
   return true;
 }
 

@@ -27,6 +27,7 @@ class CWriteRecorder final : public IFileSystem {
   bool IsNameTaken(const std::string& path) override { return inner_.IsNameTaken(path); }
   bool IsRegularFile(const std::string& path) override { return inner_.IsRegularFile(path); }
   std::string WriteTarget(const std::string& path) override { return inner_.WriteTarget(path); }
+  void RemoveStaleTemporaryFiles(const std::string& folder) override { inner_.RemoveStaleTemporaryFiles(folder); }
   std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override {
     return inner_.FindFirst(folder, first);
   }

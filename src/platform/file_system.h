@@ -94,15 +94,15 @@ class IFileSystem {
   // exists at path by then: it never replaces anything. Close() fails with
   // Error() EEXIST when the name was taken meanwhile.
   virtual std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) = 0;
+  // Removes the temporary files of atomic writes that a killed run left in
+  // folder when they are older than a day (younger ones may be another run's
+  // work in progress). Only the named fallback of a file system on disk
+  // leaves any.
+  virtual void RemoveStaleTemporaryFiles(const std::string& folder) { static_cast<void>(folder); }
 };
 
 // The real file system of this machine (POSIX).
 IFileSystem& RealFileSystem();
-
-// Removes the temporary files of atomic writes that a killed run left in
-// folder when they are older than a day (younger ones may be another run's
-// work in progress). Only the named fallback leaves any.
-void RemoveStaleTemporaryFiles(const std::string& folder);
 
 // The process's current folder, asked once by the programs at start-up: it is
 // the start folder. Empty when it cannot be told.

@@ -102,7 +102,7 @@ TEST(HostileFileSystem, TemporaryFilesOlderThanADayAreSwept) {
   const timeval old_times[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
   for (const char* name : {".velnor%AbC123", ".velnor%toolongname", "list"})
     ASSERT_EQ(::utimes((dir / name).c_str(), old_times), 0);
-  RemoveStaleTemporaryFiles(dir.path());
+  RealFileSystem().RemoveStaleTemporaryFiles(dir.path());
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{".velnor%toolongname", ".velnor%young1", "list"}));
 }
 

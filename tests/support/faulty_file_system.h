@@ -31,6 +31,7 @@ class FaultyFileSystem final : public IFileSystem {
   bool IsNameTaken(const std::string& path) override { return real_.IsNameTaken(path); }
   bool IsRegularFile(const std::string& path) override { return real_.IsRegularFile(path); }
   std::string WriteTarget(const std::string& path) override { return real_.WriteTarget(path); }
+  void RemoveStaleTemporaryFiles(const std::string& folder) override { real_.RemoveStaleTemporaryFiles(folder); }
   std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override {
     return real_.FindFirst(folder, first);
   }
