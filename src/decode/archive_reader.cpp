@@ -7,8 +7,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <lzma.h>
+#include <zlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "decode/decoder.h"
@@ -114,6 +116,71 @@ class CXzSource : public IByteSource {
   bool input_ended_ = false;
 };
 
+// A gzip stream (its members one after the other) decoded here rather than
+// by the archive library, which drops what it had decoded of the block
+// where a cut-short stream ends: everything before the cut is kept.
+class CGzipSource : public IByteSource {
+ public:
+  CGzipSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
+      : inner_(inner), decoder_(decoder), route_(route) {
+    ok_ = inflateInit2(&z_, 16 + MAX_WBITS) == Z_OK;
+  }
+  ~CGzipSource() override {
+    if (ok_) inflateEnd(&z_);
+  }
+  CGzipSource(const CGzipSource&) = delete;
+  CGzipSource& operator=(const CGzipSource&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    if (!ok_ || ended_) return 0;
+    const uInt room = static_cast<uInt>(std::min<std::size_t>(n, 1u << 30));
+    z_.next_out = static_cast<Bytef*>(buffer);
+    z_.avail_out = room;
+    while (z_.avail_out == room && !ended_) {
+      if (z_.avail_in == 0) {
+        const std::size_t got = inner_.Read(in_, sizeof(in_));
+        state_.consumed += got;
+        z_.next_in = in_;
+        z_.avail_in = static_cast<uInt>(got);
+        if (got == 0) {
+          // The end of the input: clean only between members.
+          if (in_member_) Fail("damaged (truncated gzip input)");
+          ended_ = true;
+          break;
+        }
+      }
+      const int r = inflate(&z_, Z_NO_FLUSH);
+      in_member_ = true;
+      if (r == Z_STREAM_END) {
+        // Another member may follow, as when gzip files are joined.
+        in_member_ = false;
+        if (inflateReset(&z_) != Z_OK) ended_ = true;
+      } else if (r != Z_OK && r != Z_BUF_ERROR) {
+        Fail("damaged (gzip data)");
+      }
+    }
+    return room - z_.avail_out;
+  }
+  const CDecoder::CInnerStream& state() const { return state_; }
+
+ private:
+  void Fail(const char* text) {
+    ended_ = true;
+    state_.failed = true;
+    decoder_.Problem(route_, text);
+  }
+
+  IByteSource& inner_;
+  CDecoder& decoder_;
+  const std::string& route_;
+  z_stream z_{};
+  Bytef in_[kReadBytes];
+  CDecoder::CInnerStream state_;
+  bool ok_ = false;
+  bool ended_ = false;
+  bool in_member_ = false;
+};
+
 // One member's data, stopped as soon as a bound is reached.
 class CMemberSource : public IByteSource {
  public:
@@ -124,6 +191,23 @@ class CMemberSource : public IByteSource {
         limit_text_(std::move(limit_text)) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t got = ReadData(buffer, n);
+    as_inner_.consumed = Compressed();
+    as_inner_.failed = stopped_ || (inner_ != nullptr && inner_->failed);
+    return got;
+  }
+
+  // The data ended by a bound or an error, not at its end.
+  bool stopped() const { return stopped_; }
+  bool fatal() const { return fatal_; }
+  bool limited() const { return limited_; }
+  // This member as the stream a tar inside it is read from: its compressed
+  // bytes so far, and whether it or the stream below it failed or stopped
+  // (which has been reported).
+  const CDecoder::CInnerStream& as_inner() const { return as_inner_; }
+
+ private:
+  std::size_t ReadData(void* buffer, std::size_t n) {
     if (stopped_ || decoder_.file_stopped) return 0;
     la_ssize_t r;
     do {
@@ -132,7 +216,9 @@ class CMemberSource : public IByteSource {
     if (r < 0) {
       fatal_ = r == ARCHIVE_FATAL;
       stopped_ = true;
-      decoder_.Problem(route_, ErrorText(a_));
+      // A stream decoded before the library that failed was reported: the
+      // library only saw it end early.
+      if (inner_ == nullptr || !inner_->failed) decoder_.Problem(route_, ErrorText(a_));
       return 0;
     }
     const auto got = static_cast<std::size_t>(r);
@@ -154,12 +240,6 @@ class CMemberSource : public IByteSource {
     return got;
   }
 
-  // The data ended by a bound or an error, not at its end.
-  bool stopped() const { return stopped_; }
-  bool fatal() const { return fatal_; }
-  bool limited() const { return limited_; }
-
- private:
   void Stop(const std::string& text) {
     stopped_ = true;
     limited_ = true;
@@ -183,6 +263,7 @@ class CMemberSource : public IByteSource {
   bool stopped_ = false;
   bool fatal_ = false;
   bool limited_ = false;
+  CDecoder::CInnerStream as_inner_;
 };
 
 }  // namespace
@@ -200,6 +281,10 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       // A stream that could not be decoded was reported, and is no text.
       return ReadArchive(route, name, xz, depth, kind, &xz.state()) || xz.state().failed;
     }
+    if (head != nullptr && head[0] == 0x1f && head[1] == 0x8b) {
+      CGzipSource gz(source, *this, route);
+      return ReadArchive(route, name, gz, depth, kind, &gz.state()) || gz.state().failed;
+    }
   }
   struct archive* a = archive_read_new();
   if (a == nullptr) return false;
@@ -207,10 +292,14 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   archive_read_support_filter_bzip2(a);
   if (kind == Kind::kZip) {
     archive_read_support_format_zip_streamable(a);
+  } else if (kind == Kind::kCompressed) {
+    // The one stream it holds; whether that is a tar is told below from its
+    // first bytes, since the library takes a stream that begins with a block
+    // of zeros for an empty tar.
+    archive_read_support_format_raw(a);
   } else {
     archive_read_support_format_tar(a);
     archive_read_support_format_gnutar(a);
-    if (kind == Kind::kCompressed) archive_read_support_format_raw(a);
   }
   auto input = std::make_unique<CArchiveInput>();
   input->source = &source;
@@ -261,7 +350,18 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       limit_text = "stopped: compressed with " + method + ", decodes to more than " + std::to_string(limit) + " bytes";
     }
     CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text));
-    DecodeStream(member_route, BaseName(member), data, depth);
+    if (kind == Kind::kCompressed) {
+      // A compressed tar is read as the file's own archive, its members
+      // named as in a plain tar; anything else is the one member.
+      CPrefixSource peeked(data);
+      peeked.Fill(kSniffBytes);
+      if (SniffKind(member, peeked.prefix(), peeked.prefix_size()) == Kind::kTar && options_.documents)
+        ReadArchive(route, name, peeked, depth, Kind::kTar, &data.as_inner());
+      else
+        DecodeStream(member_route, BaseName(member), peeked, depth);
+    } else {
+      DecodeStream(member_route, BaseName(member), data, depth);
+    }
     // What the member's reader left is read out here, within the bounds,
     // rather than skipped by the library, which would inflate it unbounded.
     rest.resize(kReadBytes);

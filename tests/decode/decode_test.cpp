@@ -190,6 +190,40 @@ TEST_F(DecodeFixtures, BrokenContainersAreReportedOnceAndTheRestIsRead) {
   EXPECT_EQ(damaged.problems[0].rfind("bad.txt: damaged", 0), 0u) << damaged.problems[0];
 }
 
+// A gzip stream cut short keeps all it held before the cut, even inside the
+// block of the cut (a tar.gz cut in its first 64 KB still yields its first
+// member's beginning), and is told of once, not again by the tar reader;
+// joined streams are one; a tar is told by its header, not by a block of
+// zeros.
+TEST(Decode, GzipStreamsAreReadToTheLastByteThatCanBeHad) {
+  test::TempFolder folder;
+  const std::string command = "python3 -c \"import gzip, io, os, tarfile\ndata = b'tar.person@example.com ' + "
+                              "os.urandom(100000)\nbuffer = io.BytesIO()\nwith tarfile.open(fileobj=buffer, mode='w:gz') "
+                              "as t:\n info = tarfile.TarInfo('t.txt')\n info.size = len(data)\n t.addfile(info, "
+                              "io.BytesIO(data))\npacked = buffer.getvalue()\nopen('" + folder.path() +
+                              "/cut.tar.gz', 'wb').write(packed[:len(packed) // 2])\nwhole = gzip.compress(b'one "
+                              "one.person@example.com ', mtime=0) + gzip.compress(b'two two.person@example.com', mtime=0)"
+                              "\nopen('" + folder.path() + "/joined.txt.gz', 'wb').write(whole)\nopen('" +
+                              folder.path() + "/zeros.bin.gz', 'wb').write(gzip.compress(bytes(4096) + "
+                              "b'after.zeros@example.com', mtime=0))\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  CRecord r = DecodeBytes("cut.tar.gz", test::ReadFile(folder / "cut.tar.gz"));
+  EXPECT_EQ(r.problems, std::vector<std::string>{": damaged (truncated gzip input)"});
+  ASSERT_EQ(r.text.count("t.txt"), 1u);
+  EXPECT_EQ(r.text.at("t.txt").rfind("tar.person@example.com", 0), 0u);
+
+  // gzip files joined one after the other are one stream.
+  r = DecodeBytes("joined.txt.gz", test::ReadFile(folder / "joined.txt.gz"));
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.text.at("joined.txt"), "one one.person@example.com two two.person@example.com");
+
+  // What begins with a block of zeros is no empty tar.
+  r = DecodeBytes("zeros.bin.gz", test::ReadFile(folder / "zeros.bin.gz"));
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.text.at("zeros.bin"), std::string(4096, '\0') + "after.zeros@example.com");
+}
+
 TEST(Decode, AFileThatOnlyLooksLikeAContainerIsReadRaw) {
   // Begins like a PDF document and is none: reported, then read as it is.
   const std::string bytes = "%PDF-1.4 not really anna@example.com";
