@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <lzma.h>
+#include <bzlib.h>
 #include <zlib.h>
 #include <strings.h>
 
@@ -116,55 +117,60 @@ class CXzSource : public IByteSource {
   bool input_ended_ = false;
 };
 
-// A gzip stream (its members one after the other) decoded here rather than
-// by the archive library, which drops what it had decoded of the block
-// where a cut-short stream ends: everything before the cut is kept.
-class CGzipSource : public IByteSource {
+// A gzip or bzip2 stream (its members one after the other, as when files
+// are joined) decoded here rather than by the archive library, which drops
+// what it had decoded of the block where a cut-short stream ends: here
+// everything before the cut is kept. The formats differ only in their
+// library's calls.
+class CJoinedStreamSource : public IByteSource {
  public:
-  CGzipSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
-      : inner_(inner), decoder_(decoder), route_(route) {
-    ok_ = inflateInit2(&z_, 16 + MAX_WBITS) == Z_OK;
-  }
-  ~CGzipSource() override {
-    if (ok_) inflateEnd(&z_);
-  }
-  CGzipSource(const CGzipSource&) = delete;
-  CGzipSource& operator=(const CGzipSource&) = delete;
+  CJoinedStreamSource(IByteSource& inner, CDecoder& decoder, const std::string& route, const char* format)
+      : inner_(inner), decoder_(decoder), route_(route), format_(format) {}
+  CJoinedStreamSource(const CJoinedStreamSource&) = delete;
+  CJoinedStreamSource& operator=(const CJoinedStreamSource&) = delete;
 
   std::size_t Read(void* buffer, std::size_t n) override {
     if (!ok_ || ended_) return 0;
-    const uInt room = static_cast<uInt>(std::min<std::size_t>(n, 1u << 30));
-    z_.next_out = static_cast<Bytef*>(buffer);
-    z_.avail_out = room;
-    while (z_.avail_out == room && !ended_) {
-      if (z_.avail_in == 0) {
-        const std::size_t got = inner_.Read(in_, sizeof(in_));
-        state_.consumed += got;
-        z_.next_in = in_;
-        z_.avail_in = static_cast<uInt>(got);
-        if (got == 0) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    // The libraries count in unsigned int.
+    std::size_t room = std::min<std::size_t>(n, 1u << 30);
+    const std::size_t asked = room;
+    while (room == asked && !ended_) {
+      if (in_left_ == 0) {
+        in_left_ = inner_.Read(in_, sizeof(in_));
+        in_next_ = in_;
+        state_.consumed += in_left_;
+        if (in_left_ == 0) {
           // The end of the input: clean only between members.
-          if (in_member_) Fail("damaged (truncated gzip input)");
+          if (in_member_) Fail(std::string("damaged (truncated ") + format_ + " input)");
           ended_ = true;
           break;
         }
       }
-      const int r = inflate(&z_, Z_NO_FLUSH);
       in_member_ = true;
-      if (r == Z_STREAM_END) {
-        // Another member may follow, as when gzip files are joined.
-        in_member_ = false;
-        if (inflateReset(&z_) != Z_OK) ended_ = true;
-      } else if (r != Z_OK && r != Z_BUF_ERROR) {
-        Fail("damaged (gzip data)");
+      switch (Decode(in_next_, in_left_, out, room)) {
+        case Step::kGoOn: break;
+        case Step::kMemberEnd:
+          in_member_ = false;
+          if (!Restart()) ended_ = true;
+          break;
+        case Step::kDamaged: Fail(std::string("damaged (") + format_ + " data)"); break;
       }
     }
-    return room - z_.avail_out;
+    return asked - room;
   }
   const CDecoder::CInnerStream& state() const { return state_; }
 
+ protected:
+  enum class Step { kGoOn, kMemberEnd, kDamaged };
+  // Decodes from in into out, moving both on.
+  virtual Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) = 0;
+  // Makes ready for a member that may follow; false when it cannot be.
+  virtual bool Restart() = 0;
+  bool ok_ = false;  // set by the format once its library is ready
+
  private:
-  void Fail(const char* text) {
+  void Fail(const std::string& text) {
     ended_ = true;
     state_.failed = true;
     decoder_.Problem(route_, text);
@@ -173,12 +179,76 @@ class CGzipSource : public IByteSource {
   IByteSource& inner_;
   CDecoder& decoder_;
   const std::string& route_;
-  z_stream z_{};
-  Bytef in_[kReadBytes];
+  const char* format_;
+  unsigned char in_[kReadBytes];
+  const unsigned char* in_next_ = in_;
+  std::size_t in_left_ = 0;
   CDecoder::CInnerStream state_;
-  bool ok_ = false;
   bool ended_ = false;
   bool in_member_ = false;
+};
+
+class CGzipSource final : public CJoinedStreamSource {
+ public:
+  CGzipSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
+      : CJoinedStreamSource(inner, decoder, route, "gzip") {
+    ok_ = inflateInit2(&z_, 16 + MAX_WBITS) == Z_OK;
+  }
+  ~CGzipSource() override {
+    if (ok_) inflateEnd(&z_);
+  }
+
+ private:
+  Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) override {
+    z_.next_in = const_cast<Bytef*>(in);
+    z_.avail_in = static_cast<uInt>(in_left);
+    z_.next_out = out;
+    z_.avail_out = static_cast<uInt>(out_left);
+    const int r = inflate(&z_, Z_NO_FLUSH);
+    in = z_.next_in;
+    in_left = z_.avail_in;
+    out = z_.next_out;
+    out_left = z_.avail_out;
+    if (r == Z_STREAM_END) return Step::kMemberEnd;
+    return r == Z_OK || r == Z_BUF_ERROR ? Step::kGoOn : Step::kDamaged;
+  }
+  bool Restart() override { return inflateReset(&z_) == Z_OK; }
+
+  z_stream z_{};
+};
+
+class CBzip2Source final : public CJoinedStreamSource {
+ public:
+  CBzip2Source(IByteSource& inner, CDecoder& decoder, const std::string& route)
+      : CJoinedStreamSource(inner, decoder, route, "bzip2") {
+    ok_ = BZ2_bzDecompressInit(&z_, 0, 0) == BZ_OK;
+  }
+  ~CBzip2Source() override {
+    if (ok_) BZ2_bzDecompressEnd(&z_);
+  }
+
+ private:
+  Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) override {
+    z_.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
+    z_.avail_in = static_cast<unsigned int>(in_left);
+    z_.next_out = reinterpret_cast<char*>(out);
+    z_.avail_out = static_cast<unsigned int>(out_left);
+    const int r = BZ2_bzDecompress(&z_);
+    in = reinterpret_cast<const unsigned char*>(z_.next_in);
+    in_left = z_.avail_in;
+    out = reinterpret_cast<unsigned char*>(z_.next_out);
+    out_left = z_.avail_out;
+    if (r == BZ_STREAM_END) return Step::kMemberEnd;
+    return r == BZ_OK ? Step::kGoOn : Step::kDamaged;
+  }
+  bool Restart() override {
+    BZ2_bzDecompressEnd(&z_);
+    z_ = bz_stream{};
+    ok_ = BZ2_bzDecompressInit(&z_, 0, 0) == BZ_OK;
+    return ok_;
+  }
+
+  bz_stream z_{};
 };
 
 // One member's data, stopped as soon as a bound is reached.
@@ -284,6 +354,10 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     if (head != nullptr && head[0] == 0x1f && head[1] == 0x8b) {
       CGzipSource gz(source, *this, route);
       return ReadArchive(route, name, gz, depth, kind, &gz.state()) || gz.state().failed;
+    }
+    if (head != nullptr && head[0] == 'B' && head[1] == 'Z' && head[2] == 'h') {
+      CBzip2Source bz(source, *this, route);
+      return ReadArchive(route, name, bz, depth, kind, &bz.state()) || bz.state().failed;
     }
   }
   struct archive* a = archive_read_new();

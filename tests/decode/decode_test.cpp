@@ -190,12 +190,11 @@ TEST_F(DecodeFixtures, BrokenContainersAreReportedOnceAndTheRestIsRead) {
   EXPECT_EQ(damaged.problems[0].rfind("bad.txt: damaged", 0), 0u) << damaged.problems[0];
 }
 
-// A gzip stream cut short keeps all it held before the cut, even inside the
-// block of the cut (a tar.gz cut in its first 64 KB still yields its first
-// member's beginning), and is told of once, not again by the tar reader;
-// joined streams are one; a tar is told by its header, not by a block of
-// zeros.
-TEST(Decode, GzipStreamsAreReadToTheLastByteThatCanBeHad) {
+// A compressed stream cut short keeps all it held before the cut (a tar.gz
+// cut in its first 64 KB still yields its first member's beginning), and is
+// told of once, not again by the tar reader; joined streams are one; a tar
+// is told by its header, not by a block of zeros.
+TEST(Decode, CompressedStreamsAreReadToTheLastByteThatCanBeHad) {
   test::TempFolder folder;
   const std::string command = "python3 -c \"import gzip, io, os, tarfile\ndata = b'tar.person@example.com ' + "
                               "os.urandom(100000)\nbuffer = io.BytesIO()\nwith tarfile.open(fileobj=buffer, mode='w:gz') "
@@ -205,7 +204,9 @@ TEST(Decode, GzipStreamsAreReadToTheLastByteThatCanBeHad) {
                               "one.person@example.com ', mtime=0) + gzip.compress(b'two two.person@example.com', mtime=0)"
                               "\nopen('" + folder.path() + "/joined.txt.gz', 'wb').write(whole)\nopen('" +
                               folder.path() + "/zeros.bin.gz', 'wb').write(gzip.compress(bytes(4096) + "
-                              "b'after.zeros@example.com', mtime=0))\"";
+                              "b'after.zeros@example.com', mtime=0))\nimport base64, bz2\nblocks = bz2.compress(b'bz."
+                              "first@example.com ' + base64.encodebytes(os.urandom(300000)), 1)\nopen('" +
+                              folder.path() + "/cut.txt.bz2', 'wb').write(blocks[:len(blocks) * 2 // 3])\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
   CRecord r = DecodeBytes("cut.tar.gz", test::ReadFile(folder / "cut.tar.gz"));
@@ -222,6 +223,11 @@ TEST(Decode, GzipStreamsAreReadToTheLastByteThatCanBeHad) {
   r = DecodeBytes("zeros.bin.gz", test::ReadFile(folder / "zeros.bin.gz"));
   EXPECT_TRUE(r.problems.empty());
   EXPECT_EQ(r.text.at("zeros.bin"), std::string(4096, '\0') + "after.zeros@example.com");
+
+  // bzip2 the same, to the last whole block before the cut.
+  r = DecodeBytes("cut.txt.bz2", test::ReadFile(folder / "cut.txt.bz2"));
+  EXPECT_EQ(r.problems, std::vector<std::string>{": damaged (truncated bzip2 input)"});
+  EXPECT_EQ(r.text.at("cut.txt").rfind("bz.first@example.com", 0), 0u);
 }
 
 TEST(Decode, AFileThatOnlyLooksLikeAContainerIsReadRaw) {
