@@ -93,5 +93,7 @@ Kind SniffKind(const std::string& name, const unsigned char* prefix, std::size_t
 // Whether the switches in options have a stream of this kind decoded; one
 // that is not is read as it is.
 bool Decodes(Kind kind, const CDecodeOptions& options);
+// The last part of a slash-separated path: the name a stream is sniffed by.
+std::string BaseName(const std::string& path);
 
 }  // namespace velnor::decode

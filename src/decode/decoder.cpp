@@ -15,11 +15,6 @@ std::string JoinRoute(const std::string& route, const std::string& member) {
   return route.empty() ? member : route + "!" + member;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string SizeLimitText(std::uint64_t limit) {
   return "stopped: decodes to more than " + std::to_string(limit) + " bytes";
 }

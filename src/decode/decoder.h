@@ -18,8 +18,6 @@ inline constexpr std::size_t kReadBytes = 64 * 1024;
 
 // Joins a container's route and a member's name.
 std::string JoinRoute(const std::string& route, const std::string& member);
-// The last part of a slash-separated path.
-std::string BaseName(const std::string& path);
 
 class CDecoder {
  public:

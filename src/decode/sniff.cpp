@@ -109,4 +109,9 @@ bool Decodes(Kind kind, const CDecodeOptions& options) {
   return false;
 }
 
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace velnor::decode

@@ -144,8 +144,8 @@ class CDeepParallel {
       if (!source) return false;
       decode::CPrefixSource prefixed(*source);
       prefixed.Fill(decode::kSniffBytes);
-      const std::string name = path.substr(path.find_last_of('/') + 1);
-      if (!decode::Decodes(decode::SniffKind(name, prefixed.prefix(), prefixed.prefix_size()), options)) {
+      const decode::Kind kind = decode::SniffKind(decode::BaseName(path), prefixed.prefix(), prefixed.prefix_size());
+      if (!decode::Decodes(kind, options)) {
         decode::SendRawStream("", prefixed, scan, piece.get(), piece.size(), [this] { return stopped(); });
         return true;
       }

@@ -361,22 +361,6 @@ mode_t CurrentUmask() {
 
 class PosixFileSystem final : public IFileSystem {
  public:
-  void RemoveStaleTemporaryFiles(const std::string& folder) override {
-    if (folder.empty()) return;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const std::size_t prefix = std::strlen(kTemporaryPrefix);
-    const time_t day_ago = ::time(nullptr) - 24 * 60 * 60;
-    while (const dirent* d = ::readdir(dir)) {
-      // Exactly the names the fallback makes: the prefix and six more.
-      if (std::strncmp(d->d_name, kTemporaryPrefix, prefix) != 0 || std::strlen(d->d_name) != prefix + 6) continue;
-      struct stat st {};
-      if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (st.st_mtime < day_ago) ::unlinkat(::dirfd(dir), d->d_name, 0);
-    }
-    ::closedir(dir);
-  }
-
   bool IsFolder(const std::string& path) override {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
@@ -475,6 +459,22 @@ class PosixFileSystem final : public IFileSystem {
 
   std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) override {
     return OpenBeside(path, text, /*no_replace=*/true);
+  }
+
+  void RemoveStaleTemporaryFiles(const std::string& folder) override {
+    if (folder.empty()) return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::size_t prefix = std::strlen(kTemporaryPrefix);
+    const time_t day_ago = ::time(nullptr) - 24 * 60 * 60;
+    while (const dirent* d = ::readdir(dir)) {
+      // Exactly the names the fallback makes: the prefix and six more.
+      if (std::strncmp(d->d_name, kTemporaryPrefix, prefix) != 0 || std::strlen(d->d_name) != prefix + 6) continue;
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (st.st_mtime < day_ago) ::unlinkat(::dirfd(dir), d->d_name, 0);
+    }
+    ::closedir(dir);
   }
 
  private:

@@ -12,25 +12,13 @@
 #include <map>
 
 #include "decode/decode.h"
+#include "support/string_source.h"
 #include "support/temp_folder.h"
 
 namespace velnor::decode {
 namespace {
 
-class CStringSource : public IByteSource {
- public:
-  explicit CStringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t Read(void* buffer, std::size_t n) override {
-    const std::size_t k = std::min(n, bytes_.size() - at_);
-    std::memcpy(buffer, bytes_.data() + at_, k);
-    at_ += k;
-    return k;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
+using test::CStringSource;
 
 struct CRecord {
   std::vector<std::string> routes;  // in the order they came

@@ -4,29 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "deep/decoder_module.h"
+#include "support/string_source.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
 namespace {
-
-class CMemorySource final : public decode::IByteSource {
- public:
-  explicit CMemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t Read(void* buffer, std::size_t n) override {
-    n = std::min(n, bytes_.size() - at_);
-    bytes_.copy(static_cast<char*>(buffer), n, at_);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
 
 class CTextSink final : public decode::IStreamSink {
  public:
@@ -56,7 +41,7 @@ TEST(DecoderModuleTest, TheModuleBuiltBesideTheProgramDecodes) {
 
   const std::string wide = Utf16("met wide.person@example.com here");
   CTextSink sink;
-  const decode::SourceOpener open = [&] { return std::make_unique<CMemorySource>(wide); };
+  const decode::SourceOpener open = [&] { return std::make_unique<test::CStringSource>(wide); };
   EXPECT_TRUE(decode_file("notes.txt", open, sink, decode::CDecodeOptions{}, ""));
   EXPECT_EQ(sink.text, "[]met wide.person@example.com here");
 }
