@@ -66,7 +66,7 @@ constexpr std::uint64_t kXzMemoryLimit = 64u << 20;
 class CXzSource : public IByteSource {
  public:
   CXzSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
-      : inner_(inner), decoder_(decoder), route_(route) {
+      : inner_(inner), decoder_(decoder), route_(route), memory_(decoder.options().memory) {
     ok_ = lzma_stream_decoder(&z_, kXzMemoryLimit, LZMA_CONCATENATED) == LZMA_OK;
   }
   ~CXzSource() override { lzma_end(&z_); }
@@ -75,6 +75,12 @@ class CXzSource : public IByteSource {
 
   std::size_t Read(void* buffer, std::size_t n) override {
     if (!ok_ || ended_) return 0;
+    // The dictionary's pages are touched as output fills them, up to its
+    // size: what this read may add is held before it is decoded.
+    if (!memory_.GrowTo(std::min<std::uint64_t>(z_.total_out + n, kXzMemoryLimit))) {
+      ended_ = true;
+      return 0;
+    }
     z_.next_out = static_cast<std::uint8_t*>(buffer);
     z_.avail_out = n;
     while (z_.avail_out == n) {
@@ -109,6 +115,8 @@ class CXzSource : public IByteSource {
   IByteSource& inner_;
   CDecoder& decoder_;
   const std::string& route_;
+  // Declared before the stream, so that it is given back after lzma_end.
+  CMemoryHold memory_;
   lzma_stream z_ = LZMA_STREAM_INIT;
   std::uint8_t in_[kReadBytes];
   CDecoder::CInnerStream state_;
@@ -255,10 +263,12 @@ class CBzip2Source final : public CJoinedStreamSource {
 class CMemberSource : public IByteSource {
  public:
   // The member stops, saying limit_text, once it decodes to more than limit.
+  // memory, when given, holds what the library's decoder of this member
+  // takes as it decodes.
   CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route, const CDecoder::CInnerStream* inner,
-                std::uint64_t limit, std::string limit_text)
+                std::uint64_t limit, std::string limit_text, CMemoryHold* memory)
       : a_(a), decoder_(decoder), route_(route), inner_(inner), start_(Compressed()), limit_(limit),
-        limit_text_(std::move(limit_text)) {}
+        limit_text_(std::move(limit_text)), memory_(memory) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
     const std::size_t got = ReadData(buffer, n);
@@ -279,6 +289,10 @@ class CMemberSource : public IByteSource {
  private:
   std::size_t ReadData(void* buffer, std::size_t n) {
     if (stopped_ || decoder_.file_stopped) return 0;
+    if (memory_ != nullptr && !memory_->GrowTo(std::min<std::uint64_t>(decoded_ + n, limit_))) {
+      stopped_ = true;
+      return 0;
+    }
     la_ssize_t r;
     do {
       r = archive_read_data(a_, buffer, n);
@@ -329,6 +343,7 @@ class CMemberSource : public IByteSource {
   std::uint64_t start_;
   std::uint64_t limit_;
   std::string limit_text_;
+  CMemoryHold* memory_;
   std::uint64_t decoded_ = 0;
   bool stopped_ = false;
   bool fatal_ = false;
@@ -360,6 +375,9 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       return ReadArchive(route, name, bz, depth, kind, &bz.state()) || bz.state().failed;
     }
   }
+  // The library keeps a member's lzma decoder, and its dictionary, until
+  // the next such member or the end of the archive: held as long.
+  CMemoryHold lzma_memory(options_.memory);
   struct archive* a = archive_read_new();
   if (a == nullptr) return false;
   archive_read_support_filter_gzip(a);
@@ -419,11 +437,12 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     std::uint64_t limit = options_.max_decoded_bytes;
     std::string limit_text = SizeLimitText(limit);
     const std::string method = kind == Kind::kZip ? ZipMethod(a) : std::string();
-    if ((method == "lzma" || method == "xz") && options_.max_lzma_member_bytes < limit) {
+    const bool lzma = method == "lzma" || method == "xz";
+    if (lzma && options_.max_lzma_member_bytes < limit) {
       limit = options_.max_lzma_member_bytes;
       limit_text = "stopped: compressed with " + method + ", decodes to more than " + std::to_string(limit) + " bytes";
     }
-    CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text));
+    CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text), lzma ? &lzma_memory : nullptr);
     if (kind == Kind::kCompressed) {
       // A compressed tar is read as the file's own archive, its members
       // named as in a plain tar; anything else is the one member.

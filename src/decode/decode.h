@@ -43,6 +43,51 @@ class IStreamSink {
 
 inline constexpr std::size_t kPieceBytes = 1 << 20;
 
+// Memory that decoding takes in proportion to what it decodes (a
+// dictionary that grows with its output, a message or document held
+// whole), shared by the threads that decode at once, so that many workers
+// meeting such files together cannot add up their bounds. Reserve may wait
+// for another's release; false: the scan was given up meanwhile.
+class IMemoryBudget {
+ public:
+  virtual bool Reserve(std::uint64_t bytes) = 0;
+  virtual void Release(std::uint64_t bytes) = 0;
+
+ protected:
+  ~IMemoryBudget() = default;
+};
+
+// What one reader holds of a budget: taken in whole mebibytes as its
+// memory grows, given back all at once when it is cleared or ends.
+class CMemoryHold {
+ public:
+  static constexpr std::uint64_t kGrain = std::uint64_t{1} << 20;
+
+  explicit CMemoryHold(IMemoryBudget* budget) : budget_(budget) {}
+  ~CMemoryHold() { Clear(); }
+  CMemoryHold(const CMemoryHold&) = delete;
+  CMemoryHold& operator=(const CMemoryHold&) = delete;
+
+  // Holds at least bytes from now on; false when the scan was given up
+  // while waiting for them.
+  bool GrowTo(std::uint64_t bytes) {
+    if (budget_ == nullptr || bytes <= held_) return true;
+    const std::uint64_t want = (bytes + kGrain - 1) / kGrain * kGrain;
+    if (!budget_->Reserve(want - held_)) return false;
+    held_ = want;
+    return true;
+  }
+  void Clear() {
+    if (budget_ != nullptr && held_ > 0) budget_->Release(held_);
+    held_ = 0;
+  }
+  std::uint64_t held() const { return held_; }
+
+ private:
+  IMemoryBudget* budget_;
+  std::uint64_t held_ = 0;
+};
+
 struct CDecodeOptions {
   // Archives, compressed files and PDF documents.
   bool documents = true;
@@ -70,6 +115,8 @@ struct CDecodeOptions {
   // Asked between pieces: true ends the file's decoding at once, quietly
   // (the scan it belongs to was given up). Never when empty.
   std::function<bool()> cancelled;
+  // Where the memory that grows with decoding is reserved; none when null.
+  IMemoryBudget* memory = nullptr;
 };
 
 // Opens the file's bytes from their start; called once, or twice when a

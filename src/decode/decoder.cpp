@@ -3,11 +3,14 @@
 // bounds of the whole file.
 
 #include "decode/decoder.h"
-#include "decode/raw_stream.h"
 
+#include <iconv.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
+
+#include "decode/raw_stream.h"
 
 namespace velnor::decode {
 
@@ -46,13 +49,15 @@ bool CDecoder::CountDecoded(std::size_t n, const std::string& route) {
   return false;
 }
 
-bool CDecoder::Buffer(IByteSource& source, std::string& out) {
+bool CDecoder::Buffer(IByteSource& source, std::string& out, CMemoryHold& memory) {
   out.clear();
   unsigned char piece[kReadBytes];
   for (;;) {
     const std::size_t n = source.Read(piece, sizeof(piece));
     if (n == 0) return true;
-    if (out.size() + n > options_.max_buffered_bytes) {
+    // The string's capacity, which grows by doubling, is what it takes.
+    const std::size_t need = out.size() + n > out.capacity() ? std::max(out.size() + n, 2 * out.capacity()) : 0;
+    if (out.size() + n > options_.max_buffered_bytes || !memory.GrowTo(need)) {
       out.clear();
       out.shrink_to_fit();
       return false;

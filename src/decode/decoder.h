@@ -46,8 +46,9 @@ class CDecoder {
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
 
   // Reads the whole source into memory, up to the bound for a nested
-  // document; false (nothing kept) when it is larger.
-  bool Buffer(IByteSource& source, std::string& out);
+  // document, holding what it takes in memory; false (nothing kept) when it
+  // is larger, or the scan was given up.
+  bool Buffer(IByteSource& source, std::string& out, CMemoryHold& memory);
 
   bool Eligible(const std::string& member_path) const;
   void Problem(const std::string& route, const std::string& text) { sink_.Problem(route, text); }

@@ -16,13 +16,18 @@
 // A GMime stream over one of our byte sources, read once from its start.
 // The parser holds a message whole while it builds it, so the stream ends
 // early once one message has taken `limit` bytes; `cut` tells it happened.
+// What the message being built takes is held in `memory` before it is
+// read, counted from `message_start`: twice its bytes, since the parser
+// keeps its parts in arrays that grow by doubling.
 struct VelnorSourceStream {
   GMimeStream parent;
   velnor::decode::IByteSource* source;
+  velnor::decode::CMemoryHold* memory;
   gboolean ended;
   gboolean cut;
   guint64 read;
   guint64 limit;
+  guint64 message_start;
 };
 struct VelnorSourceStreamClass {
   GMimeStreamClass parent_class;
@@ -41,6 +46,10 @@ ssize_t SourceRead(GMimeStream* stream, char* buffer, size_t n) {
     return 0;
   }
   if (n > self->limit - self->read) n = static_cast<size_t>(self->limit - self->read);
+  if (self->memory != nullptr && !self->memory->GrowTo(2 * (self->read + n - self->message_start))) {
+    self->ended = TRUE;  // the scan was given up
+    return 0;
+  }
   const std::size_t r = self->source->Read(buffer, n);
   self->read += r;
   if (r == 0) self->ended = TRUE;
@@ -75,10 +84,12 @@ static void velnor_source_stream_class_init(VelnorSourceStreamClass* klass) {
 
 static void velnor_source_stream_init(VelnorSourceStream* self) {
   self->source = nullptr;
+  self->memory = nullptr;
   self->ended = FALSE;
   self->cut = FALSE;
   self->read = 0;
   self->limit = G_MAXUINT64;
+  self->message_start = 0;
 }
 
 namespace velnor::decode {
@@ -211,8 +222,12 @@ class CMailWalk {
 
 bool CDecoder::ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox) {
   InitMime();
+  // Declared before the parser, so that it is given back after the parser
+  // let go of what it read ahead.
+  CMemoryHold memory(options_.memory);
   auto* stream = static_cast<VelnorSourceStream*>(g_object_new(velnor_source_stream_get_type(), nullptr));
   stream->source = &source;
+  stream->memory = &memory;
   g_mime_stream_construct(GMIME_STREAM(stream), 0, -1);
   GMimeParser* parser = g_mime_parser_new_with_stream(GMIME_STREAM(stream));
   g_mime_parser_set_format(parser, mbox ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
@@ -232,6 +247,10 @@ bool CDecoder::ReadMail(const std::string& route, IByteSource& source, int depth
     walk.Message(message, mbox ? std::to_string(number) + "/" : std::string(), marker);
     g_free(marker);
     g_object_unref(message);
+    // The next message is held from the reads that follow; the parser's
+    // few kilobytes read ahead of it are left out.
+    memory.Clear();
+    stream->message_start = stream->read;
     if (!mbox || stream->cut || g_mime_parser_eos(parser)) break;
   }
   g_object_unref(parser);

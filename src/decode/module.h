@@ -22,7 +22,7 @@ struct CModuleEntry {
   DecodeFileFunction decode_file;
 };
 
-inline constexpr int kModuleVersion = 1;
+inline constexpr int kModuleVersion = 2;
 // The module's one exported symbol, a function returning its entry.
 inline constexpr const char* kModuleEntrySymbol = "velnor_decoders_entry";
 using ModuleEntryFunction = const CModuleEntry* (*)();

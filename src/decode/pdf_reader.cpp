@@ -53,6 +53,8 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   QuietPoppler();
   GError* error = nullptr;
   PopplerDocument* document = nullptr;
+  // Declared before the bytes it holds, so that it is given back after them.
+  CMemoryHold memory(options_.memory);
   std::string data;
   if (!nested && !disk_path.empty()) {
     // Opened anew, and only as a regular file: what lies at the path now
@@ -67,8 +69,8 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       ::close(fd);
     }
   } else {
-    if (!Buffer(source, data)) {
-      Problem(route, "too large to read inside a container");
+    if (!Buffer(source, data, memory)) {
+      if (!Cancelled()) Problem(route, "too large to read inside a container");
       return nested;
     }
     GBytes* bytes = g_bytes_new_static(data.data(), data.size());

@@ -26,6 +26,7 @@ std::string DecoderModulePath() {
 }
 
 bool CDecoderModule::Present(std::string* why) const {
+  if (linked_) return true;
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) {
     if (why != nullptr) *why = path_ + ": " + std::strerror(errno);
@@ -39,6 +40,7 @@ bool CDecoderModule::Present(std::string* why) const {
 }
 
 decode::DecodeFileFunction CDecoderModule::Get() const {
+  if (linked_) return decode_file_;
   std::call_once(once_, [this] {
     // RTLD_LOCAL: the decoding libraries' symbols are the module's alone.
     void* handle = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);

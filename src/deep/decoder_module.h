@@ -18,6 +18,8 @@ namespace velnor {
 class CDecoderModule {
  public:
   explicit CDecoderModule(std::string path) : path_(std::move(path)) {}
+  // Decoders linked into the program itself (its tests): nothing to load.
+  explicit CDecoderModule(decode::DecodeFileFunction linked) : decode_file_(linked), linked_(true) {}
   CDecoderModule(const CDecoderModule&) = delete;
   CDecoderModule& operator=(const CDecoderModule&) = delete;
 
@@ -36,6 +38,7 @@ class CDecoderModule {
   mutable std::once_flag once_;
   mutable decode::DecodeFileFunction decode_file_ = nullptr;
   mutable std::string error_;
+  bool linked_ = false;
 };
 
 // Where the running program looks for the module.

@@ -70,6 +70,7 @@ class CDeepParallel {
     }
     space_.notify_all();
     window_open_.notify_all();
+    memory_freed_.notify_all();
     for (auto& t : threads_) t.join();
   }
 
@@ -102,8 +103,55 @@ class CDeepParallel {
     // Only a worker waiting for room in this file's queue can go on, and
     // after a file's last batch one more file may be begun.
     if (was_full) space_.notify_all();
-    if (batch.last) window_open_.notify_one();
+    if (batch.last) {
+      window_open_.notify_one();
+      // The next file's worker may now hold what memory it needs.
+      memory_freed_.notify_all();
+    }
     return true;
+  }
+
+  // What one worker holds of the memory for decoding, asked for the file it
+  // works on. Only its own thread touches it.
+  struct CHolding {
+    std::size_t file = 0;
+    std::uint64_t held = 0;
+  };
+
+  // A worker within its free share never waits. Beyond it, the workers of
+  // the next few files after the one being taken share the pool, and one
+  // further ahead waits until its file is among them: were the pool spread
+  // over every worker, each would wait for more, and none but the file
+  // being taken would move. That file's worker never waits, since every
+  // other waits, at the end, for it.
+  bool Reserve(CHolding& h, std::uint64_t bytes) {
+    const std::uint64_t free = settings_.memory_free;
+    const std::uint64_t after = h.held + bytes;
+    if (after <= free) {
+      h.held = after;
+      return true;
+    }
+    const std::uint64_t more = after - std::max(h.held, free);
+    std::unique_lock<std::mutex> lock(mutex_);
+    memory_freed_.wait(lock, [&] {
+      return stop_ || h.file == head_ ||
+             (h.file <= head_ + CDeepScanSettings::kPoolFiles && pooled_ + more <= settings_.memory_pool);
+    });
+    if (stop_) return false;
+    pooled_ += more;
+    h.held = after;
+    return true;
+  }
+  void Release(CHolding& h, std::uint64_t bytes) {
+    const std::uint64_t free = settings_.memory_free;
+    const std::uint64_t before = h.held;
+    h.held -= bytes;
+    if (before <= free) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pooled_ -= before - std::max(h.held, free);
+    }
+    memory_freed_.notify_all();
   }
 
   // Hands a worker's batch over, waiting while its file holds enough.
@@ -156,6 +204,18 @@ class CDeepParallel {
     return ReadAsItIs(open, scan, piece);
   }
 
+  // One worker's budget: its holding of the scan's memory for decoding.
+  class CWorkerMemory final : public decode::IMemoryBudget {
+   public:
+    explicit CWorkerMemory(CDeepParallel& owner) : owner_(owner) {}
+    bool Reserve(std::uint64_t bytes) override { return owner_.Reserve(holding, bytes); }
+    void Release(std::uint64_t bytes) override { owner_.Release(holding, bytes); }
+    CHolding holding;
+
+   private:
+    CDeepParallel& owner_;
+  };
+
   void Work() {
     CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
     // Written whole now: a memo page first read and later written costs a
@@ -164,6 +224,8 @@ class CDeepParallel {
     // A run given up ends the file being decoded too, not only the next.
     decode::CDecodeOptions options = settings_.decode;
     options.cancelled = [this] { return stopped(); };
+    CWorkerMemory memory(*this);
+    options.memory = &memory;
     const bool decoding = settings_.decoders != nullptr && (options.documents || options.mail_and_utf16);
     decode::CPieceBuffer raw_piece;
     for (;;) {
@@ -174,6 +236,7 @@ class CDeepParallel {
         if (stop_ || next_ >= names_.size()) return;
         file = next_++;
       }
+      memory.holding.file = file;
       const std::string& name = names_[file];
       const std::string path = JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
@@ -191,17 +254,19 @@ class CDeepParallel {
   const CDeepScanSettings& settings_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  // Three waits, each woken only by what can end it: the taking thread for a
+  // Four waits, each woken only by what can end it: the taking thread for a
   // batch, a worker for room in its file's queue, a worker for a file to
-  // begin.
+  // begin, a worker for memory (a release, or its file's turn).
   std::condition_variable ready_changed_;
   std::condition_variable space_;
   std::condition_variable window_open_;
+  std::condition_variable memory_freed_;
   std::map<std::size_t, std::deque<CDeepBatch>> ready_;
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
   std::size_t head_ = 0;  // the file being taken; the taking thread's own
   std::size_t window_ = 1;
+  std::uint64_t pooled_ = 0;  // of the memory pool, by all workers
   // Set under the mutex, so that no wait misses it; read without it by the
   // decoding, between pieces.
   std::atomic<bool> stop_{false};

@@ -52,6 +52,16 @@ struct CDeepScanSettings {
   // raw bytes.
   const CDecoderModule* decoders = nullptr;
   std::size_t batch_candidates = 4096;
+  // Memory that grows with decoding (see decode::IMemoryBudget). Each
+  // worker may hold memory_free of it without asking; beyond that, the
+  // workers of the kPoolFiles files after the one being taken share
+  // memory_pool, and the worker of the file being taken is never kept
+  // waiting, so the scan always goes on. Beyond the fixed buffers, decoding
+  // then holds at most jobs x memory_free + memory_pool + one file's
+  // bounds, whatever the number of jobs and the files.
+  std::uint64_t memory_free = 1u << 20;
+  std::uint64_t memory_pool = 16u << 20;
+  static constexpr std::size_t kPoolFiles = 2;
   // Whether every meeting of a stored address is handed over (a report
   // counts them); otherwise a repeat the worker's memo knows is left out,
   // since offering a text to the table again changes nothing.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,78 @@ TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
   r = DecodeBytes("bomb.zip", bomb, sized);
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0], "zeros.txt: stopped: decodes to more than 10485760 bytes");
+}
+
+// A budget that records what the decoders hold of it.
+class CRecordingBudget final : public IMemoryBudget {
+ public:
+  bool Reserve(std::uint64_t bytes) override {
+    held += bytes;
+    peak = std::max(peak, held);
+    return true;
+  }
+  void Release(std::uint64_t bytes) override {
+    EXPECT_LE(bytes, held);
+    held -= bytes;
+  }
+  std::uint64_t held = 0;
+  std::uint64_t peak = 0;
+};
+
+// Memory that grows with what is decoded is held of the budget while it is
+// taken, at least what was decoded and at most its bound, and all of it is
+// given back when the file ends; a deflated member, whose memory is fixed,
+// holds none.
+TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import base64, lzma, os, zipfile\nfrom email.message import EmailMessage\n"
+      "text = base64.encodebytes(os.urandom(3 << 19)) + b' last.person@example.com'\n"
+      "for name, method in (('lzma.zip', zipfile.ZIP_LZMA), ('deflate.zip', zipfile.ZIP_DEFLATED)):\n"
+      " with zipfile.ZipFile('" + folder.path() + "/' + name, 'w', method) as z: z.writestr('a.txt', text)\n"
+      "open('" + folder.path() + "/a.txt.xz', 'wb').write(lzma.compress(text))\n"
+      "m = EmailMessage(); m['From'] = 'a@example.com'; m.set_content('hi')\n"
+      "m.add_attachment(text, maintype='text', subtype='plain', filename='a.txt')\n"
+      "open('" + folder.path() + "/a.eml', 'wb').write(bytes(m))\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::uint64_t text_bytes = 2125000;  // about: 1.5 MB in base64, with its line ends
+  const struct {
+    const char* name;
+    std::uint64_t least;
+    std::uint64_t most;
+  } cases[] = {
+      {"lzma.zip", text_bytes, 4u << 20},
+      {"a.txt.xz", text_bytes, 4u << 20},
+      {"a.eml", 2 * text_bytes, 8u << 20},  // twice the message, which holds the text in base64 again
+      {"deflate.zip", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingBudget budget;
+    CDecodeOptions options = Options();
+    options.memory = &budget;
+    const CRecord r = DecodeBytes(c.name, test::ReadFile(folder / c.name), options);
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(budget.held, 0u);
+    EXPECT_GE(budget.peak, c.least);
+    EXPECT_LE(budget.peak, c.most);
+    bool found = false;
+    for (const auto& [route, tail] : r.tail) found = found || tail.find("last.person@example.com") != std::string::npos;
+    EXPECT_TRUE(found);
+  }
+
+  // A reservation the scan gave up on ends the stream: nothing past it is read.
+  class CGivenUp final : public IMemoryBudget {
+   public:
+    bool Reserve(std::uint64_t) override { return false; }
+    void Release(std::uint64_t) override { ADD_FAILURE() << "nothing was held"; }
+  } given_up;
+  CDecodeOptions options = Options();
+  options.memory = &given_up;
+  for (const char* name : {"lzma.zip", "a.txt.xz"}) {
+    const CRecord r = DecodeBytes(name, test::ReadFile(folder / name), options);
+    for (const auto& [route, tail] : r.tail) EXPECT_EQ(tail.find("last.person@example.com"), std::string::npos);
+  }
 }
 
 // The archive library decodes a zip member compressed with lzma with a
