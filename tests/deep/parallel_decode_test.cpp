@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,17 @@
 namespace velnor {
 namespace {
 
+// The decoders this test program is linked with: the module would bring
+// the mail library's types in a second time.
+const CDecoderModule& LinkedDecoders() {
+  static const CDecoderModule linked(&decode::DecodeFile);
+  return linked;
+}
+
 // Everything the batches carried, file by file in the order taken, however
 // it was cut into batches.
 std::string ScanAll(const std::string& folder, const std::vector<std::string>& names, CDeepScanSettings settings) {
-  // The decoders this test program is linked with: the module would bring
-  // the mail library's types in a second time.
-  static const CDecoderModule linked(&decode::DecodeFile);
-  settings.decoders = &linked;
+  settings.decoders = &LinkedDecoders();
   std::string outcome;
   std::string streams;
   std::string texts;
@@ -41,16 +47,15 @@ std::string ScanAll(const std::string& folder, const std::vector<std::string>& n
   return outcome;
 }
 
-TEST(ParallelDecodeMemory, NoMemoryToShareStillEndsWithWhatOneWorkerFinds) {
-  test::TempFolder folder;
-  // Mail, xz files and lzma-compressed zips, each holding more than the
-  // pool while it is decoded and finding far more candidates than its
-  // worker may hand over before the file is taken.
+// Mail, xz files and lzma-compressed zips, each holding more than nothing
+// while it is decoded and finding far more candidates than its worker may
+// hand over before the file is taken. Returns their names.
+std::vector<std::string> WriteHeavyFiles(const std::string& folder) {
   const std::string command =
       "python3 -c \"import lzma, zipfile\nfrom email.message import EmailMessage\n"
       "for f in range(12):\n"
       " text = ''.join('u%d.%d@example.com\\n' % (f, k) for k in range(4000)).encode()\n"
-      " base = '" + folder.path() + "/f%02d' % f\n"
+      " base = '" + folder + "/f%02d' % f\n"
       " if f % 3 == 0:\n"
       "  m = EmailMessage(); m['From'] = 'a@example.com'; m.set_content('hi')\n"
       "  m.add_attachment(text, maintype='text', subtype='plain', filename='a.txt')\n"
@@ -58,25 +63,50 @@ TEST(ParallelDecodeMemory, NoMemoryToShareStillEndsWithWhatOneWorkerFinds) {
       " elif f % 3 == 1: open(base + '.txt.xz', 'wb').write(lzma.compress(text))\n"
       " else:\n"
       "  with zipfile.ZipFile(base + '.zip', 'w', zipfile.ZIP_LZMA) as z: z.writestr('a.txt', text)\n\"";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(std::system(command.c_str()), 0);
   std::vector<std::string> names;
   for (int f = 0; f < 12; ++f) {
     char base[8];
     std::snprintf(base, sizeof(base), "f%02d", f);
     names.push_back(std::string(base) + (f % 3 == 0 ? ".eml" : f % 3 == 1 ? ".txt.xz" : ".zip"));
   }
+  return names;
+}
+
+// No memory to share but the taken file's.
+CDeepScanSettings Starved() {
+  CDeepScanSettings settings;
+  settings.jobs = 8;
+  settings.memory_free = 0;
+  settings.memory_pool = 0;
+  settings.batch_candidates = 64;
+  return settings;
+}
+
+TEST(ParallelDecodeMemory, NoMemoryToShareStillEndsWithWhatOneWorkerFinds) {
+  test::TempFolder folder;
+  const std::vector<std::string> names = WriteHeavyFiles(folder.path());
 
   CDeepScanSettings one;
   one.jobs = 1;
   const std::string expected = ScanAll(folder.path(), names, one);
   EXPECT_NE(expected.find("U11.3999@EXAMPLE.COM"), std::string::npos);
 
-  CDeepScanSettings starved;
-  starved.jobs = 8;
-  starved.memory_free = 0;
-  starved.memory_pool = 0;
-  starved.batch_candidates = 64;
-  EXPECT_EQ(ScanAll(folder.path(), names, starved), expected);
+  EXPECT_EQ(ScanAll(folder.path(), names, Starved()), expected);
+}
+
+// A run given up while its workers wait for memory ends at once: the
+// waits end with it, and so does what they were decoding.
+TEST(ParallelDecodeMemory, ARunGivenUpWhileWorkersWaitForMemoryEnds) {
+  test::TempFolder folder;
+  const std::vector<std::string> names = WriteHeavyFiles(folder.path());
+  CDeepScanSettings settings = Starved();
+  settings.decoders = &LinkedDecoders();
+  auto run = std::make_unique<CDeepScanRun>(RealFileSystem(), folder.path(), names, settings);
+  CDeepBatch batch;
+  ASSERT_TRUE(run->Next(batch, std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+  EXPECT_EQ(batch.file, 0u);
+  run.reset();  // joins the workers
 }
 
 }  // namespace
