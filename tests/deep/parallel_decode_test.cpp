@@ -35,11 +35,13 @@ std::string ScanAll(const std::string& folder, const std::vector<std::string>& n
   std::string texts;
   std::string problems;
   DecodeFilesInParallel(RealFileSystem(), folder, names, settings, [&](CDeepBatch& batch) {
-    for (const std::string& stream : batch.streams) streams += "[" + stream + "]";
-    for (const std::string& problem : batch.problems) problems += "{" + problem + "}";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+    // when a literal is put before a temporary string.
+    for (const std::string& stream : batch.streams) streams.append("[").append(stream).append("]");
+    for (const std::string& problem : batch.problems) problems.append("{").append(problem).append("}");
     texts += batch.texts;
     if (!batch.last) return;
-    outcome += "#" + std::to_string(batch.file) + streams + problems + texts;
+    outcome.append("#").append(std::to_string(batch.file)).append(streams).append(problems).append(texts);
     streams.clear();
     texts.clear();
     problems.clear();
