@@ -15,6 +15,9 @@
 namespace velnor {
 namespace {
 
+// The file-name rule, for files of the sub-folders and members alike.
+bool EligibleName(const std::string& name) { return IsEligibleFile(name.c_str()) == 1; }
+
 template <std::size_t N>
 void ShowAsCurrentFile(char (&field)[N], const std::string& name) {
   std::memset(field, 0, N);
@@ -27,8 +30,7 @@ void CMainFrame::PrepareDeepWalk() {
   m_szDeepRoot = m_szCurrentDir;
   CTreeWalkOptions options;
   options.skip_folder = m_options.szOutputFolder;
-  const auto eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
-  if (!ListFolderTree(m_szDeepRoot, options, eligible, m_deepFiles)) m_deepFiles.clear();
+  if (!ListFolderTree(m_szDeepRoot, options, EligibleName, m_deepFiles)) m_deepFiles.clear();
   m_nDeepNext = 0;
   m_counts.m_nFileCounter = static_cast<std::int32_t>(m_deepFiles.size());
 }
@@ -56,7 +58,7 @@ decode::CDecodeOptions CMainFrame::DecodeOptions() const {
   decode::CDecodeOptions options;
   options.documents = m_deep.documents;
   options.mail_and_utf16 = m_deep.mail;
-  options.eligible = [](const std::string& name) { return IsEligibleFile(name.c_str()) == 1; };
+  options.eligible = EligibleName;
   return options;
 }
 

@@ -81,7 +81,6 @@ class CMemoryHold {
     if (budget_ != nullptr && held_ > 0) budget_->Release(held_);
     held_ = 0;
   }
-  std::uint64_t held() const { return held_; }
 
  private:
   IMemoryBudget* budget_;

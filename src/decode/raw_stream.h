@@ -16,6 +16,18 @@
 
 namespace velnor::decode {
 
+// Reads up to n bytes into buffer, as many as the source gives before its
+// end: fewer only at the end.
+inline std::size_t ReadFull(IByteSource& source, unsigned char* buffer, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const std::size_t r = source.Read(buffer + got, n - got);
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
+}
+
 // A source whose first bytes were read ahead to sniff it; they come first.
 class CPrefixSource : public IByteSource {
  public:
@@ -23,13 +35,7 @@ class CPrefixSource : public IByteSource {
   // Reads ahead up to n bytes; fewer only at the stream's end.
   void Fill(std::size_t n) {
     prefix_.resize(n);
-    std::size_t got = 0;
-    while (got < n) {
-      const std::size_t r = inner_.Read(prefix_.data() + got, n - got);
-      if (r == 0) break;
-      got += r;
-    }
-    prefix_.resize(got);
+    prefix_.resize(ReadFull(inner_, prefix_.data(), n));
   }
   const unsigned char* prefix() const { return prefix_.data(); }
   std::size_t prefix_size() const { return prefix_.size(); }
@@ -77,12 +83,7 @@ void SendRawStream(const std::string& route, IByteSource& source, IStreamSink& s
                    std::size_t size, Stop&& stop) {
   sink.BeginStream(route);
   for (;;) {
-    std::size_t n = 0;
-    while (n < size) {
-      const std::size_t r = source.Read(piece + n, size - n);
-      if (r == 0) break;
-      n += r;
-    }
+    const std::size_t n = ReadFull(source, piece, size);
     if (n == 0) break;
     sink.Write(piece, n);
     if (n < size || stop()) break;

@@ -111,11 +111,18 @@ class CDeepParallel {
     return true;
   }
 
-  // What one worker holds of the memory for decoding, asked for the file it
-  // works on. Only its own thread touches it.
-  struct CHolding {
+  // One worker's budget: what it holds of the scan's memory for decoding,
+  // asked for the file it works on. Only its own thread touches it.
+  class CWorkerMemory final : public decode::IMemoryBudget {
+   public:
+    explicit CWorkerMemory(CDeepParallel& owner) : owner_(owner) {}
+    bool Reserve(std::uint64_t bytes) override { return owner_.Reserve(*this, bytes); }
+    void Release(std::uint64_t bytes) override { owner_.Release(*this, bytes); }
     std::size_t file = 0;
     std::uint64_t held = 0;
+
+   private:
+    CDeepParallel& owner_;
   };
 
   // A worker within its free share never waits. Beyond it, the workers of
@@ -124,32 +131,32 @@ class CDeepParallel {
   // over every worker, each would wait for more, and none but the file
   // being taken would move. That file's worker never waits, since every
   // other waits, at the end, for it.
-  bool Reserve(CHolding& h, std::uint64_t bytes) {
+  bool Reserve(CWorkerMemory& worker, std::uint64_t bytes) {
     const std::uint64_t free = settings_.memory_free;
-    const std::uint64_t after = h.held + bytes;
+    const std::uint64_t after = worker.held + bytes;
     if (after <= free) {
-      h.held = after;
+      worker.held = after;
       return true;
     }
-    const std::uint64_t more = after - std::max(h.held, free);
+    const std::uint64_t more = after - std::max(worker.held, free);
     std::unique_lock<std::mutex> lock(mutex_);
     memory_freed_.wait(lock, [&] {
-      return stop_ || h.file == head_ ||
-             (h.file <= head_ + CDeepScanSettings::kPoolFiles && pooled_ + more <= settings_.memory_pool);
+      return stop_ || worker.file == head_ ||
+             (worker.file <= head_ + CDeepScanSettings::kPoolFiles && pooled_ + more <= settings_.memory_pool);
     });
     if (stop_) return false;
     pooled_ += more;
-    h.held = after;
+    worker.held = after;
     return true;
   }
-  void Release(CHolding& h, std::uint64_t bytes) {
+  void Release(CWorkerMemory& worker, std::uint64_t bytes) {
     const std::uint64_t free = settings_.memory_free;
-    const std::uint64_t before = h.held;
-    h.held -= bytes;
+    const std::uint64_t before = worker.held;
+    worker.held -= bytes;
     if (before <= free) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      pooled_ -= before - std::max(h.held, free);
+      pooled_ -= before - std::max(worker.held, free);
     }
     memory_freed_.notify_all();
   }
@@ -204,18 +211,6 @@ class CDeepParallel {
     return ReadAsItIs(open, scan, piece);
   }
 
-  // One worker's budget: its holding of the scan's memory for decoding.
-  class CWorkerMemory final : public decode::IMemoryBudget {
-   public:
-    explicit CWorkerMemory(CDeepParallel& owner) : owner_(owner) {}
-    bool Reserve(std::uint64_t bytes) override { return owner_.Reserve(holding, bytes); }
-    void Release(std::uint64_t bytes) override { owner_.Release(holding, bytes); }
-    CHolding holding;
-
-   private:
-    CDeepParallel& owner_;
-  };
-
   void Work() {
     CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
     // Written whole now: a memo page first read and later written costs a
@@ -236,7 +231,7 @@ class CDeepParallel {
         if (stop_ || next_ >= names_.size()) return;
         file = next_++;
       }
-      memory.holding.file = file;
+      memory.file = file;
       const std::string& name = names_[file];
       const std::string path = JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
