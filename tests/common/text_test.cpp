@@ -43,5 +43,40 @@ TEST(ContainsText, CaseCountsAndRunsAreContiguous) {
   EXPECT_EQ(ContainsText("", "A"), 0);
 }
 
+TEST(EscapeControls, ControlCharactersBecomeHexAndAllElseStays) {
+  struct Case {
+    const char* why;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"empty", "", ""},
+      {"printable ASCII", "john@example.org ~!", "john@example.org ~!"},
+      {"NUL inside", std::string("a\0b", 3), "a\\x00b"},
+      {"C0 controls", "\x01\t\n\r\x1b\x1f", "\\x01\\x09\\x0a\\x0d\\x1b\\x1f"},
+      {"DEL", "a\x7f", "a\\x7f"},
+      {"a backslash stays", "C:\\Mail\\x1b", "C:\\Mail\\x1b"},
+      {"two-byte UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"three-byte UTF-8 with 0x82 inside", "5 \xe2\x82\xac", "5 \xe2\x82\xac"},
+      {"four-byte UTF-8", "\xf0\x9f\x93\xa7", "\xf0\x9f\x93\xa7"},
+      {"U+0080", "\xc2\x80", "\\x80"},
+      {"U+0085 (next line)", "a\xc2\x85z", "a\\x85z"},
+      {"U+009B (CSI)", "\xc2\x9b" "2J", "\\x9b" "2J"},
+      {"U+009F", "\xc2\x9f", "\\x9f"},
+      {"U+00A0 is no control", "\xc2\xa0", "\xc2\xa0"},
+      {"lone 0x9B", "\x9b" "2J", "\\x9b" "2J"},
+      {"lone 0x80 and 0x9F", "\x80\x9f", "\\x80\\x9f"},
+      {"lone Latin-1 letters", "M\xfcller \xa0\xff", "M\xfcller \xa0\xff"},
+      {"overlong ESC", "\xc0\x9b", "\xc0\\x9b"},
+      {"lead byte cut short", "\xe2\x82", "\xe2\\x82"},
+      {"lead byte before a control", "\xc3\n", "\xc3\\x0a"},
+      {"surrogate", "\xed\xa0\x80", "\xed\xa0\\x80"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\xf4\\x90\\x80\\x80"},
+      {"OSC title, clear screen, forged line",
+       "\x1b]0;owned\x07\x1b[2J\r\nError: forged",
+       "\\x1b]0;owned\\x07\\x1b[2J\\x0d\\x0aError: forged"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.text), c.expected) << c.why;
+}
+
 }  // namespace
 }  // namespace velnor
