@@ -78,5 +78,36 @@ TEST(EscapeControls, ControlCharactersBecomeHexAndAllElseStays) {
   for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.text), c.expected) << c.why;
 }
 
+// Over every text of one and two bytes, and every three-byte text whose
+// first two bytes begin a multi-byte sequence: nothing a terminal acts on
+// is left, and what is left needs no second pass.
+TEST(EscapeControls, LeavesNothingToEscape) {
+  const auto check = [](const std::string& text) {
+    const std::string shown = EscapeControls(text);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(shown[i]);
+      const bool c1 = byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) <= 0x9F &&
+                      static_cast<unsigned char>(shown[i + 1]) >= 0x80;
+      if (byte < 0x20 || byte == 0x7F || c1) return ::testing::AssertionFailure() << "raw control in " << shown;
+    }
+    if (EscapeControls(shown) != shown) return ::testing::AssertionFailure() << "changed again: " << shown;
+    return ::testing::AssertionSuccess();
+  };
+  std::string text;
+  for (int a = 0; a < 256; ++a) {
+    text.assign(1, static_cast<char>(a));
+    ASSERT_TRUE(check(text));
+    for (int b = 0; b < 256; ++b) {
+      text.assign({static_cast<char>(a), static_cast<char>(b)});
+      ASSERT_TRUE(check(text)) << a << " " << b;
+      if (a < 0xC0 || b < 0x80 || b > 0xBF) continue;
+      for (int c = 0; c < 256; ++c) {
+        text.assign({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+        ASSERT_TRUE(check(text)) << a << " " << b << " " << c;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velnor
