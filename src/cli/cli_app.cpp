@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "app/main_frame.h"
@@ -14,6 +15,7 @@
 #include "cli/usage.h"
 #include "cli/user_path.h"
 #include "cli/write_recorder.h"
+#include "common/text.h"
 #include "platform/start_folder.h"
 
 namespace velnor::cli {
@@ -68,8 +70,10 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<CCommand>>& com
   return names;
 }
 
+// The words typed are shown back: a name with control characters (a file
+// name the shell expanded, say) shows them escaped.
 int UsageError(std::ostream& err, const std::string& text, const std::string& command = {}) {
-  err << kProgram << ": " << text << '\n'
+  err << kProgram << ": " << EscapeControls(text) << '\n'
       << "Run '" << kProgram << (command.empty() ? "" : " " + command) << " --help' for more information.\n";
   return kExitUsage;
 }
@@ -132,6 +136,18 @@ CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<s
     return result;
   }
   return result;
+}
+
+// Writes text, a line feed after each line as in text, each line's control
+// characters escaped.
+void WriteLines(std::ostream& stream, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    stream << EscapeControls(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    stream << '\n';
+    text.remove_prefix(end + 1);
+  }
 }
 
 // Flushes stdout: what was printed and did not arrive (a full disk, a closed
@@ -227,7 +243,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e, out, err);
+    // CLI11's messages quote the words typed too: each of its lines escaped.
+    std::ostringstream help;
+    std::ostringstream error;
+    const int status = app.exit(e, help, error);
+    WriteLines(out, help.str());
+    WriteLines(err, error.str());
     return FlushOutput(out, err, status == 0 ? kExitOk : kExitUsage);
   }
   if (chosen == nullptr) return UsageError(err, "a command is required");
@@ -247,7 +268,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     work_folder = AbsolutePath(start_folder, start_folder_option);
     std::string error;
     if (!MakeStartFolder(fs, work_folder, error)) {
-      err << "Error: " << error << '\n';
+      err << "Error: " << EscapeControls(error) << '\n';
       return kExitError;
     }
   }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "common/text.h"
+
 namespace velnor::cli {
 namespace {
 
@@ -60,7 +62,7 @@ bool CCliSession::RunToReady() { return RunUntilState(STATE_READY); }
 
 void CCliSession::Fail(const std::string& text) {
   progress_.Finish();
-  err_ << "Error: " << text << '\n';
+  err_ << "Error: " << EscapeControls(text) << '\n';
   failed_ = true;
 }
 
@@ -79,7 +81,7 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   }
   ClearFileFailure();
   if (record.buttons == Buttons::kOk) {
-    err_ << line << '\n';
+    err_ << EscapeControls(line) << '\n';
     if (record.kind == MessageKind::kError) failed_ = true;
     answer = Answer::kOk;
     return true;
@@ -90,7 +92,7 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   } else {
     if (!yes) yes = false;
     // A transcript of the answer given on the user's behalf.
-    err_ << line << (*yes ? " yes" : " no") << '\n';
+    err_ << EscapeControls(line) << (*yes ? " yes" : " no") << '\n';
   }
   answer = *yes ? Answer::kYes : Answer::kNo;
   return true;
@@ -168,7 +170,7 @@ void CCliSession::PrintStatus() {
       const int planned = std::stoi(line);
       line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
     }
-    out_ << line << '\n';
+    out_ << EscapeControls(line) << '\n';
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "common/text.h"
 #include "deep/address_report.h"
 #include "lists/address_table.h"
 #include "lists/list_file.h"
@@ -61,10 +62,17 @@ int CExportCommand::Execute(CCliSession& session) {
   }
   std::ostream& out = session.out();
   if (format_ == "json") {
-    out << nlohmann::json(entries).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out << nlohmann::json(entries).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
+    // The reading rule keeps an entry's first byte whatever it is, a control
+    // character too. A program or a file is given the entries as the list
+    // holds them; a person at a terminal sees such a byte escaped.
+    const bool shown = session.terminal().out_is_terminal();
     if (format_ == "csv") out << "address\n";
-    for (const std::string& entry : entries) out << (format_ == "csv" ? CsvField(entry) : entry) << '\n';
+    for (const std::string& entry : entries) {
+      const std::string text = format_ == "csv" ? CsvField(entry) : entry;
+      out << (shown ? EscapeControls(text) : text) << '\n';
+    }
   }
   return session.ExitStatus();
 }

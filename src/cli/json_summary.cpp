@@ -37,8 +37,10 @@ json FilesWritten(CCliSession& session) {
 
 void Print(CCliSession& session, const json& summary) {
   // Names and texts are bytes as the system has them; what is not UTF-8 is
-  // shown as U+FFFD rather than making the output invalid.
-  session.out() << summary.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+  // shown as U+FFFD rather than making the output invalid. Every character
+  // past ASCII is written as \uXXXX, so that U+0080-U+009F, which JSON
+  // leaves as they are, do not reach a terminal as controls.
+  session.out() << summary.dump(-1, ' ', true, json::error_handler_t::replace) << '\n';
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, 
                               const std::string& name) {
   if (name.empty()) return "A list name cannot be empty.";
   if (!IsPlainListName(name))
-    return "A list name cannot contain \"/\" or a control character, or be \".\" or \"..\": " + PrintableName(name);
+    return "A list name cannot contain \"/\" or a control character, or be \".\" or \"..\": " + name;
   if (name.size() > static_cast<std::size_t>(kMaxListName))
     return "A list name has at most " + std::to_string(kMaxListName) + " characters: " + name;
   // A name the program keeps for its own files is taken, like an existing one.

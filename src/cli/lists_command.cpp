@@ -4,6 +4,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "common/text.h"
 
 namespace velnor::cli {
 
@@ -16,7 +17,7 @@ void CListsCommand::AddOptions(CLI::App&) {}
 int CListsCommand::Execute(CCliSession& session) {
   // Start-up itself fills the list boxes; no step needs to run.
   if (!session.Construct()) return kExitError;
-  for (const std::string& name : session.desktop().Items(ID_LISTS_BOX)) session.out() << name << '\n';
+  for (const std::string& name : session.desktop().Items(ID_LISTS_BOX)) session.out() << EscapeControls(name) << '\n';
   return session.ExitStatus();
 }
 

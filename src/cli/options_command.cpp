@@ -7,6 +7,7 @@
 #include "cli/dialog_ids.h"
 #include "cli/scan_folder.h"
 #include "cli/user_path.h"
+#include "common/text.h"
 #include "settings/options_dialog.h"
 
 namespace velnor::cli {
@@ -29,7 +30,7 @@ const CLI::Validator kOneCharacter(
     },
     "CHAR");
 
-std::string Quoted(char c) { return c == 0 ? "\"\"" : std::string("\"") + c + "\""; }
+std::string Quoted(char c) { return c == 0 ? "\"\"" : "\"" + EscapeControls(std::string(1, c)) + "\""; }
 
 }  // namespace
 
@@ -63,9 +64,9 @@ bool COptionsCommand::Edits() const {
 void COptionsCommand::Print(CCliSession& session) const {
   const COptionsRecord& o = session.frame().View().Settings();
   std::ostream& out = session.out();
-  out << "scan-folder: " << o.szScanFolder << '\n'
-      << "output-folder: " << o.szOutputFolder << '\n'
-      << "mailing-list-name: " << o.szMailingListName << '\n'
+  out << "scan-folder: " << EscapeControls(o.szScanFolder) << '\n'
+      << "output-folder: " << EscapeControls(o.szOutputFolder) << '\n'
+      << "mailing-list-name: " << EscapeControls(o.szMailingListName) << '\n'
       << "max-per-list: " << o.nMaxPerList << '\n'
       << "separator: " << Quoted(o.chSeparator) << '\n'
       << "max-length: " << o.nMaxLength << '\n'

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/work_view.h"
+#include "common/text.h"
 
 namespace velnor::cli {
 
@@ -44,7 +45,7 @@ void CProgress::Update(const CWorkView& work) {
 
 void CProgress::Draw(const ProgressFigures& figures) {
   if (!enabled_) return;
-  const std::string line = FormatProgress(figures);
+  const std::string line = EscapeControls(FormatProgress(figures));
   // Carriage return, then erase to the end of the line, or blanks over what
   // a longer line left: the line is redrawn where it stands.
   err_ << '\r' << line;

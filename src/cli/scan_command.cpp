@@ -12,6 +12,7 @@
 #include "cli/dialog_ids.h"
 #include "cli/json_summary.h"
 #include "cli/user_path.h"
+#include "common/text.h"
 
 namespace velnor::cli {
 namespace {
@@ -94,7 +95,7 @@ int CScanCommand::Execute(CCliSession& session) {
   }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   // What could not be read inside the files, once each; the scan went on.
-  for (const std::string& problem : frame.DecodeProblems()) session.err() << "Warning: " << problem << '\n';
+  for (const std::string& problem : frame.DecodeProblems()) session.err() << "Warning: " << EscapeControls(problem) << '\n';
   if (json_) PrintScanSummary(session);
   else session.PrintStatus();
   return session.ExitStatus();

@@ -7,12 +7,14 @@
 #include <iostream>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace velnor::cli {
 
 CTerminal CTerminal::FromProcess() {
   const bool err_tty = ::isatty(STDERR_FILENO) == 1;
   return CTerminal(std::cin, std::cerr, err_tty && ::isatty(STDIN_FILENO) == 1, err_tty,
-                   TerminalTakesEscapes(std::getenv("TERM")));
+                   TerminalTakesEscapes(std::getenv("TERM")), ::isatty(STDOUT_FILENO) == 1);
 }
 
 bool TerminalTakesEscapes(const char* term) {
@@ -20,7 +22,7 @@ bool TerminalTakesEscapes(const char* term) {
 }
 
 bool CTerminal::AskYesNo(const std::string& prompt) {
-  err_ << prompt << " [y/n] " << std::flush;
+  err_ << EscapeControls(prompt) << " [y/n] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) {
     err_ << '\n';

@@ -2,7 +2,6 @@
 #include "lists/list_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -99,21 +98,6 @@ bool IsSameFolder(const std::string& a, const std::string& b) {
   if (normal(a) == normal(b)) return true;
   std::error_code ec;
   return fs::equivalent(a, b, ec) && !ec;
-}
-
-std::string PrintableName(const std::string& name) {
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char hex[5];
-      std::snprintf(hex, sizeof(hex), "\\x%02X", byte);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace velnor

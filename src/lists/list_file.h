@@ -90,7 +90,4 @@ bool IsReservedListName(const std::string& name, const std::string& output_folde
 // disk.
 bool IsSameFolder(const std::string& a, const std::string& b);
 
-// name with every control byte shown as \xNN, fit for a message.
-std::string PrintableName(const std::string& name);
-
 }  // namespace velnor
