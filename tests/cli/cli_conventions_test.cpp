@@ -159,6 +159,7 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
   WriteFile(out() + "/semi", "ANNA@EXAMPLE.COM;\r\nBOB.O@SUB.EXAMPLE.ORG;\r\nA,B@X.ORG;\r\nCARA@Y.NET");
   WriteFile(out() + "/blank", "dora@example.com \r\neve@example.net");
   WriteFile(out() + "/empty", "");
+  WriteFile(out() + "/formulas", "=a@x.org;\r\n+b@x.org;\r\n-c@x.org;\r\n@d@x.org;\r\n\te@x.org;\r\n\rf@x.org;\r\ng=h@x.org");
   const struct {
     std::string list;
     std::string format;
@@ -173,6 +174,11 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
       {"empty", "lines", ""},
       {"empty", "csv", "address\n"},
       {"empty", "json", "[]\n"},
+      // A spreadsheet would run these as formulas: in CSV alone they get a
+      // leading "'".
+      {"formulas", "csv", "address\n'=a@x.org\n'+b@x.org\n'-c@x.org\n'@d@x.org\n'\te@x.org\n\"'\rf@x.org\"\ng=h@x.org\n"},
+      {"formulas", "lines", "=a@x.org\n+b@x.org\n-c@x.org\n@d@x.org\n\te@x.org\n\rf@x.org\ng=h@x.org\n"},
+      {"formulas", "json", "[\"=a@x.org\",\"+b@x.org\",\"-c@x.org\",\"@d@x.org\",\"\\te@x.org\",\"\\rf@x.org\",\"g=h@x.org\"]\n"},
   };
   const auto before = Snapshot(out());
   for (const auto& c : cases) {
