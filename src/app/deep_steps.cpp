@@ -10,6 +10,7 @@
 #include "deep/decoder_module.h"
 #include "deep/folder_tree.h"
 #include "deep/parallel_decode.h"
+#include "deep/report_path.h"
 #include "engine/engine.h"
 
 namespace velnor {
@@ -179,11 +180,32 @@ void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int j
   InvalidateStatus();
 }
 
+std::string CMainFrame::ReportRefusal() {
+  return ReportPathRefusal(m_fs, m_szStartDir, SettingsFolder(m_options.szOutputFolder),
+                           ReportPath(m_szStartDir, m_deep.report));
+}
+
+bool CMainFrame::RequireReportPath() {
+  if (m_deep.report.empty()) return true;
+  const std::string refusal = ReportRefusal();
+  if (refusal.empty()) return true;
+  const std::int32_t was_busy = m_bBusy;
+  m_bBusy = 1;
+  ShowMessage(refusal);
+  m_bBusy = was_busy;
+  return false;
+}
+
 void CMainFrame::WriteReport() {
-  const std::string& name = m_deep.report;
-  const std::string path = name[0] == '/' ? name : JoinPath(m_szStartDir, name);
+  // Asked again: what stands at the path may have changed during the scan.
+  const std::string refusal = ReportRefusal();
+  if (!refusal.empty()) {
+    ShowMessage(refusal);
+    return;
+  }
+  const std::string path = ReportPath(m_szStartDir, m_deep.report);
   const std::string csv = m_report.Csv(SavedAddresses(*m_addresses, m_counts.m_nAddressCount, m_options.bCapitals != 0));
-  if (!WriteFileAtomically(m_fs, path, csv, /*text=*/false)) ShowMessage("Could not write report " + path);
+  if (!WriteReportFile(m_fs, path, csv)) ShowMessage("Could not write report " + path);
 }
 
 }  // namespace velnor

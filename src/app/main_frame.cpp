@@ -265,7 +265,7 @@ void CMainFrame::OnCreateNewList() {
   if (m_nState == STATE_READY) {
     // A scan writes its reject files and its list into the output folder:
     // without one it does not start.
-    if (!RequireOutputFolder() || !RequireDecoders()) return;
+    if (!RequireOutputFolder() || !RequireDecoders() || !RequireReportPath()) return;
     RequestState(STATE_NEXT_FILE);
     return;
   }

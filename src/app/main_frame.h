@@ -418,8 +418,15 @@ class CMainFrame : public IWindowClient {
   bool RequireDecoders();
   // The deep scan's settings for `jobs` threads.
   CDeepScanSettings DeepScanSettings(int jobs);
-  // Writes the report of the list just saved; a message when it cannot.
+  // Writes the report of the list just saved; a message when it cannot, or
+  // when its path is no longer one a report may be written to.
   void WriteReport();
+  // Why the report of the deep settings cannot be written where they say;
+  // empty when it can.
+  std::string ReportRefusal();
+  // A scan with a report does not start when the report's path is refused:
+  // false, after a message saying why.
+  bool RequireReportPath();
   // The full path of the input file being taken.
   std::string InputPath() const;
 

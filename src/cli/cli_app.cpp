@@ -153,9 +153,13 @@ void WriteLines(std::ostream& stream, std::string_view text) {
 // Flushes stdout: what was printed and did not arrive (a full disk, a closed
 // pipe) is a failure, whatever the work did. Otherwise status.
 int FlushOutput(std::ostream& out, std::ostream& err, int status) {
+  // A stream that failed earlier still holds what it could not write: one
+  // more try tells the reason, and the output stays a failure either way.
+  const bool failed_before = !out;
+  out.clear();
   errno = 0;
   out.flush();
-  if (out) return status;
+  if (out && !failed_before) return status;
   const int error = errno;
   err << "Error: Unable to write standard output" << (error != 0 ? ": " + std::string(std::strerror(error)) : "")
       << '\n';

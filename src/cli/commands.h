@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "platform/file_system.h"
 
 namespace velnor::cli {
 
@@ -102,9 +103,12 @@ class CExportCommand final : public CCommand {
   int Execute(CCliSession& session) override;
 
  private:
-  // The entries of the list file at path, in its order; ok false when it
-  // cannot be opened.
-  static std::vector<std::string> ReadEntries(CCliSession& session, const std::string& path, bool& ok);
+  // The list file at path, opened for its entries; nullptr when it cannot be
+  // opened.
+  static std::unique_ptr<IFile> OpenEntries(CCliSession& session, const std::string& path);
+  // The next entry of file, its letters as the file has them; false at the
+  // end.
+  static bool NextEntry(IFile& file, std::string& entry);
 
   std::string list_;
   std::string format_ = "lines";

@@ -25,55 +25,66 @@ void CExportCommand::AddOptions(CLI::App& command) {
       ->check(CLI::IsMember({"lines", "csv", "json"}));
 }
 
-std::vector<std::string> CExportCommand::ReadEntries(CCliSession& session, const std::string& path, bool& ok) {
-  std::vector<std::string> entries;
+std::unique_ptr<IFile> CExportCommand::OpenEntries(CCliSession& session, const std::string& path) {
   // Only a regular file is a list: a FIFO or a device would never end.
   std::error_code ec;
-  ok = std::filesystem::is_regular_file(path, ec);
-  if (!ok) return entries;
-  std::unique_ptr<IFile> file = OpenListFile(session.fs(), path);
-  ok = file != nullptr;
-  if (!ok) return entries;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  return OpenListFile(session.fs(), path);
+}
+
+bool CExportCommand::NextEntry(IFile& file, std::string& entry) {
   // The program's own reading rule: a line of at most 79 characters, the
   // separator after the entry dropped. The letters stay as the file has them.
   char line[kSlotSize + 1];
   for (;;) {
     std::memset(line, 0, sizeof(line));
-    if (!file->ReadLine(line, kMaxSlotText)) break;
+    if (!file.ReadLine(line, kMaxSlotText)) return false;
     TrimListLine(line);
-    std::string entry(line);
+    entry = line;
     // A line of one character keeps its line end through the trim.
     if (!entry.empty() && entry.back() == '\n') entry.pop_back();
-    if (!entry.empty()) entries.push_back(std::move(entry));
+    if (!entry.empty()) return true;
   }
-  file->Close();
-  return entries;
 }
 
 int CExportCommand::Execute(CCliSession& session) {
   if (!session.Construct()) return kExitError;
   if (session.FindList(ID_LISTS_BOX, list_) < 0) return kExitError;
   const std::string path = JoinPath(session.OutputFolder(), list_);
-  bool ok = false;
-  const std::vector<std::string> entries = ReadEntries(session, path, ok);
-  if (!ok) {
+  std::unique_ptr<IFile> file = OpenEntries(session, path);
+  if (!file) {
     session.Fail("Could not open list " + path);
     return kExitError;
   }
+  // Each entry goes out as it is read, so a list of any size takes the
+  // memory of one line; what a full disk or a closed pipe refuses ends the
+  // reading, and the program's end tells of it.
   std::ostream& out = session.out();
-  if (format_ == "json") {
-    out << nlohmann::json(entries).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) << '\n';
-  } else {
-    // The reading rule keeps an entry's first byte whatever it is, a control
-    // character too. A program or a file is given the entries as the list
-    // holds them; a person at a terminal sees such a byte escaped.
-    const bool shown = session.terminal().out_is_terminal();
-    if (format_ == "csv") out << "address\n";
-    for (const std::string& entry : entries) {
-      const std::string text = format_ == "csv" ? CsvField(entry) : entry;
+  const bool json = format_ == "json";
+  const bool csv = format_ == "csv";
+  // The reading rule keeps an entry's first byte whatever it is, a control
+  // character too. A program or a file is given the entries as the list
+  // holds them; a person at a terminal sees such a byte escaped.
+  const bool shown = !json && session.terminal().out_is_terminal();
+  if (json) out << '[';
+  if (csv) out << "address\n";
+  bool first = true;
+  std::string entry;
+  while (out && NextEntry(*file, entry)) {
+    if (json) {
+      // Each string as the array's own dump writes it: compact, past ASCII
+      // as \uXXXX, with invalid UTF-8 replaced.
+      if (!first) out << ',';
+      out << nlohmann::json(entry).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    } else {
+      const std::string text = csv ? CsvField(entry) : entry;
       out << (shown ? EscapeControls(text) : text) << '\n';
     }
+    first = false;
   }
+  if (json) out << "]\n";
+  file->Close();
+  if (!out) return kExitError;
   return session.ExitStatus();
 }
 

@@ -13,6 +13,7 @@
 #include "cli/json_summary.h"
 #include "cli/user_path.h"
 #include "common/text.h"
+#include "deep/report_path.h"
 
 namespace velnor::cli {
 namespace {
@@ -66,6 +67,14 @@ int CScanCommand::Execute(CCliSession& session) {
   if (name_) {
     const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
                                                     session.OutputFolder(), *name_);
+    if (!refusal.empty()) {
+      session.Fail(refusal);
+      return kExitError;
+    }
+  }
+  if (report_) {
+    const std::string refusal = ReportPathRefusal(session.fs(), session.start_folder(), session.OutputFolder(),
+                                                  ReportPath(session.start_folder(), *report_));
     if (!refusal.empty()) {
       session.Fail(refusal);
       return kExitError;

@@ -75,4 +75,8 @@ std::unique_ptr<IFile> CWriteRecorder::OpenAtomicNew(const std::string& path, bo
   return Recorded(inner_.OpenAtomicNew(path, text), *this, path, /*in_place=*/false, /*truncates=*/false);
 }
 
+std::unique_ptr<IFile> CWriteRecorder::OpenAtomicOverFile(const std::string& path, bool text) {
+  return Recorded(inner_.OpenAtomicOverFile(path, text), *this, path, /*in_place=*/false, /*truncates=*/false);
+}
+
 }  // namespace velnor::cli

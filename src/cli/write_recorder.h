@@ -34,6 +34,7 @@ class CWriteRecorder final : public IFileSystem {
   std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override;
   std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) override;
+  std::unique_ptr<IFile> OpenAtomicOverFile(const std::string& path, bool text) override;
 
  private:
   IFileSystem& inner_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "deep/address_report.h"
 
+#include <string_view>
+
 #include "common/text.h"
 #include "lists/list_file.h"
 
@@ -29,9 +31,12 @@ std::vector<std::string> SavedAddresses(const CAddressTable& table, int n, bool 
 }
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  // The characters a spreadsheet takes as the start of a formula.
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  const std::string cell = formula ? "'" + text : text;
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }
@@ -40,7 +45,7 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string CAddressReport::Csv(const std::vector<std::string>& saved_addresses) const {
-  std::string out = "address,count,first_file,first_offset\r\n";
+  std::string out = std::string(kReportHeader) + "\r\n";
   std::string key;
   for (const std::string& address : saved_addresses) {
     key = address;

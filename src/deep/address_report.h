@@ -39,8 +39,13 @@ class CAddressReport {
 // holds them: those the list writes, in lower case unless capitals are on.
 std::vector<std::string> SavedAddresses(const CAddressTable& table, int n, bool capitals);
 
-// A CSV field: quoted (with doubled quotes) when it holds a comma, a quote
-// or a line end.
+// The header line of a report, without its line end.
+inline constexpr const char* kReportHeader = "address,count,first_file,first_offset";
+
+// A CSV field. One that begins with "=", "+", "-", "@", TAB or CR gets a
+// leading "'", so that a spreadsheet shows it as text instead of running it
+// as a formula; then it is quoted (with doubled quotes) when it holds a
+// comma, a quote or a line end.
 std::string CsvField(const std::string& text);
 
 }  // namespace velnor

@@ -94,6 +94,11 @@ class IFileSystem {
   // exists at path by then: it never replaces anything. Close() fails with
   // Error() EEXIST when the name was taken meanwhile.
   virtual std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) = 0;
+  // As OpenAtomic, but the finished file takes the place of a regular file
+  // or of nothing, never of anything else: whatever else stands at path by
+  // the time it is complete (a folder, a device, a FIFO, a socket, a symbolic
+  // link) stays as it was, and Close() fails with Error() EEXIST.
+  virtual std::unique_ptr<IFile> OpenAtomicOverFile(const std::string& path, bool text) = 0;
   // Removes the temporary files of atomic writes that a killed run left in
   // folder when they are older than a day (younger ones may be another run's
   // work in progress). Only the named fallback of a file system on disk

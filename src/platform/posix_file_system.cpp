@@ -56,6 +56,8 @@ class PosixFile final : public IFile {
     unnamed_ = true;
     unnamed_pattern_ = std::move(pattern);
   }
+  // The finished file replaces only a regular file (or takes a free name).
+  void SetRegularOnly() { regular_only_ = true; }
 
   ~PosixFile() override {
     if (fd_ >= 0) {
@@ -148,7 +150,7 @@ class PosixFile final : public IFile {
     if (::close(fd_) != 0 && ok) ok = Fail(errno);
     fd_ = -1;
     if (!temp_path_.empty()) {
-      if (ok) ok = no_replace_ ? PutInPlaceWithoutReplacing() : (::rename(temp_path_.c_str(), target_.c_str()) == 0 || Fail(errno));
+      if (ok) ok = no_replace_ ? PutInPlaceWithoutReplacing() : MoveOverTarget(temp_path_);
       if (!ok) ::unlink(temp_path_.c_str());
     }
     return ok;
@@ -220,12 +222,54 @@ class PosixFile final : public IFile {
         if (errno == EEXIST) continue;
         return Fail(errno);
       }
-      if (::rename(temp.c_str(), target_.c_str()) == 0) return true;
-      const int error = errno;
+      if (MoveOverTarget(temp)) return true;
       ::unlink(temp.c_str());
-      return Fail(error);
+      return false;
     }
     return Fail(EEXIST);
+  }
+
+  // Moves the finished file at temp to the target, over whatever is there,
+  // or over a regular file only when regular_only_ is set.
+  bool MoveOverTarget(const std::string& temp) {
+    if (regular_only_) return MoveOverRegularFile(temp);
+    return ::rename(temp.c_str(), target_.c_str()) == 0 || Fail(errno);
+  }
+
+  // A plain rename would replace a device, a FIFO or a link that took the
+  // target's name since it was checked. So the finished file takes a free
+  // name without replacing, or swaps names with what is there (one atomic
+  // step); what came out of the target is then removed when it is a regular
+  // file, and otherwise swapped back, so it was never lost.
+  bool MoveOverRegularFile(const std::string& temp) {
+    const char* from = temp.c_str();
+    const char* to = target_.c_str();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+      if (errno == EINVAL || errno == ENOSYS) return LookThenMove(temp);
+      if (errno != EEXIST) return Fail(errno);
+      if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT) continue;  // gone meanwhile: the name is free again
+        if (errno == EINVAL || errno == ENOSYS) return LookThenMove(temp);
+        return Fail(errno);
+      }
+      struct stat st {};
+      if (::lstat(from, &st) == 0 && S_ISREG(st.st_mode)) {
+        ::unlink(from);
+        return true;
+      }
+      if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) ::rename(from, to);
+      return Fail(EEXIST);
+    }
+    return Fail(EEXIST);
+  }
+
+  // Where names cannot be swapped: look, then rename. The window between
+  // the two is the one such a file system leaves.
+  bool LookThenMove(const std::string& temp) {
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Fail(EEXIST);
+    return ::rename(temp.c_str(), target_.c_str()) == 0 || Fail(errno);
   }
 
   int Get() {
@@ -324,6 +368,7 @@ class PosixFile final : public IFile {
   bool whole_lines_ = false;
   bool unnamed_ = false;
   std::string unnamed_pattern_;
+  bool regular_only_ = false;
   off_t regular_size_ = -1;  // unknown: only a read of nothing ends the file
   off_t read_ = 0;           // bytes Read took from the file itself
 };
@@ -461,6 +506,10 @@ class PosixFileSystem final : public IFileSystem {
     return OpenBeside(path, text, /*no_replace=*/true);
   }
 
+  std::unique_ptr<IFile> OpenAtomicOverFile(const std::string& path, bool text) override {
+    return OpenBeside(path, text, /*no_replace=*/false, /*regular_only=*/true);
+  }
+
   void RemoveStaleTemporaryFiles(const std::string& folder) override {
     if (folder.empty()) return;
     DIR* dir = ::opendir(folder.c_str());
@@ -478,7 +527,7 @@ class PosixFileSystem final : public IFileSystem {
   }
 
  private:
-  std::unique_ptr<IFile> OpenBeside(const std::string& path, bool text, bool no_replace) {
+  std::unique_ptr<IFile> OpenBeside(const std::string& path, bool text, bool no_replace, bool regular_only = false) {
     if (path.empty()) return nullptr;
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -494,6 +543,7 @@ class PosixFileSystem final : public IFileSystem {
       ::fchmod(unnamed, mode);
       auto file = std::make_unique<PosixFile>(unnamed, text, std::string(), path, replaces && !no_replace, no_replace);
       file->SetUnnamed(folder + kTemporaryPattern);
+      if (regular_only) file->SetRegularOnly();
       return file;
     }
     // The '%' keeps a temporary file that a crash left behind out of every
@@ -502,7 +552,9 @@ class PosixFileSystem final : public IFileSystem {
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
     ::fchmod(fd, mode);
-    return std::make_unique<PosixFile>(fd, text, temp, path, replaces && !no_replace, no_replace);
+    auto file = std::make_unique<PosixFile>(fd, text, temp, path, replaces && !no_replace, no_replace);
+    if (regular_only) file->SetRegularOnly();
+    return file;
   }
 };
 

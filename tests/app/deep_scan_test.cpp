@@ -9,16 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "engine/engine_fixture.h"
 #include "settings/handoff.h"
 #include "support/frame_access.h"
+#include "support/report_path_cases.h"
 
 namespace velnor {
 namespace {
 
 using test::FileExists;
+using test::ListFolder;
 using test::MakeFolder;
 using test::ReadFile;
+using test::WhatIsAt;
 using test::WriteFile;
 
 class DeepScanTest : public test::EngineTest {
@@ -137,6 +142,87 @@ TEST_F(DeepScanTest, DecodersThatFailToLoadLeaveTheirFilesReadAsTheyAre) {
   ASSERT_EQ(frame().DecodeProblems().size(), 1u);
   EXPECT_EQ(frame().DecodeProblems()[0].rfind("sub/notes.txt.gz: not decoded: " + start() / "broken.so", 0), 0u)
       << frame().DecodeProblems()[0];
+}
+
+// The report named in deep.ini replaces only an earlier report. Anything
+// else there, and a path where the program keeps its files or would take it
+// for a list, stops the scan before it starts: one error box says why, and
+// nothing is written.
+TEST(DesktopReportPathTest, AScanWhoseReportCannotGoWhereDeepIniSaysDoesNotStart) {
+  test::TempFolder top;
+  const std::size_t cases = test::ReportPathCases({}).size();
+  for (std::size_t i = 0; i < cases; ++i) {
+    // Each case in folders of its own.
+    const std::string folder = top / std::to_string(i);
+    const test::ReportPlaces places{folder + "/start", folder + "/start/Lists", folder + "/elsewhere"};
+    const test::ReportPathCase c = test::ReportPathCases(places)[i];
+    SCOPED_TRACE(c.name);
+    for (const std::string& f : {folder, places.start, places.output, places.elsewhere, folder + "/scan"})
+      MakeFolder(f);
+    WriteFile(folder + "/scan/a.txt", "anna@example.com");
+    WriteFile(places.output + "/old", "old@example.com");
+    COptionsRecord rec{};
+    ApplyDefaults(rec, DefaultsKind::kCreation);
+    SetField(rec.szScanFolder, (folder + "/scan").c_str());
+    SetField(rec.szOutputFolder, places.output.c_str());
+    WriteFile(places.start + "/options.dat", test::RecordBytes(rec));
+    WriteFile(places.start + "/deep.ini", "[deep]\nreport = " + c.report + "\n");
+    if (!c.arrange()) {
+      std::printf("[ SKIPPED  ] %s: cannot be made here\n", c.name.c_str());
+      continue;
+    }
+    const std::string path = c.report[0] == '/' ? c.report : places.start + "/" + c.report;
+    const std::string before = WhatIsAt(path);
+    const std::vector<std::string> lists_before = ListFolder(places.output);
+
+    HeadlessDesktop desktop;
+    CMainFrame frame(desktop, RealFileSystem(), kTitleString, places.start);
+    ASSERT_TRUE(desktop.RunUntil([&] { return frame.View().State() == STATE_READY; }));
+    desktop.messages.clear();
+    desktop.dialog_scripts.push_back([](HeadlessDialog& d) {
+      d.Type(kNameBox, "new");
+      d.Press(1);
+    });
+    frame.OnCreateNewList();
+    if (c.reason.empty()) {
+      ASSERT_TRUE(desktop.RunUntil([&] { return frame.View().State() == STATE_LIST_SAVED; }));
+      EXPECT_TRUE(desktop.messages.empty());
+      EXPECT_EQ(ReadFile(path), "address,count,first_file,first_offset\r\nanna@example.com,1,a.txt,0\r\n");
+      // A link stays a link, its target written through.
+      EXPECT_EQ(WhatIsAt(path).substr(0, 5), before == "nothing" ? "file:" : before.substr(0, 5));
+      continue;
+    }
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "The report cannot be written to " + path + ": " + c.reason);
+    EXPECT_EQ(desktop.messages[0].caption, "Error");
+    EXPECT_EQ(desktop.messages[0].icon, Icon::kWarning);
+    EXPECT_EQ(desktop.messages[0].buttons, Buttons::kOk);
+    EXPECT_EQ(frame.View().State(), STATE_READY);
+    EXPECT_TRUE(desktop.dialogs_shown.empty());  // no Save List As
+    EXPECT_EQ(ListFolder(places.output), lists_before);  // no reject files either
+    EXPECT_EQ(WhatIsAt(path), before);
+  }
+}
+
+// What takes the report's path while the scan runs is asked about again
+// before the report is written: the list is saved, the FIFO stays.
+TEST_F(DeepScanTest, AReportPathTakenDuringTheScanIsRefusedWhenTheReportIsWritten) {
+  WriteFile(start() / "deep.ini", "[deep]\nreport = where.csv\n");
+  StartWith(40);
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().messages.clear();
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(kNameBox, "saved");
+    d.Press(1);
+  });
+  frame().OnCreateNewList();
+  ASSERT_EQ(::mkfifo((start() / "where.csv").c_str(), 0666), 0);
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text,
+            "The report cannot be written to " + start() / "where.csv" + ": it is not a regular file");
+  EXPECT_EQ(WhatIsAt(start() / "where.csv"), "fifo");
+  EXPECT_EQ(ReadFile(output_folder() + "/saved"), "top.person@example.com");
 }
 
 // The same corpus scanned step by step and on 1 and 8 threads: the same

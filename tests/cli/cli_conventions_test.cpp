@@ -4,7 +4,10 @@
 // formats, the --json summaries, and output that cannot be written.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -159,6 +162,8 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
   WriteFile(out() + "/semi", "ANNA@EXAMPLE.COM;\r\nBOB.O@SUB.EXAMPLE.ORG;\r\nA,B@X.ORG;\r\nCARA@Y.NET");
   WriteFile(out() + "/blank", "dora@example.com \r\neve@example.net");
   WriteFile(out() + "/empty", "");
+  WriteFile(out() + "/high", "\xe9t@x.org");
+  WriteFile(out() + "/formulas", "=a@x.org;\r\n+b@x.org;\r\n-c@x.org;\r\n@d@x.org;\r\n\te@x.org;\r\n\rf@x.org;\r\ng=h@x.org");
   const struct {
     std::string list;
     std::string format;
@@ -173,6 +178,14 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
       {"empty", "lines", ""},
       {"empty", "csv", "address\n"},
       {"empty", "json", "[]\n"},
+      // A byte that is no UTF-8 is kept as it is, and replaced in JSON.
+      {"high", "lines", "\xe9t@x.org\n"},
+      {"high", "json", "[\"\xef\xbf\xbdt@x.org\"]\n"},
+      // A spreadsheet would run these as formulas: in CSV alone they get a
+      // leading "'".
+      {"formulas", "csv", "address\n'=a@x.org\n'+b@x.org\n'-c@x.org\n'@d@x.org\n'\te@x.org\n\"'\rf@x.org\"\ng=h@x.org\n"},
+      {"formulas", "lines", "=a@x.org\n+b@x.org\n-c@x.org\n@d@x.org\n\te@x.org\n\rf@x.org\ng=h@x.org\n"},
+      {"formulas", "json", "[\"=a@x.org\",\"+b@x.org\",\"-c@x.org\",\"@d@x.org\",\"\\te@x.org\",\"\\rf@x.org\",\"g=h@x.org\"]\n"},
   };
   const auto before = Snapshot(out());
   for (const auto& c : cases) {
@@ -219,6 +232,28 @@ TEST_F(CliConventionsTest, OutputThatCannotBeWrittenExitsWithOne) {
     cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
     EXPECT_EQ(cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err, terminal), 1);
     EXPECT_NE(err.str().find("Error: Unable to write standard output"), std::string::npos) << err.str();
+  }
+}
+
+// Standard output on a disk that is full: a node made as the system's full
+// device is, which takes no byte. An export of any size and format stops
+// with the reason.
+TEST_F(CliConventionsTest, AnExportToAFullDiskSaysWhyAndExitsWithOne) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "person" + std::to_string(i) + "@example.org,\r\n";
+  WriteFile(out() + "/big", big + "last@example.org");
+  WriteFile(out() + "/small", "anna@example.com");
+  const std::string full = start_ / "full";
+  const int fd = ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? ::open(full.c_str(), O_WRONLY) : -1;
+  if (fd < 0) GTEST_SKIP() << "no full device can be made and opened here";
+  ::close(fd);
+  for (const char* list : {"big", "small"}) {
+    for (const char* format : {"lines", "csv", "json"}) {
+      SCOPED_TRACE(std::string(list) + " " + format);
+      const CliResult r = RunVelnorCliTo(full, {"export", list, "--format", format});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "Error: Unable to write standard output: No space left on device\n");
+    }
   }
 }
 

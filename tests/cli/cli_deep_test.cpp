@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "support/report_path_cases.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -182,6 +183,73 @@ TEST_F(CliDeepTest, AReportAloneNamesTheFileAndTheOffsetOfTheFirstMeeting) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "Error: Could not write report " + start_ / "missing/where.csv" + "\n");
   EXPECT_TRUE(FileExists(settings_.output_folder + "/y"));
+}
+
+// File names a spreadsheet would run as formulas are text in the report.
+TEST_F(CliDeepTest, ReportCellsThatBeginAFormulaAreWrittenAsText) {
+  const std::pair<const char*, const char*> files[] = {
+      {"+HYPERLINK(\"x\").txt", "anna@example.com"}, {"-minus.txt", "bert@example.com"},
+      {"@at.txt", "cleo@example.com"},                  {"\ttab.txt", "dora@example.com"},
+      {"\rcr.txt", "emil@example.com"},
+  };
+  for (const auto& [name, address] : files) WriteFile(start_ / "scan/" + name, address);
+  const CliResult r = RunVelnorCli({"scan", "--report", "where.csv", "--name", "x"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(start_ / "where.csv"),
+            "address,count,first_file,first_offset\r\n"
+            "anna@example.com,1,\"'+HYPERLINK(\"\"x\"\").txt\",0\r\n"
+            "bert@example.com,1,'-minus.txt,0\r\n"
+            "cleo@example.com,1,'@at.txt,0\r\n"
+            "dora@example.com,1,'\ttab.txt,0\r\n"
+            "emil@example.com,1,\"'\rcr.txt\",0\r\n");
+}
+
+// The report replaces only an earlier report. Anything else at its path,
+// and any path where the program keeps its files or would take the report
+// for a list, is refused before the scan: nothing is stored, scanned or
+// written, and what stands there stays.
+TEST(CliReportPathTest, TheReportReplacesOnlyAnEarlierReport) {
+  TempFolder top;
+  const std::size_t cases = ReportPathCases({}).size();
+  for (std::size_t i = 0; i < cases; ++i) {
+    // Each case in folders of its own.
+    const std::string folder = top / std::to_string(i);
+    const ReportPlaces places{folder + "/start", folder + "/start/Lists", folder + "/elsewhere"};
+    const ReportPathCase here = ReportPathCases(places)[i];
+    SCOPED_TRACE(here.name);
+    for (const std::string& f : {folder, places.start, places.output, places.elsewhere, folder + "/scan"})
+      MakeFolder(f);
+    WriteFile(folder + "/scan/a.txt", "anna@example.com");
+    WriteFile(places.output + "/old", "old@example.com");
+    Settings settings;
+    settings.scan_folder = folder + "/nowhere";
+    settings.output_folder = places.output;
+    const std::string options = OptionsBytes(settings);
+    WriteFile(places.start + "/options.dat", options);
+    if (!here.arrange()) {
+      std::printf("[ SKIPPED  ] %s: cannot be made here\n", here.name.c_str());
+      continue;
+    }
+    const std::string path = here.report[0] == '/' ? here.report : places.start + "/" + here.report;
+    const std::string before = WhatIsAt(path);
+    const auto lists_before = Snapshot(places.output);
+
+    const CliResult r = RunVelnorCliIn(places.start, {"scan", folder + "/scan", "--report", here.report, "--name", "new"});
+    if (here.reason.empty()) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(ReadFile(path), "address,count,first_file,first_offset\r\nanna@example.com,1,a.txt,0\r\n");
+      // A link stays a link, its target written through.
+      EXPECT_EQ(WhatIsAt(path).substr(0, 5), before == "nothing" ? "file:" : before.substr(0, 5));
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: The report cannot be written to " + path + ": " + here.reason + "\n");
+    EXPECT_EQ(WhatIsAt(path), before);
+    EXPECT_EQ(Snapshot(places.output), lists_before);  // no list, no reject files
+    EXPECT_EQ(ReadFile(places.start + "/options.dat"), options);  // the folder to scan not stored
+  }
 }
 
 }  // namespace

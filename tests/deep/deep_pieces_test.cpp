@@ -83,6 +83,30 @@ TEST(AddressReport, OneRowPerSavedAddressInListOrderWithItsFirstMeeting) {
   EXPECT_EQ(report.Csv({}), "address,count,first_file,first_offset\r\n");
 }
 
+// A cell a spreadsheet would take for a formula starts with "'"; the
+// quoting then sees that cell, so the quote and a CR inside it are quoted.
+TEST(AddressReport, CellsThatBeginAFormulaAreWrittenAsText) {
+  const struct {
+    std::string text;
+    std::string field;
+  } rows[] = {
+      {"=1+2", "'=1+2"},
+      {"+HYPERLINK(\"x\").txt", "\"'+HYPERLINK(\"\"x\"\").txt\""},
+      {"-a@example.com", "'-a@example.com"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tb@example.com", "'\tb@example.com"},
+      {"\rc@example.com", "\"'\rc@example.com\""},
+      {"=a,b", "\"'=a,b\""},
+      // Only the first character counts.
+      {"a=b+c-d@e", "a=b+c-d@e"},
+      {"'quoted", "'quoted"},
+      {std::string("\0=", 2), std::string("\0=", 2)},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(CsvField(row.text), row.field) << row.text;
+}
+
 TEST(DeepSettings, RoundTripDefaultsAndRefusals) {
   test::TempFolder tmp;
   IFileSystem& fs = RealFileSystem();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -110,6 +111,39 @@ TEST_P(FileSystemContract, ANewFileNeverReplacesWhatTookItsNameMeanwhile) {
   EXPECT_EQ(ReadAll(fs, target), "a\r\n");
   EXPECT_TRUE(fs.RenameFile(late, JoinPath(p.folder, "Moved")));
   EXPECT_FALSE(fs.Exists(late));
+}
+
+TEST_P(FileSystemContract, AWriteOverAFileReplacesARegularFileAndNothingElse) {
+  Place p = MakePlace(GetParam());
+  IFileSystem& fs = *p.fs;
+  const std::string path = JoinPath(p.folder, "report.csv");
+  const auto write = [&](const std::string& bytes, const std::function<void()>& meanwhile) {
+    auto file = fs.OpenAtomicOverFile(path, false);
+    EXPECT_TRUE(file);
+    if (!file) return false;
+    EXPECT_TRUE(file->Write(bytes.data(), bytes.size()));
+    meanwhile();
+    const bool closed = file->Close();
+    if (!closed) {
+      EXPECT_EQ(file->Error(), EEXIST);
+    }
+    return closed;
+  };
+  EXPECT_TRUE(write("first", [] {}));  // nothing there: takes the name
+  EXPECT_EQ(ReadAll(fs, path), "first");
+  EXPECT_TRUE(write("second", [] {}));
+  EXPECT_EQ(ReadAll(fs, path), "second");
+
+  // A folder that took the name between the open and the commit stays.
+  ASSERT_TRUE(fs.DeleteFile(path));
+  EXPECT_FALSE(write("third", [&] { ASSERT_TRUE(fs.CreateFolder(path)); }));
+  EXPECT_TRUE(fs.IsFolder(path));
+  FindEntry entry;
+  auto search = fs.FindFirst(p.folder, entry);
+  int names = 0;
+  do ++names;
+  while (search->Next(entry));
+  EXPECT_EQ(names, 3);  // ".", ".." and the folder: no temporary file left
 }
 
 INSTANTIATE_TEST_SUITE_P(RealAndMemory, FileSystemContract, ::testing::Bool(),

@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -91,6 +94,60 @@ TEST(HostileFileSystem, AnAtomicWriteShowsNoNameUntilItIsComplete) {
   EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"new", "old"}));
   EXPECT_EQ(ReadFile(dir / "old"), "new bytes");
   EXPECT_EQ(ReadFile(dir / "new"), "new bytes");
+}
+
+// Between the check of a report's path and its commit, anything may take
+// the name. Only a regular file is replaced (a link to one is a link, and
+// stays); whatever else came stays as it was, and nothing is left beside it.
+TEST(HostileFileSystem, AWriteOverAFileNeverReplacesWhatIsNoRegularFile) {
+  TempFolder elsewhere;
+  WriteFile(elsewhere / "target", "keep");
+  const struct {
+    const char* name;
+    std::function<int(const std::string&)> make;
+    bool replaced;
+  } rows[] = {
+      {"regular file", [](const std::string& p) { WriteFile(p, "old"); return 0; }, true},
+      {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666); }, false},
+      {"device node", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); }, false},
+      {"folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0777); }, false},
+      {"folder with a file in it",
+       [](const std::string& p) {
+         const int made = ::mkdir(p.c_str(), 0777);
+         WriteFile(p + "/inside", "x");
+         return made;
+       },
+       false},
+      {"link to a file", [&](const std::string& p) { return ::symlink((elsewhere / "target").c_str(), p.c_str()); },
+       false},
+      {"dangling link", [](const std::string& p) { return ::symlink("nowhere", p.c_str()); }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder dir;
+    const std::string path = dir / "report.csv";
+    auto file = RealFileSystem().OpenAtomicOverFile(path, false);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->WriteText("new"));
+    if (row.make(path) != 0) {
+      std::printf("[ SKIPPED  ] %s: cannot be made here\n", row.name);
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    EXPECT_EQ(file->Close(), row.replaced);
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"report.csv"});
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (row.replaced) {
+      EXPECT_EQ(ReadFile(path), "new");
+      continue;
+    }
+    EXPECT_EQ(file->Error(), EEXIST);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+  EXPECT_EQ(ReadFile(elsewhere / "target"), "keep");
 }
 
 TEST(HostileFileSystem, TemporaryFilesOlderThanADayAreSwept) {

@@ -50,6 +50,12 @@ class FaultyFileSystem final : public IFileSystem {
     if (file && Fails("AtomicWrite", path)) return std::make_unique<FailingWrites>(std::move(file));
     return file;
   }
+  std::unique_ptr<IFile> OpenAtomicOverFile(const std::string& path, bool text) override {
+    if (Fails("OpenAtomic", path)) return nullptr;
+    auto file = real_.OpenAtomicOverFile(path, text);
+    if (file && Fails("AtomicWrite", path)) return std::make_unique<FailingWrites>(std::move(file));
+    return file;
+  }
 
  private:
   // Half of every write reaches the file, then the disk is full.

@@ -104,13 +104,15 @@ class MemoryFile final : public IFile {
     if (failed_) return false;
     if (!atomic_) return true;
     if (!fs_.folders_.count(fs_.Parent(path_))) return Failed(ENOENT);
-    if (fs_.folders_.count(path_)) return Failed(EISDIR);
+    if (fs_.folders_.count(path_)) return Failed(regular_only_ ? EEXIST : EISDIR);
     if (no_replace_ && fs_.files_.count(path_)) return Failed(EEXIST);
     fs_.files_[path_] = out_;
     return true;
   }
 
   int Error() const override { return error_; }
+  // At Close the file replaces a regular file only (here: never a folder).
+  void SetRegularOnly() { regular_only_ = true; }
 
  private:
   bool Failed(int error) {
@@ -129,6 +131,7 @@ class MemoryFile final : public IFile {
   bool append_;
   bool atomic_;
   bool no_replace_;
+  bool regular_only_ = false;
   std::string in_;
   std::size_t pos_ = 0;
   std::size_t read_ = 0;
@@ -325,12 +328,15 @@ std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& raw, OpenMode m
   return std::make_unique<MemoryFile>(*this, path, mode, files_[path], false, false);
 }
 
-std::unique_ptr<IFile> MemoryFileSystem::OpenBeside(const std::string& raw, bool text, bool no_replace) {
+std::unique_ptr<IFile> MemoryFileSystem::OpenBeside(const std::string& raw, bool text, bool no_replace,
+                                                    bool regular_only) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || Enter(FsOp::kOpen, path) || !folders_.count(Parent(path))) return nullptr;
-  return std::make_unique<MemoryFile>(*this, path, text ? OpenMode::kWriteText : OpenMode::kWriteBinary,
-                                      std::string(), true, no_replace);
+  auto file = std::make_unique<MemoryFile>(*this, path, text ? OpenMode::kWriteText : OpenMode::kWriteBinary,
+                                           std::string(), true, no_replace);
+  if (regular_only) file->SetRegularOnly();
+  return file;
 }
 
 std::unique_ptr<IFile> MemoryFileSystem::OpenAtomic(const std::string& path, bool text) {
@@ -339,6 +345,10 @@ std::unique_ptr<IFile> MemoryFileSystem::OpenAtomic(const std::string& path, boo
 
 std::unique_ptr<IFile> MemoryFileSystem::OpenAtomicNew(const std::string& path, bool text) {
   return OpenBeside(path, text, true);
+}
+
+std::unique_ptr<IFile> MemoryFileSystem::OpenAtomicOverFile(const std::string& path, bool text) {
+  return OpenBeside(path, text, false, true);
 }
 
 }  // namespace velnor::test

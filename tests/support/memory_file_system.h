@@ -27,7 +27,7 @@ namespace velnor::test {
 
 // The operations a fault or a log line names.
 enum class FsOp {
-  kOpen,          // Open in any mode, OpenAtomic, OpenAtomicNew
+  kOpen,          // Open in any mode, OpenAtomic, OpenAtomicNew, OpenAtomicOverFile
   kRead,          // IFile::Read
   kReadLine,      // IFile::ReadLine
   kAppend,        // IFile::Write on a file opened for appending
@@ -105,6 +105,7 @@ class MemoryFileSystem final : public IFileSystem {
   std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override;
   std::unique_ptr<IFile> OpenAtomicNew(const std::string& path, bool text) override;
+  std::unique_ptr<IFile> OpenAtomicOverFile(const std::string& path, bool text) override;
 
  private:
   friend class MemoryFile;
@@ -118,7 +119,7 @@ class MemoryFileSystem final : public IFileSystem {
   // the fault (for its byte count) is given back.
   std::optional<FsFault> Enter(FsOp op, const std::string& path);
   std::string Parent(const std::string& path) const;
-  std::unique_ptr<IFile> OpenBeside(const std::string& path, bool text, bool no_replace);
+  std::unique_ptr<IFile> OpenBeside(const std::string& path, bool text, bool no_replace, bool regular_only = false);
 
   mutable std::recursive_mutex mutex_;
   std::set<std::string> folders_;

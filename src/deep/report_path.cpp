@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "deep/report_path.h"
+
+#include <vector>
+
+#include "deep/address_report.h"
+#include "deep/deep_settings.h"
+#include "engine/engine.h"
+#include "lists/list_file.h"
+#include "settings/handoff.h"
+#include "settings/options_record.h"
+
+namespace velnor {
+namespace {
+
+// A full path taken apart: the folder it lies in and its own name.
+struct CPlace {
+  std::string folder;
+  std::string name;
+};
+
+CPlace PlaceOf(const std::string& full) {
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos) return {".", full};
+  return {slash == 0 ? "/" : full.substr(0, slash), full.substr(slash + 1)};
+}
+
+// A file the program reads or writes for itself: the settings and the
+// hand-off files of the start folder, the reject files and caught.txt of
+// the output folder.
+bool IsProgramFile(const CPlace& place, const std::string& start_folder, const std::string& output_folder) {
+  for (const char* own : {kOptionsFileName, kDeepSettingsName, kNamedFile, kDefaultFile})
+    if (place.name == own && IsSameFolder(place.folder, start_folder)) return true;
+  return IsSameFolder(place.folder, output_folder) && IsReservedListName(place.name, output_folder, start_folder);
+}
+
+// The first line of the file at path is the report's header, whichever
+// line end follows it (or none).
+bool StartsAsReport(IFileSystem& fs, const std::string& path) {
+  std::unique_ptr<IFile> file = fs.Open(path, OpenMode::kReadBinary);
+  if (!file) return false;
+  const std::string header = kReportHeader;
+  std::string head(header.size() + 2, '\0');
+  head.resize(file->Read(head.data(), head.size()));
+  file->Close();
+  if (head.compare(0, header.size(), header) != 0) return false;
+  const std::string rest = head.substr(header.size());
+  return rest.empty() || rest[0] == '\n' || rest == "\r\n";
+}
+
+}  // namespace
+
+std::string ReportPath(const std::string& start_folder, const std::string& name) {
+  return IsAbsolutePath(name) ? name : JoinPath(start_folder, name);
+}
+
+std::string ReportPathRefusal(IFileSystem& fs, const std::string& start_folder, const std::string& output_folder,
+                              const std::string& path) {
+  const auto refusal = [&path](const char* reason) {
+    return "The report cannot be written to " + path + ": " + reason;
+  };
+  const bool taken = fs.IsNameTaken(path);
+  // A link to nothing or to anything but a regular file included.
+  if (taken && !fs.IsRegularFile(path)) return refusal("it is not a regular file");
+  // The path as given, and the file a link there leads to.
+  std::vector<CPlace> places{PlaceOf(AbsolutePath(start_folder, path))};
+  if (taken) {
+    const std::string target = fs.WriteTarget(path);
+    if (target != path) places.push_back(PlaceOf(AbsolutePath(start_folder, target)));
+  }
+  for (const CPlace& place : places)
+    if (IsProgramFile(place, start_folder, output_folder)) return refusal("it is a file of the program");
+  // Every file of the output folder that the file-name rule takes is
+  // offered as a list, and would be merged as one.
+  for (const CPlace& place : places) {
+    if (!IsSameFolder(place.folder, output_folder)) continue;
+    if (taken && IsEligibleFile(place.name.c_str()) == 1) return refusal("it is a list");
+    return refusal("it lies in the output folder, where it would be taken for a list");
+  }
+  if (taken && !StartsAsReport(fs, path)) return refusal("a file that is not a report is there");
+  return {};
+}
+
+bool WriteReportFile(IFileSystem& fs, const std::string& path, const std::string& content) {
+  std::unique_ptr<IFile> file = fs.OpenAtomicOverFile(fs.WriteTarget(path), /*text=*/false);
+  // Without Close the temporary file is dropped and path stays as it was.
+  return file && file->Write(content.data(), content.size()) && file->Close();
+}
+
+}  // namespace velnor
