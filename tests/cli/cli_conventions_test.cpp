@@ -178,9 +178,10 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
       {"empty", "lines", ""},
       {"empty", "csv", "address\n"},
       {"empty", "json", "[]\n"},
-      // A byte that is no UTF-8 is kept as it is, and replaced in JSON.
+      // A byte that is no UTF-8 is kept as it is, and replaced in JSON
+      // (past ASCII, JSON writes \uXXXX).
       {"high", "lines", "\xe9t@x.org\n"},
-      {"high", "json", "[\"\xef\xbf\xbdt@x.org\"]\n"},
+      {"high", "json", "[\"\\ufffdt@x.org\"]\n"},
       // A spreadsheet would run these as formulas: in CSV alone they get a
       // leading "'".
       {"formulas", "csv", "address\n'=a@x.org\n'+b@x.org\n'-c@x.org\n'@d@x.org\n'\te@x.org\n\"'\rf@x.org\"\ng=h@x.org\n"},
