@@ -218,7 +218,11 @@ class CMainFrame : public IWindowClient {
   void OnSaveAs();
   void OnRename();
   void ExcludeAddresses();
+  // 0 when no exclude list is selected, 1 when all were loaded, -1 when one
+  // could not be read whole and the build was stopped.
   int LoadExcludeLists();
+  // A list of the build that could not be read: the error state, then the box.
+  void StopMailingBuild(const std::string& message);
   void LogCaught(const char* entry);
   void SplitMailingLists();
   // The files a split would write now: the plan of the entries the table

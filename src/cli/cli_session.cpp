@@ -77,7 +77,14 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   if (record.text.rfind(kUnreadInputMessage, 0) == 0 && LastFileFailure().error != 0) {
     line += std::string(": ") + std::strerror(LastFileFailure().error);
   }
+  // And a list that could not be opened or read.
+  const FileFailure& failure = LastFileFailure();
+  if (!failure.path.empty() && failure.error != 0 &&
+      (record.text == "Unable to open " + failure.path || record.text == "Unable to read " + failure.path)) {
+    line += ": " + (failure.reason.empty() ? std::string(std::strerror(failure.error)) : failure.reason);
+  }
   ClearFileFailure();
+  told_.push_back(line.substr(record.caption.size() + 2));
   if (record.buttons == Buttons::kOk) {
     err_ << line << '\n';
     if (record.kind == MessageKind::kError) failed_ = true;

@@ -326,15 +326,17 @@ TEST_F(CliHostileTest, SpecialFilesWhereverInputIsReadAreFilesThatCannotBeOpened
     EXPECT_EQ(ReadFile(lists + "/Scanned"), "someone@example.com") << r.err;
     EXPECT_EQ(ListFolder(lists), (std::vector<std::string>{"Scanned", "a", "b"}));
 
-    // As a list to merge, and as an exclude list.
+    // As a list to merge: the others are merged. As an exclude list: the
+    // build stops, since the mailing list would reach whom it holds.
     Make(special, lists + "/odd");
     r = RunBounded(start.path(), {"merge", "--name", "Merged", "a", "odd"});
     if (special != Special::kFolder) {
       EXPECT_NE(r.err.find("Unable to open " + lists + "/odd"), std::string::npos) << r.err;
       EXPECT_EQ(ReadFile(lists + "/Merged"), "one@example.com,\r\ntwo@example.com") << r.err;
       r = RunBounded(start.path(), {"mailing", "a", "--exclude", "odd"});
+      EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find("Unable to open " + lists + "/odd"), std::string::npos) << r.err;
-      EXPECT_TRUE(FileExists(lists + "/Email-Me0.txt")) << r.err;
+      EXPECT_FALSE(FileExists(lists + "/Email-Me0.txt")) << r.err;
     }
     const std::string kind = KindAt(lists + "/odd");
 
