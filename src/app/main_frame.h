@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -234,12 +233,9 @@ class CMainFrame : public IWindowClient {
   void DeleteLists();
   void RenameList();
 
-  // Shows a message box owned by the main window.
-  // Its kind is what the box says (an error, a question, a notice); by
-  // default a Yes/No box is a question and an OK box an error.
-  Answer ShowMessage(const std::string& text, const std::string& caption = "Error",
-                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk,
-                     std::optional<MessageKind> kind = std::nullopt);
+  // Shows a message box owned by the main window; by default an error box.
+  Answer ShowMessage(const std::string& text, const std::string& caption = kErrorCaption,
+                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
 
   // The read-only view the command line and tests look through.
   CWorkView View() const { return CWorkView(*this); }

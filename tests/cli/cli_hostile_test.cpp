@@ -357,7 +357,8 @@ TEST_F(CliHostileTest, SpecialFilesWhereverInputIsReadAreFilesThatCannotBeOpened
 }
 
 // The hand-off files of the start folder as any of those things: the save
-// and the rename still get their names.
+// and the rename still get their names. Only a folder cannot be deleted at
+// start-up, and that error stops the run before it writes anything.
 TEST_F(CliHostileTest, SpecialHandOffFilesStopNoSaveAndNoRename) {
   for (const Special special : kSpecials) {
     SCOPED_TRACE(Name(special));
@@ -367,7 +368,13 @@ TEST_F(CliHostileTest, SpecialHandOffFilesStopNoSaveAndNoRename) {
     WriteFile(start / "options.dat", OptionsFor(kSamples, lists));
     Make(special, start / "named");
     Make(special, start / "default.dat");
-    RunBounded(start.path(), {"scan", "--name", "Scanned"});
+    const CliResult scan = RunBounded(start.path(), {"scan", "--name", "Scanned"});
+    if (special == Special::kFolder) {
+      EXPECT_EQ(scan.status, 1);
+      EXPECT_NE(scan.err.find("Error: Unable to delete " + start / "named"), std::string::npos) << scan.err;
+      EXPECT_EQ(ListFolder(lists), std::vector<std::string>{});
+      continue;
+    }
     EXPECT_EQ(ReadFile(lists + "/Scanned").rfind(kFirstOfDemo, 0), 0u);
     RunBounded(start.path(), {"rename", "Scanned", "Renamed"});
     EXPECT_TRUE(FileExists(lists + "/Renamed"));
