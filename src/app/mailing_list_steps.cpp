@@ -146,6 +146,7 @@ void CMainFrame::SplitMailingLists() {
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
   m_counts.m_nListsCreated = static_cast<std::int32_t>(plan.size());
+  m_mailingListsWritten.clear();
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
 
@@ -176,6 +177,7 @@ void CMainFrame::SplitMailingLists() {
       continue;
     }
     AddListName(shown);
+    m_mailingListsWritten.push_back(shown);
   }
   RequestState(STATE_LISTS_CREATED);
 }

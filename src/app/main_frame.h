@@ -346,6 +346,9 @@ class CMainFrame : public IWindowClient {
   // false when no answer has come.
   bool TakeHandOffName();
   std::string m_szCaughtLines;  // caught.txt lines of this build, appended in one write by the split
+  // The names of the mailing-list files the last split wrote, in order: the
+  // numbers they went to, which an overwrite prompt answered No can move.
+  std::vector<std::string> m_mailingListsWritten;
   // Appends the lines LogCaught gathered to caught.txt; tells the user once
   // per build when it cannot be opened.
   void FlushCaught();
