@@ -25,14 +25,12 @@ void CMainFrame::MergeLists() {
   for (int index : selection) {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
     const std::string path = OutputPath(m_szItemText);
-    auto file = OpenListFile(m_fs, path);
-    if (!file) {
-      m_szMessage = "Unable to open " + path;
+    // A list that cannot be read is told of, and the others are merged.
+    const ListRead read = ReadListFile(m_fs, path, m_szLine, sizeof(m_szLine), [this] { AddUnique(); });
+    if (read != ListRead::kWhole) {
+      m_szMessage = ListReadMessage(read, path);
       ShowMessage(m_szMessage);
-      continue;
     }
-    while (ReadListLine(*file, m_szLine, sizeof(m_szLine))) AddUnique();
-    file->Close();
   }
   const int total = CountRealEntries(*m_addresses, m_counts.m_nUnique);
   m_szStatus.Set(0, "Total E-mail addresses: " + std::to_string(total));

@@ -36,27 +36,24 @@ void CMainFrame::ExcludeAddresses() {
   ResetNotStored();
   m_szCaughtLines.clear();
 
-  const std::string path = OutputPath(list_name);
-  auto file = OpenListFile(m_fs, path);
-  if (!file) {
-    m_szMessage = "Unable to open " + path;
-    RequestState(STATE_ERROR);
-    m_bBusy = 0;
-    ShowMessage(m_szMessage);
-    return;
-  }
   // Every line takes a slot, duplicates and junk included; lines beyond the
   // last slot are counted, not stored.
+  const std::string path = OutputPath(list_name);
   char line[100];
   int lines = 0;
-  while (ReadListLine(*file, line, sizeof(line))) {
+  const ListRead read = ReadListFile(m_fs, path, line, sizeof(line), [&] {
     if (lines < kTableSlots) m_addresses.Write(lines++, line);
     else ++m_counts.m_nNotStored;
+  });
+  if (read != ListRead::kWhole) {
+    StopMailingBuild(ListReadMessage(read, path));
+    return;
   }
-  file->Close();
   m_counts.m_nAddressCount = lines;
 
-  if (LoadExcludeLists() == 1) {
+  const int excludes = LoadExcludeLists();
+  if (excludes < 0) return;
+  if (excludes == 1) {
     m_bBusy = 1;
     for (int i = 0; i < m_counts.m_nAddressCount; ++i) {
       if (!IsInExcludeTable(m_addresses->slots[i])) continue;
@@ -78,24 +75,31 @@ int CMainFrame::LoadExcludeLists() {
   char line[100];
   for (int index : selection) {
     const std::string path = OutputPath(m_desktop.ListText(ID_EXCLUDE_BOX, index));
-    auto file = OpenListFile(m_fs, path);
-    if (!file) {
-      ShowMessage("Unable to open " + path);
-      continue;
-    }
     // The count grows after the whole file, so only earlier files' entries
     // are searched: repeats inside one file are all stored.
     int c = 0;
-    while (ReadListLine(*file, line, sizeof(line))) {
-      if (IsInExcludeTable(line)) continue;
+    const ListRead read = ReadListFile(m_fs, path, line, sizeof(line), [&] {
+      if (IsInExcludeTable(line)) return;
       if (m_counts.m_nExcludeCount + c < kTableSlots) m_excludes.Write(m_counts.m_nExcludeCount + c++, line);
       else ++m_counts.m_nNotStored;
+    });
+    // Without all of an exclude list the mailing lists would reach the very
+    // addresses it holds: the build stops as for the chosen list.
+    if (read != ListRead::kWhole) {
+      StopMailingBuild(ListReadMessage(read, path));
+      return -1;
     }
     m_counts.m_nExcludeCount += c;
-    file->Close();
   }
   m_bBusy = 0;
   return 1;
+}
+
+void CMainFrame::StopMailingBuild(const std::string& message) {
+  m_szMessage = message;
+  RequestState(STATE_ERROR);
+  m_bBusy = 0;
+  ShowMessage(m_szMessage);
 }
 
 void CMainFrame::LogCaught(const char* entry) {
@@ -142,6 +146,7 @@ void CMainFrame::SplitMailingLists() {
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;
   m_counts.m_nListsCreated = static_cast<std::int32_t>(plan.size());
+  m_mailingListsWritten.clear();
   const auto shown_name = [&base](std::int64_t number) { return MailingListFileName(base, number); };
   const CListFormat format{m_options.chSeparator, m_options.bCapitals != 0, /*longer_than=*/1};
 
@@ -172,6 +177,7 @@ void CMainFrame::SplitMailingLists() {
       continue;
     }
     AddListName(shown);
+    m_mailingListsWritten.push_back(shown);
   }
   RequestState(STATE_LISTS_CREATED);
 }

@@ -52,7 +52,7 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, co
   m_desktop.CreateMainWindow(*this, title, window);
   if (!m_desktop.LoadAccelerators()) ShowMessage("Cannot Load Accelerators");
   for (const std::string& path : undeletable)
-    ShowMessage("Unable to delete " + path, "Error", Icon::kWarning, Buttons::kOk, MessageKind::kInformation);
+    ShowMessage("Unable to delete " + path);
 
   RequestState(STATE_READY);
   m_bBusy = 1;
@@ -157,9 +157,9 @@ void CMainFrame::InvalidateStatus() { m_desktop.Invalidate(m_rcStatus, true); }
 void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
 
 Answer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, Icon icon,
-                               Buttons buttons, std::optional<MessageKind> kind) {
+                               Buttons buttons) {
   BeforeModal();
-  return m_desktop.Message(text, caption, icon, buttons, kind.value_or(DefaultKind(buttons)));
+  return m_desktop.MessageBox(text, caption, icon, buttons);
 }
 
 int CMainFrame::RunStepDialog(IDialogLogic& dialog) {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -218,7 +217,11 @@ class CMainFrame : public IWindowClient {
   void OnSaveAs();
   void OnRename();
   void ExcludeAddresses();
+  // 0 when no exclude list is selected, 1 when all were loaded, -1 when one
+  // could not be read whole and the build was stopped.
   int LoadExcludeLists();
+  // A list of the build that could not be read: the error state, then the box.
+  void StopMailingBuild(const std::string& message);
   void LogCaught(const char* entry);
   void SplitMailingLists();
   // The files a split would write now: the plan of the entries the table
@@ -230,12 +233,9 @@ class CMainFrame : public IWindowClient {
   void DeleteLists();
   void RenameList();
 
-  // Shows a message box owned by the main window.
-  // Its kind is what the box says (an error, a question, a notice); by
-  // default a Yes/No box is a question and an OK box an error.
-  Answer ShowMessage(const std::string& text, const std::string& caption = "Error",
-                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk,
-                     std::optional<MessageKind> kind = std::nullopt);
+  // Shows a message box owned by the main window; by default an error box.
+  Answer ShowMessage(const std::string& text, const std::string& caption = kErrorCaption,
+                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
 
   // The read-only view the command line and tests look through.
   CWorkView View() const { return CWorkView(*this); }
@@ -346,6 +346,9 @@ class CMainFrame : public IWindowClient {
   // false when no answer has come.
   bool TakeHandOffName();
   std::string m_szCaughtLines;  // caught.txt lines of this build, appended in one write by the split
+  // The names of the mailing-list files the last split wrote, in order: the
+  // numbers they went to, which an overwrite prompt answered No can move.
+  std::vector<std::string> m_mailingListsWritten;
   // Appends the lines LogCaught gathered to caught.txt; tells the user once
   // per build when it cannot be opened.
   void FlushCaught();

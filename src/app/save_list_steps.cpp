@@ -53,7 +53,7 @@ void CMainFrame::SaveNewList() {
     m_bBusy = 1;
     ShowMessage("A list named \"" + name + "\" exists already in " + SettingsFolder(m_options.szOutputFolder) +
                     "; please choose another name.",
-                kNameTakenCaption, Icon::kWarning, Buttons::kOk, MessageKind::kInformation);
+                kNameTakenCaption);
     m_bBusy = 0;
     return;  // the next tick opens the dialog again
   }

@@ -22,5 +22,6 @@ const CStatusLines& CWorkView::StatusLines() const { return m_frame.m_szStatus; 
 const char* CWorkView::CurrentFile() const { return m_frame.m_szCurrentFile; }
 const char* CWorkView::ListName() const { return m_frame.m_szListName; }
 std::vector<CMailingListFile> CWorkView::MailingPlan() const { return m_frame.MailingPlan(); }
+const std::vector<std::string>& CWorkView::MailingListsWritten() const { return m_frame.m_mailingListsWritten; }
 
 }  // namespace velnor

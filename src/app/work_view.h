@@ -52,6 +52,8 @@ class CWorkView {
   // The files the mailing-list split would write now, from what the
   // exclusion left in the table; empty when the settings allow no split.
   std::vector<CMailingListFile> MailingPlan() const;
+  // The names of the files the last mailing-list split wrote, in order.
+  const std::vector<std::string>& MailingListsWritten() const;
 
  private:
   const CMainFrame& m_frame;

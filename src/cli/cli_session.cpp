@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_session.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
 #include "common/text.h"
+#include "lists/list_file.h"
 
 namespace velnor::cli {
 namespace {
@@ -24,6 +26,29 @@ class CStatusRecorder final : public IDrawingSurface {
   }
   std::vector<std::string> lines;
 };
+
+// The result line of a mailing-list build for the files it wrote; "" when
+// they are the numbers 0 on that the status area names. A file an overwrite
+// prompt answered No moved to a later number, after an existing file that
+// may lie between two written ones: then each name is given.
+std::string WrittenFilesLine(const std::vector<std::string>& written, const std::string& base) {
+  // Whether the files are numbered from first on, one after the other.
+  const auto numbered_from = [&](std::int64_t first) {
+    for (std::size_t k = 0; k < written.size(); ++k)
+      if (written[k] != MailingListFileName(base, first + static_cast<std::int64_t>(k))) return false;
+    return true;
+  };
+  if (numbered_from(0)) return {};
+  if (written.size() == 1) return "1 list created: (" + written[0] + ")";
+  const bool in_a_row = numbered_from(std::strtoll(written.front().c_str() + base.size(), nullptr, 10));
+  std::string names;
+  if (in_a_row) {
+    names = written.front() + " - " + written.back();
+  } else {
+    for (const std::string& name : written) names += (names.empty() ? "" : ", ") + name;
+  }
+  return std::to_string(written.size()) + " lists created: (" + names + ")";
+}
 
 }  // namespace
 
@@ -79,7 +104,14 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   if (record.text.rfind(kUnreadInputMessage, 0) == 0 && LastFileFailure().error != 0) {
     line += std::string(": ") + std::strerror(LastFileFailure().error);
   }
+  // And a list that could not be opened or read.
+  const FileFailure& failure = LastFileFailure();
+  if (!failure.path.empty() && failure.error != 0 &&
+      (record.text == "Unable to open " + failure.path || record.text == "Unable to read " + failure.path)) {
+    line += ": " + (failure.reason.empty() ? std::string(std::strerror(failure.error)) : failure.reason);
+  }
   ClearFileFailure();
+  told_.push_back(line.substr(record.caption.size() + 2));
   if (record.buttons == Buttons::kOk) {
     err_ << EscapeControls(line) << '\n';
     if (record.kind == MessageKind::kError) failed_ = true;
@@ -166,9 +198,15 @@ void CCliSession::PrintStatus() {
     if (list_unsaved && (line.rfind("New list name: ", 0) == 0 || line.rfind("Merged to new list: ", 0) == 0))
       continue;
     const std::size_t created = line.find(" created: (");
-    if (files_unwritten > 0 && created != std::string::npos && line[0] >= '0' && line[0] <= '9') {
-      const int planned = std::stoi(line);
-      line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
+    if (created != std::string::npos && line[0] >= '0' && line[0] <= '9') {
+      if (files_unwritten > 0) {
+        const int planned = std::stoi(line);
+        line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
+      } else if (const std::string written = WrittenFilesLine(frame_->View().MailingListsWritten(),
+                                                              frame_->View().Settings().szMailingListName);
+                 !written.empty()) {
+        line = written;
+      }
     }
     out_ << EscapeControls(line) << '\n';
   }

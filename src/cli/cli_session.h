@@ -53,6 +53,9 @@ class CCliSession {
   // A failure the command line finds itself, shown like the program's own
   // error boxes: "Error: text" on stderr.
   void Fail(const std::string& text);
+  // The text of each message box shown, in order, as the command line told
+  // it: the box's own text and the reason it added (the file and why).
+  const std::vector<std::string>& told() const { return told_; }
   // An error message was shown (by the program or by Fail).
   bool failed() const { return failed_; }
   int ExitStatus() const { return failed_ ? 1 : 0; }
@@ -91,6 +94,7 @@ class CCliSession {
   std::unique_ptr<CMainFrame> frame_;
   CProgress progress_;
   QuestionPolicy policy_;
+  std::vector<std::string> told_;
   bool failed_ = false;
   bool wait_ = false;
 };

@@ -13,10 +13,13 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// Each box as the command line told it, the reason it added included.
 json Messages(CCliSession& session) {
   json messages = json::array();
-  for (const MessageRecord& record : session.desktop().messages)
-    messages.push_back({{"caption", record.caption}, {"text", record.text}});
+  const std::vector<MessageRecord>& shown = session.desktop().messages;
+  const std::vector<std::string>& told = session.told();
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    messages.push_back({{"caption", shown[i].caption}, {"text", i < told.size() ? told[i] : shown[i].text}});
   return messages;
 }
 

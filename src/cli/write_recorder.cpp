@@ -62,7 +62,7 @@ bool CWriteRecorder::RenameFile(const std::string& from, const std::string& to) 
 }
 
 std::unique_ptr<IFile> CWriteRecorder::Open(const std::string& path, OpenMode mode) {
-  if (mode == OpenMode::kReadBinary) return inner_.Open(path, mode);
+  if (mode == OpenMode::kReadBinary || mode == OpenMode::kReadText) return inner_.Open(path, mode);
   const bool truncates = mode == OpenMode::kWriteBinary || mode == OpenMode::kWriteText;
   return Recorded(inner_.Open(path, mode), *this, path, /*in_place=*/true, truncates);
 }

@@ -2,6 +2,8 @@
 #include "lists/list_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -63,7 +65,13 @@ std::vector<CMailingListFile> PlanMailingLists(int count, std::int32_t max_per_l
 }
 
 std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path) {
-  return fs.Open(path, OpenMode::kReadWriteText);
+  auto file = fs.Open(path, OpenMode::kReadText);
+  if (file) return file;
+  const int error = errno;
+  // The system's word for a FIFO, a device or a folder says little.
+  if (fs.Exists(path) && !fs.IsRegularFile(path)) NoteFileFailure(path, error, "it is not a regular file");
+  else NoteFileFailure(path, error);
+  return file;
 }
 
 bool ReadListLine(IFile& file, char* line, std::size_t size) {
@@ -71,6 +79,22 @@ bool ReadListLine(IFile& file, char* line, std::size_t size) {
   if (!file.ReadLine(line, kMaxSlotText)) return false;
   NormaliseListLine(line);
   return true;
+}
+
+ListRead ReadListFile(IFileSystem& fs, const std::string& path, char* line, std::size_t size,
+                      const std::function<void()>& take) {
+  auto file = OpenListFile(fs, path);
+  if (!file) return ListRead::kNotOpened;
+  while (ReadListLine(*file, line, size)) take();
+  const int error = file->Error();
+  file->Close();
+  if (error == 0) return ListRead::kWhole;
+  NoteFileFailure(path, error);
+  return ListRead::kReadFailed;
+}
+
+std::string ListReadMessage(ListRead how, const std::string& path) {
+  return (how == ListRead::kReadFailed ? "Unable to read " : "Unable to open ") + path;
 }
 
 bool IsPlainListName(const std::string& name) {

@@ -4,9 +4,9 @@
 // entry per line: the entry, the separator and a line end (CR LF on disk),
 // except after the entry of the range's last slot, which ends the file bare.
 // Entries are written in lower case unless capitals are on. Every reader opens
-// the file read-write in text mode, reads at most 79 characters per line and
-// normalises each line, so a written file reads back as its entries in upper
-// case.
+// the file for reading only, in text mode (a read-only list is a list like any
+// other), reads at most 79 characters per line and normalises each line, so a
+// written file reads back as its entries in upper case.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,14 +62,28 @@ struct CMailingListFile {
 std::vector<CMailingListFile> PlanMailingLists(int count, std::int32_t max_per_list, const std::string& base,
                                                const std::function<bool(const std::string&)>& exists);
 
-// Opens a list by the reading rule; nullptr when it cannot be opened (also a
-// file that exists but cannot be opened for writing).
+// Opens a list by the reading rule; nullptr when it cannot be opened, the
+// reason noted (NoteFileFailure) for the message that names the file.
 std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path);
 
 // Reads the next line (at most 79 characters up to and including the line
 // feed) into line, which holds size >= 80 bytes and is cleared first, and
-// normalises it. False when nothing was left.
+// normalises it. False when nothing was left, or when the read failed
+// (file.Error() then tells which).
 bool ReadListLine(IFile& file, char* line, std::size_t size);
+
+// How reading a whole list ended.
+enum class ListRead { kWhole, kNotOpened, kReadFailed };
+
+// Reads the list at path by the reading rule: each line into line (size >=
+// 80 bytes), then take() is called. Anything but kWhole has its reason noted
+// for the message; the lines before a failed read have been taken.
+ListRead ReadListFile(IFileSystem& fs, const std::string& path, char* line, std::size_t size,
+                      const std::function<void()>& take);
+
+// The message for a list that was not read whole: "Unable to open PATH", or
+// "Unable to read PATH" when a read failed part way.
+std::string ListReadMessage(ListRead how, const std::string& path);
 
 // A list name names a file directly in the output folder: not empty, no
 // path separator, not "." or "..", and no control character (below 32, or

@@ -28,11 +28,16 @@ enum class Icon { kNone, kWarning, kQuestion };
 enum class Buttons { kOk, kYesNo };
 enum class Answer { kOk, kYes, kNo };
 // What a message box says: a failure, a question, or a notice that needs no
-// action. The command line's exit status follows the kind, never the caption.
+// action. The command line's exit status follows the kind.
 enum class MessageKind { kError, kQuestion, kInformation };
-// The kind a box has unless its caller says otherwise.
-inline MessageKind DefaultKind(Buttons buttons) {
-  return buttons == Buttons::kYesNo ? MessageKind::kQuestion : MessageKind::kError;
+// The caption of every box that tells of a failure.
+constexpr const char* kErrorCaption = "Error";
+// A box's kind follows from how it is shown, so that no box can say "Error"
+// and pass for a notice: captioned "Error" it is an error, else a Yes/No box
+// is a question and any other a notice.
+inline MessageKind KindOf(const std::string& caption, Buttons buttons) {
+  if (caption == kErrorCaption) return MessageKind::kError;
+  return buttons == Buttons::kYesNo ? MessageKind::kQuestion : MessageKind::kInformation;
 }
 
 // What painting may do: a surface clipped to the invalid part of the window.
@@ -65,11 +70,6 @@ class IDialogControls {
   // A message box owned by the dialog.
   virtual Answer MessageBox(const std::string& text, const std::string& caption, Icon icon,
                             Buttons buttons) = 0;
-  // The same, saying what kind of message it is (IDesktop::Message).
-  virtual Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
-                         MessageKind /*kind*/) {
-    return MessageBox(text, caption, icon, buttons);
-  }
   virtual void EndDialog(int result) = 0;
 };
 
@@ -116,12 +116,6 @@ class IDesktop {
 
   virtual Answer MessageBox(const std::string& text, const std::string& caption, Icon icon,
                             Buttons buttons) = 0;
-  // A message box that also says what kind of message it is; a desktop that
-  // shows every kind alike need not override it.
-  virtual Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
-                         MessageKind /*kind*/) {
-    return MessageBox(text, caption, icon, buttons);
-  }
 
   // Multiple-selection list boxes, addressed by control id.
   virtual bool CreateListBox(int control_id, const Rect& rect) = 0;

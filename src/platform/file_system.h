@@ -15,7 +15,7 @@ namespace velnor {
 enum class OpenMode {
   kReadBinary,      // existing file, bytes as they are
   kWriteBinary,     // create or truncate, bytes as they are
-  kReadWriteText,   // existing file that must also be writable; CR LF -> LF
+  kReadText,        // existing file, for reading only; CR LF -> LF
   kWriteText,       // create or truncate; LF -> CR LF
   kAppendText,      // create when missing, append; LF -> CR LF
 };
@@ -32,7 +32,8 @@ class IFile {
   bool WriteText(const std::string& text) { return Write(text.data(), text.size()); }
   // Text-mode line read: at most max_chars characters, up to and including a
   // LF (a CR LF pair counts as one LF). buffer gets max_chars + 1 bytes at most
-  // and is zero-terminated. Returns false when nothing was left to read.
+  // and is zero-terminated. Returns false when nothing was left to read, or
+  // when the read failed (Error() then tells which).
   virtual bool ReadLine(char* buffer, int max_chars) = 0;
   // Flushes and closes; false when any earlier write or the close failed.
   // An atomic file is moved over its target only here, and only on success.
@@ -81,10 +82,11 @@ class IFileSystem {
   // Opens a search of folder and reads its first entry into first; nullptr
   // when the folder cannot be listed or yields no entry at all.
   virtual std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) = 0;
-  // nullptr when the file cannot be opened in that mode. Only a regular file
-  // (or a link to one) is ever opened, and never blocks the open: a FIFO, a
-  // device, a socket or a folder is a file that cannot be opened. An append
-  // does not follow a symbolic link at path, and writes whole lines.
+  // nullptr, with errno saying why, when the file cannot be opened in that
+  // mode. Only a regular file (or a link to one) is ever opened, and never
+  // blocks the open: a FIFO, a device, a socket or a folder is a file that
+  // cannot be opened. An append does not follow a symbolic link at path, and
+  // writes whole lines.
   virtual std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) = 0;
   // A new file written beside path (binary or text mode) that replaces path
   // only when Close() succeeds; dropped without Close() or on failure, path is

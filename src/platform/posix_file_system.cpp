@@ -165,7 +165,8 @@ class PosixFile final : public IFile {
     do {
       got = ::read(fd_, in_.data(), in_.size());
     } while (got < 0 && errno == EINTR);
-    if (got <= 0) return false;
+    if (got < 0) return Fail(errno);  // not the end: Error() tells the two apart
+    if (got == 0) return false;
     in_pos_ = 0;
     in_len_ = static_cast<std::size_t>(got);
     return true;
@@ -453,7 +454,7 @@ class PosixFileSystem final : public IFileSystem {
     switch (mode) {
       case OpenMode::kReadBinary: flags |= O_RDONLY; break;
       case OpenMode::kWriteBinary: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-      case OpenMode::kReadWriteText: flags |= O_RDWR; text = true; break;
+      case OpenMode::kReadText: flags |= O_RDONLY; text = true; break;
       case OpenMode::kWriteText: flags |= O_WRONLY | O_CREAT | O_TRUNC; text = true; break;
       // The program's own report files: a link placed there must not carry
       // the lines to a file elsewhere.

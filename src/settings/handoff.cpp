@@ -23,9 +23,9 @@ void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog,
   hand_off.answered = true;
   hand_off.name = text;
   // The record is only a record now: the name has arrived whatever becomes
-  // of it, so its failure is told but fails nothing.
+  // of it, so the dialog closes all the same; the failure is still an error.
   if (hand_off.write_files && !WriteNamedFile(fs, hand_off.NamedPath(), text))
-    dialog.Message("Could not write file!", "Error", Icon::kWarning, Buttons::kOk, MessageKind::kInformation);
+    dialog.MessageBox("Could not write file!", kErrorCaption, Icon::kWarning, Buttons::kOk);
 }
 
 bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog) {

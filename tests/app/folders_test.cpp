@@ -323,7 +323,8 @@ TEST_F(MemoryFrameTest, StaleOrUndeletableHandOffFilesNeverDecideAName) {
       state.arrange(fs_);
       Start();
       std::vector<std::string> told = Texts();
-      for (const auto& m : desktop_.messages) EXPECT_EQ(m.kind, MessageKind::kInformation);
+      // Errors, though the run goes on without the hand-off files.
+      for (const auto& m : desktop_.messages) EXPECT_EQ(m.kind, MessageKind::kError);
       EXPECT_EQ(told, state.told);
       desktop_.messages.clear();
       op.run(*this);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,16 +88,78 @@ TEST_F(CliFoldersTest, AnEmptyOutputFolderWritesNothingUntilTheOptionsRepairIt) 
   }
 }
 
+// The error of start-up stops the command before its work, as any other
+// does: nothing is written, and the stale name replaces no list.
 TEST_F(CliFoldersTest, AHandOffFileThatCannotBeDeletedIsToldOfAndChangesNothing) {
   Settings("/w/Lists");
   fs_.AddFile("/w/Lists/Victim", "keep");
   fs_.AddFile("/w/named", std::string("Victim") + std::string(244, '\0'));
   fs_.Fail(FsOp::kDelete, "/w/named");
+  const std::vector<std::string> before = fs_.Files();
   const Outcome scan = Cli({"scan", "--name", "S"});
-  EXPECT_EQ(scan.status, 0) << scan.err;
-  EXPECT_NE(scan.err.find("Unable to delete /w/named"), std::string::npos);
+  EXPECT_EQ(scan.status, 1);
+  EXPECT_EQ(scan.err, "Error: Unable to delete /w/named\n");
   EXPECT_EQ(fs_.FileBytes("/w/Lists/Victim"), "keep");
-  EXPECT_EQ(fs_.FileBytes("/w/Lists/S"), "ann@example.de,\r\nbob@example.org");
+  EXPECT_EQ(fs_.Files(), before);
+}
+
+// Every box captioned "Error" fails the run, also where the work goes on
+// after it and is done in full.
+TEST_F(CliFoldersTest, AnErrorBoxMeansExitStatusOne) {
+  const struct {
+    const char* name;
+    std::function<void(test::MemoryFileSystem&)> arrange;
+    std::vector<const char*> argv;
+    std::string told;      // on standard error
+    std::string written;   // a list the work still saves; empty: none
+  } cases[] = {
+      {"named cannot be written (a read-only start folder)",
+       [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, "/w/named"); },
+       {"scan", "--name", "S"},
+       "Error: Could not write file! /w/named: Input/output error\n",
+       "/w/Lists/S"},
+      {"named cannot be written on a rename",
+       [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, "/w/named"); },
+       {"rename", "one", "uno"},
+       "Error: Could not write file! /w/named: Input/output error\n",
+       "/w/Lists/uno"},
+      {"a stale named that cannot be deleted",
+       [](test::MemoryFileSystem& fs) {
+         fs.AddFile("/w/named", std::string("one") + std::string(247, '\0'));
+         fs.Fail(FsOp::kDelete, "/w/named");
+       },
+       {"lists"},
+       "Error: Unable to delete /w/named\n",
+       ""},
+      // Told on each run of the merge step: before the name and with it.
+      {"a list to merge that cannot be opened",
+       [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, "/w/Lists/two"); },
+       {"merge", "--name", "M", "one", "two"},
+       "Error: Unable to open /w/Lists/two: Input/output error\n"
+       "Error: Unable to open /w/Lists/two: Input/output error\n",
+       "/w/Lists/M"},
+      {"a list that cannot be deleted",
+       [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kDelete, "/w/Lists/two"); },
+       {"delete", "--yes", "two"},
+       "Please Confirm Delete!: Permanently DELETE the list \"two\"? yes\nError: Unable to delete /w/Lists/two\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_ = test::MemoryFileSystem();
+    fs_.AddFolder(kStart);
+    fs_.AddFile(std::string(kScan) + "/a.txt", "ann@example.de bob@example.org");
+    Settings("/w/Lists");
+    fs_.AddFile("/w/Lists/one", "ann@example.de");
+    fs_.AddFile("/w/Lists/two", "cid@example.net");
+    c.arrange(fs_);
+    const Outcome run = Cli(c.argv);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.told);
+    if (!c.written.empty()) {
+      EXPECT_TRUE(fs_.HasFile(c.written));
+    }
+  }
 }
 
 TEST_F(CliFoldersTest, ANameTakenWhileSavingKeepsTheAddressesUnderTheNextFreeNumber) {

@@ -326,15 +326,17 @@ TEST_F(CliHostileTest, SpecialFilesWhereverInputIsReadAreFilesThatCannotBeOpened
     EXPECT_EQ(ReadFile(lists + "/Scanned"), "someone@example.com") << r.err;
     EXPECT_EQ(ListFolder(lists), (std::vector<std::string>{"Scanned", "a", "b"}));
 
-    // As a list to merge, and as an exclude list.
+    // As a list to merge: the others are merged. As an exclude list: the
+    // build stops, since the mailing list would reach whom it holds.
     Make(special, lists + "/odd");
     r = RunBounded(start.path(), {"merge", "--name", "Merged", "a", "odd"});
     if (special != Special::kFolder) {
       EXPECT_NE(r.err.find("Unable to open " + lists + "/odd"), std::string::npos) << r.err;
       EXPECT_EQ(ReadFile(lists + "/Merged"), "one@example.com,\r\ntwo@example.com") << r.err;
       r = RunBounded(start.path(), {"mailing", "a", "--exclude", "odd"});
+      EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find("Unable to open " + lists + "/odd"), std::string::npos) << r.err;
-      EXPECT_TRUE(FileExists(lists + "/Email-Me0.txt")) << r.err;
+      EXPECT_FALSE(FileExists(lists + "/Email-Me0.txt")) << r.err;
     }
     const std::string kind = KindAt(lists + "/odd");
 
@@ -355,7 +357,8 @@ TEST_F(CliHostileTest, SpecialFilesWhereverInputIsReadAreFilesThatCannotBeOpened
 }
 
 // The hand-off files of the start folder as any of those things: the save
-// and the rename still get their names.
+// and the rename still get their names. Only a folder cannot be deleted at
+// start-up, and that error stops the run before it writes anything.
 TEST_F(CliHostileTest, SpecialHandOffFilesStopNoSaveAndNoRename) {
   for (const Special special : kSpecials) {
     SCOPED_TRACE(Name(special));
@@ -365,7 +368,13 @@ TEST_F(CliHostileTest, SpecialHandOffFilesStopNoSaveAndNoRename) {
     WriteFile(start / "options.dat", OptionsFor(kSamples, lists));
     Make(special, start / "named");
     Make(special, start / "default.dat");
-    RunBounded(start.path(), {"scan", "--name", "Scanned"});
+    const CliResult scan = RunBounded(start.path(), {"scan", "--name", "Scanned"});
+    if (special == Special::kFolder) {
+      EXPECT_EQ(scan.status, 1);
+      EXPECT_NE(scan.err.find("Error: Unable to delete " + start / "named"), std::string::npos) << scan.err;
+      EXPECT_EQ(ListFolder(lists), std::vector<std::string>{});
+      continue;
+    }
     EXPECT_EQ(ReadFile(lists + "/Scanned").rfind(kFirstOfDemo, 0), 0u);
     RunBounded(start.path(), {"rename", "Scanned", "Renamed"});
     EXPECT_TRUE(FileExists(lists + "/Renamed"));

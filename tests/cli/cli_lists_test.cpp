@@ -117,31 +117,40 @@ TEST_F(CliListsTest, ScanOfAFolderThatIsGoneSavesNothingAndANamedFolderReplacesI
 TEST_F(CliListsTest, AnExistingMailingListFileIsReplacedRenumberedOrRefused) {
   const std::string first = "anna@example.com,\r\nben@example.org";
   const std::string second = "cara@example.net";
-  const std::string status = "2 lists created: (Email-Me0.txt - Email-Me1.txt)\nE-mail Addresses: 3\n"
-                             "Addresses excluded: 1\n";
+  // The result line names the files written.
+  const auto status = [](const std::string& files) {
+    return "2 lists created: (" + files + ")\nE-mail Addresses: 3\nAddresses excluded: 1\n";
+  };
   const std::string question = "File Already Exists!: Is it OK to overwrite file ";
   const struct {
     const char* flag;
+    std::vector<std::string> existing;  // Email-Me files before, each holding "old"
     int status;
     std::string err;
     std::string out;
     std::vector<std::pair<std::string, std::string>> files;  // Email-Me files after the build
   } cases[] = {
-      {nullptr, 1,
+      {nullptr, {"Email-Me0.txt"}, 1,
        "Error: Email-Me0.txt exists in " + out() +
            ": pass --overwrite to replace it or --renumber to write to the next free number.\n",
        "", {{"Email-Me0.txt", "old"}}},
-      {"--renumber", 0, question + "Email-Me0.txt? no\n" + question + "Email-Me1.txt? no\n", status,
+      {"--renumber", {"Email-Me0.txt"}, 0, question + "Email-Me0.txt? no\n" + question + "Email-Me1.txt? no\n",
+       status("Email-Me1.txt - Email-Me2.txt"),
        {{"Email-Me0.txt", "old"}, {"Email-Me1.txt", first}, {"Email-Me2.txt", second}}},
-      {"--overwrite", 0, question + "Email-Me0.txt? yes\n", status,
+      // An old file between the two written ones: each is named.
+      {"--renumber", {"Email-Me0.txt", "Email-Me2.txt"}, 0,
+       question + "Email-Me0.txt? no\n" + question + "Email-Me1.txt? no\n", status("Email-Me1.txt, Email-Me3.txt"),
+       {{"Email-Me0.txt", "old"}, {"Email-Me1.txt", first}, {"Email-Me2.txt", "old"}, {"Email-Me3.txt", second}}},
+      {"--overwrite", {"Email-Me0.txt"}, 0, question + "Email-Me0.txt? yes\n", status("Email-Me0.txt - Email-Me1.txt"),
        {{"Email-Me0.txt", first}, {"Email-Me1.txt", second}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flag != nullptr ? c.flag : "no flag");
+    SCOPED_TRACE(c.existing.size());
     for (const std::string& name : ListFolder(out())) std::remove((out() + "/" + name).c_str());
     WriteList("source", "cara@example.net,\r\nanna@example.com,\r\ndan@example.com,\r\nben@example.org");
     WriteList("exclude", "DAN@example.com");
-    WriteList("Email-Me0.txt", "old");
+    for (const std::string& name : c.existing) WriteList(name, "old");
     const auto before = Snapshot(start_.path());
 
     std::vector<std::string> args = {"mailing", "source", "--exclude", "exclude"};

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,8 +37,11 @@ CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::
   return RunVelnorCliIn({}, args, stdout_path);
 }
 
-CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
-                         const std::string& stdout_path) {
+namespace {
+
+// Runs the program, after the words of launcher when there are any.
+CliResult Run(const std::string& folder, const std::vector<std::string>& args, const std::string& stdout_path,
+              const std::vector<std::string>& launcher) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -52,13 +56,13 @@ CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::strin
     ::dup2(err_pipe[1], STDERR_FILENO);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
+    std::vector<std::string> words = launcher;
+    words.push_back(VELNOR_CLI_PATH);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string program = VELNOR_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);
@@ -86,6 +90,29 @@ CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::strin
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
+                         const std::string& stdout_path) {
+  return Run(folder, args, stdout_path, {});
+}
+
+CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::string>& args) {
+  if (::geteuid() != 0) return Run(folder, args, {}, {});
+  return Run(folder, args, {}, {"/usr/sbin/runuser", "-u", "nobody", "--"});
+}
+
+void GiveToNobody(const std::string& folder) {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) throw std::runtime_error("no user nobody");
+  const auto give = [nobody](const std::filesystem::path& path) {
+    if (::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) throw std::runtime_error("chown failed");
+  };
+  give(folder);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) give(entry.path());
 }
 
 std::map<std::string, std::string> Snapshot(const std::string& folder) {

@@ -26,6 +26,12 @@ CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::
 // caller's current folder alone: safe from several threads at once.
 CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
                          const std::string& stdout_path = {});
+// The same as a user whom access rights bind: as nobody (through runuser)
+// when the test runs as root, which passes every check, else as itself.
+// The files the run needs must be nobody's (GiveToNobody).
+CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::string>& args);
+// Makes folder and everything below it nobody's when the test runs as root.
+void GiveToNobody(const std::string& folder);
 
 // Runs the command line inside this process on fs, in the start folder
 // start, with no terminal: args without the program's name.

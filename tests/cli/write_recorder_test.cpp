@@ -22,9 +22,9 @@ TEST(WriteRecorder, KeepsWhatWasLeftWritten) {
   memory.AddFile("/out/doomed", "x");
   cli::CWriteRecorder fs(memory);
 
-  // Reading, even in read-write mode, writes nothing.
+  // Reading, in text mode too, writes nothing.
   char line[80];
-  auto read = fs.Open("/out/read", OpenMode::kReadWriteText);
+  auto read = fs.Open("/out/read", OpenMode::kReadText);
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->ReadLine(line, 79));
   EXPECT_TRUE(read->Close());

@@ -216,15 +216,61 @@ TEST_F(MailingListTest, MissingListsAreReported) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone")});
   EXPECT_EQ(frame().View().Busy(), 0);
 
-  // A missing exclude list is told of; the others still exclude.
+  // A missing exclude list stops the build as the chosen one does.
   desktop().messages.clear();
   desktop().Select(ID_LISTS_BOX, 0, false);
   AddList("chosen", "a@host.org,\r\nb@host.org");
   Choose(3, {1, 2});
   Build();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + OutFile("gone too")});
-  EXPECT_EQ(ReadFile(OutFile("Email-Me0.txt")), "b@host.org");
-  EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
+  EXPECT_FALSE(FileExists(OutFile("Email-Me0.txt")));
+  EXPECT_EQ(frame().View().State(), STATE_ERROR);
+}
+
+// A list of the build that is not read whole (it cannot be opened, or a read
+// fails part way) stops it: the error state before the box, not busy, no
+// mailing-list file and no caught.txt line. Without all of an exclude list
+// the mailing lists would reach the very addresses it holds.
+TEST_F(MailingListTest, AListNotReadWholeStopsTheBuild) {
+  const struct {
+    const char* name;
+    const char* op;    // of the faulty file system
+    const char* list;  // the one it strikes
+    const char* told;
+  } cases[] = {
+      {"exclude list cannot be opened", "Open", "ex2", "Unable to open "},
+      {"exclude list read fails after its first line", "Read", "ex2", "Unable to read "},
+      {"chosen list read fails after its first line", "Read", "chosen", "Unable to read "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddList("chosen", "a@host.org,\r\nb@host.org,\r\nc@host.org");
+    AddList("ex1", "a@host.org");
+    AddList("ex2", "x@host.org,\r\nb@host.org");
+    for (int i = 0; i < 3; ++i) {
+      desktop().Select(ID_LISTS_BOX, i, false);
+      desktop().Select(ID_EXCLUDE_BOX, i, false);
+    }
+    WriteFile(OutFile("caught.txt"), "EARLIER@HOST.ORG,\r\n");
+    const std::string struck = OutFile(c.list);
+    fs_.fail = [&c, struck](const std::string& op, const std::string& path) { return op == c.op && path == struck; };
+    std::vector<int> state_at_box;
+    desktop().on_message = [&](const MessageRecord&, Answer&) {
+      state_at_box.push_back(frame().View().State());
+      return false;
+    };
+    Choose(0, {1, 2});
+    Build();
+    fs_.fail = nullptr;
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.told + struck});
+    EXPECT_EQ(state_at_box, std::vector<int>{STATE_ERROR});
+    EXPECT_EQ(frame().View().State(), STATE_ERROR);
+    EXPECT_EQ(frame().View().Busy(), 0);
+    EXPECT_EQ(test::ListFolder(Out()), (std::vector<std::string>{"caught.txt", "chosen", "ex1", "ex2"}));
+    EXPECT_EQ(ReadFile(OutFile("caught.txt")), "EARLIER@HOST.ORG,\r\n");
+    desktop().messages.clear();
+    desktop().on_message = nullptr;
+  }
 }
 
 TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {

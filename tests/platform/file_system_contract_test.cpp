@@ -59,7 +59,7 @@ TEST_P(FileSystemContract, FullPathsTextModeAndFolders) {
   ASSERT_TRUE(out->WriteText("x\nlast"));
   ASSERT_TRUE(out->Close());
   EXPECT_EQ(ReadAll(fs, file), "x\r\nlast");
-  auto in = fs.Open(file, OpenMode::kReadWriteText);
+  auto in = fs.Open(file, OpenMode::kReadText);
   char line[80];
   ASSERT_TRUE(in->ReadLine(line, 79));
   EXPECT_STREQ(line, "x\n");

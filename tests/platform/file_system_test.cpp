@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -17,7 +18,7 @@ using test::WriteFile;
 TEST(TextMode, LineReadStopsAtItsLimitAndKeepsLoneCarriageReturns) {
   TempFolder dir;
   WriteFile("t.txt", std::string(79, 'a') + "\r\nb\rc\r\n");
-  auto in = RealFileSystem().Open("t.txt", OpenMode::kReadWriteText);
+  auto in = RealFileSystem().Open("t.txt", OpenMode::kReadText);
   ASSERT_TRUE(in);
   char line[80];
   ASSERT_TRUE(in->ReadLine(line, 79));
@@ -26,6 +27,16 @@ TEST(TextMode, LineReadStopsAtItsLimitAndKeepsLoneCarriageReturns) {
   EXPECT_STREQ(line, "\n");  // the rest of the long line comes as a piece of its own
   ASSERT_TRUE(in->ReadLine(line, 79));
   EXPECT_STREQ(line, "b\rc\n");
+}
+
+// The process's own memory reads as a regular file whose first page is not
+// mapped: the read fails there with EIO, which must not pass for the end.
+TEST(TextMode, ALineReadThatFailsIsToldApartFromTheEnd) {
+  auto in = RealFileSystem().Open("/proc/self/mem", OpenMode::kReadText);
+  ASSERT_TRUE(in);
+  char line[80];
+  EXPECT_FALSE(in->ReadLine(line, 79));
+  EXPECT_EQ(in->Error(), EIO);
 }
 
 TEST(TextMode, AppendAddsToTheEnd) {

@@ -71,7 +71,7 @@ TEST(HostileFileSystem, AnAppendFollowsNoLinkAndOnlyRegularFilesOpen) {
 
   // A FIFO with no writer would block a plain open for ever.
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  for (const OpenMode mode : {OpenMode::kReadBinary, OpenMode::kReadWriteText, OpenMode::kAppendText,
+  for (const OpenMode mode : {OpenMode::kReadBinary, OpenMode::kReadText, OpenMode::kAppendText,
                               OpenMode::kWriteText})
     EXPECT_FALSE(RealFileSystem().Open(dir / "fifo", mode));
   EXPECT_FALSE(RealFileSystem().Open("/dev/zero", OpenMode::kReadBinary));

@@ -157,7 +157,7 @@ TEST_F(HandOffDialogTest, ANamedThatCannotBeWrittenIsToldOfButTheNameStillArrive
   EXPECT_EQ(desktop_.messages[0].caption, "Error");
   EXPECT_EQ(desktop_.messages[0].icon, Icon::kWarning);
   EXPECT_EQ(desktop_.messages[0].owner, "SAVE_AS");
-  EXPECT_EQ(desktop_.messages[0].kind, MessageKind::kInformation);  // the name arrived all the same
+  EXPECT_EQ(desktop_.messages[0].kind, MessageKind::kError);  // though the name arrived all the same
   EXPECT_EQ(hand_off_.name, "new");
 
   // Rename: the name given, its Cancel action has nothing more to say.

@@ -4,6 +4,7 @@
 // the operations a test tells it to fail. MemoryFileSystem has finer faults
 // (by byte count) and needs no disk.
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +14,8 @@
 namespace velnor::test {
 
 // Forwards to the real file system unless `fail` says an operation on a path
-// fails. Operations: "OpenAtomic", "AtomicWrite", "Open", "Delete", "Rename".
+// fails. Operations: "OpenAtomic", "AtomicWrite", "Open", "Read" (the file
+// opens, and its reads fail after the first line), "Delete", "Rename".
 class FaultyFileSystem final : public IFileSystem {
  public:
   FaultyFileSystem() = default;
@@ -36,7 +38,13 @@ class FaultyFileSystem final : public IFileSystem {
     return real_.FindFirst(folder, first);
   }
   std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override {
-    return Fails("Open", path) ? nullptr : real_.Open(path, mode);
+    if (Fails("Open", path)) {
+      errno = EIO;
+      return nullptr;
+    }
+    auto file = real_.Open(path, mode);
+    if (file && Fails("Read", path)) return std::make_unique<FailingReads>(std::move(file));
+    return file;
   }
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override {
     if (Fails("OpenAtomic", path)) return nullptr;
@@ -81,6 +89,30 @@ class FaultyFileSystem final : public IFileSystem {
    private:
     std::unique_ptr<IFile> inner_;
     bool failed_ = false;
+  };
+
+  // The first line comes through, then the disk fails.
+  class FailingReads final : public IFile {
+   public:
+    explicit FailingReads(std::unique_ptr<IFile> inner) : inner_(std::move(inner)) {}
+    std::size_t Read(void*, std::size_t) override { return Failed(); }
+    bool Write(const void* data, std::size_t n) override { return inner_->Write(data, n); }
+    bool ReadLine(char* buffer, int max_chars) override {
+      if (lines_++ == 0) return inner_->ReadLine(buffer, max_chars);
+      buffer[0] = 0;
+      return Failed();
+    }
+    bool Close() override { return inner_->Close(); }
+    int Error() const override { return error_ != 0 ? error_ : inner_->Error(); }
+
+   private:
+    int Failed() {
+      error_ = EIO;
+      return 0;
+    }
+    std::unique_ptr<IFile> inner_;
+    int lines_ = 0;
+    int error_ = 0;
   };
 
   bool Fails(const char* op, const std::string& path) { return fail && fail(op, path); }

@@ -33,7 +33,7 @@ class MemoryFile final : public IFile {
              bool no_replace)
       : fs_(fs),
         path_(std::move(path)),
-        text_(mode == OpenMode::kReadWriteText || mode == OpenMode::kWriteText || mode == OpenMode::kAppendText),
+        text_(mode == OpenMode::kReadText || mode == OpenMode::kWriteText || mode == OpenMode::kAppendText),
         append_(mode == OpenMode::kAppendText),
         atomic_(atomic),
         no_replace_(no_replace),
@@ -60,8 +60,16 @@ class MemoryFile final : public IFile {
 
   bool ReadLine(char* buffer, int max_chars) override {
     std::lock_guard<std::recursive_mutex> lock(fs_.mutex_);
+    if (error_ != 0) return false;
     std::size_t limit = in_.size();
-    if (auto fault = fs_.Enter(FsOp::kReadLine, path_)) limit = std::min(limit, fault->after_bytes);
+    if (auto fault = fs_.Enter(FsOp::kReadLine, path_)) {
+      limit = std::min(limit, fault->after_bytes);
+      // The failure, not the end, once the bytes that get through are read.
+      if (pos_ >= limit && pos_ < in_.size()) {
+        error_ = fault->error;
+        return false;
+      }
+    }
     int k = 0;
     while (k < max_chars && pos_ < limit) {
       char c = in_[pos_++];
@@ -307,21 +315,27 @@ std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, 
 std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& raw, OpenMode mode) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
-  if (path.empty() || Enter(FsOp::kOpen, path)) return nullptr;
-  if (folders_.count(path)) return nullptr;
+  // errno says why, as with the real one.
+  const auto refused = [](int error) {
+    errno = error;
+    return nullptr;
+  };
+  if (path.empty()) return refused(ENOENT);
+  if (auto fault = Enter(FsOp::kOpen, path)) return refused(fault->error);
+  if (folders_.count(path)) return refused(EISDIR);
   const bool exists = files_.count(path) != 0;
   switch (mode) {
     case OpenMode::kReadBinary:
-    case OpenMode::kReadWriteText:
-      if (!exists) return nullptr;
+    case OpenMode::kReadText:
+      if (!exists) return refused(ENOENT);
       break;
     case OpenMode::kWriteBinary:
     case OpenMode::kWriteText:
-      if (!folders_.count(Parent(path))) return nullptr;
+      if (!folders_.count(Parent(path))) return refused(ENOENT);
       files_[path].clear();
       break;
     case OpenMode::kAppendText:
-      if (!folders_.count(Parent(path))) return nullptr;
+      if (!folders_.count(Parent(path))) return refused(ENOENT);
       files_[path];
       break;
   }
@@ -332,7 +346,14 @@ std::unique_ptr<IFile> MemoryFileSystem::OpenBeside(const std::string& raw, bool
                                                     bool regular_only) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
-  if (path.empty() || Enter(FsOp::kOpen, path) || !folders_.count(Parent(path))) return nullptr;
+  if (path.empty() || !folders_.count(Parent(path))) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (auto fault = Enter(FsOp::kOpen, path)) {
+    errno = fault->error;
+    return nullptr;
+  }
   auto file = std::make_unique<MemoryFile>(*this, path, text ? OpenMode::kWriteText : OpenMode::kWriteBinary,
                                            std::string(), true, no_replace);
   if (regular_only) file->SetRegularOnly();

@@ -33,14 +33,9 @@ class RecordingSurface final : public IDrawingSurface {
 }  // namespace
 
 Answer HeadlessDialog::MessageBox(const std::string& text, const std::string& caption, Icon icon,
-                                  Buttons kind) {
-  return desktop_.Decide(
-      MessageRecord{text, caption, icon, kind, Answer::kOk, logic_.TemplateName(), DefaultKind(kind)});
-}
-
-Answer HeadlessDialog::Message(const std::string& text, const std::string& caption, Icon icon, Buttons shown,
-                               MessageKind kind) {
-  return desktop_.Decide(MessageRecord{text, caption, icon, shown, Answer::kOk, logic_.TemplateName(), kind});
+                                  Buttons buttons) {
+  return desktop_.Decide(MessageRecord{text, caption, icon, buttons, Answer::kOk, logic_.TemplateName(),
+                                       KindOf(caption, buttons)});
 }
 
 Answer HeadlessDesktop::Decide(MessageRecord record) {
@@ -58,13 +53,8 @@ Answer HeadlessDesktop::Decide(MessageRecord record) {
 }
 
 Answer HeadlessDesktop::MessageBox(const std::string& text, const std::string& caption, Icon icon,
-                                   Buttons kind) {
-  return Decide(MessageRecord{text, caption, icon, kind, Answer::kOk, "", DefaultKind(kind)});
-}
-
-Answer HeadlessDesktop::Message(const std::string& text, const std::string& caption, Icon icon, Buttons shown,
-                                MessageKind kind) {
-  return Decide(MessageRecord{text, caption, icon, shown, Answer::kOk, "", kind});
+                                   Buttons shown) {
+  return Decide(MessageRecord{text, caption, icon, shown, Answer::kOk, "", KindOf(caption, shown)});
 }
 
 bool HeadlessDesktop::CreateMainWindow(IWindowClient& client, const std::string& window_title,

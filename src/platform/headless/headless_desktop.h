@@ -22,7 +22,7 @@ struct MessageRecord {
   Buttons buttons = Buttons::kOk;
   Answer answer = Answer::kOk;
   std::string owner;  // "" for the main window, else the dialog's template
-  MessageKind kind = MessageKind::kError;
+  MessageKind kind = MessageKind::kError;  // KindOf(caption, buttons)
 };
 
 struct DrawnText {
@@ -57,8 +57,6 @@ class HeadlessDialog final : public IDialogControls {
   void SetChecked(int control_id, bool checked) override { checks_[control_id] = checked; }
   void SetFocus(int control_id) override { focus_ = control_id; }
   Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
-  Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
-                 MessageKind kind) override;
   void EndDialog(int result) override {
     ended_ = true;
     result_ = result;
@@ -158,8 +156,6 @@ class HeadlessDesktop : public IDesktop {
   int ScreenWidth() override { return screen_width; }
   int ScreenHeight() override { return screen_height; }
   Answer MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
-  Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons,
-                 MessageKind kind) override;
   bool CreateListBox(int control_id, const Rect& rect) override;
   void DestroyListBox(int control_id) override { list_boxes.erase(control_id); }
   void ListAppend(int control_id, const std::string& text) override;
