@@ -94,7 +94,6 @@ CDeepScanSettings CMainFrame::DeepScanSettings(int jobs) {
 void CMainFrame::StartDecodedInput() {
   const CDeepScanSettings settings = DeepScanSettings(1);
   const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_szCurrentDir;
-  m_deepStreams.clear();
   m_deepRun = std::make_unique<CDeepScanRun>(m_fs, folder, std::vector<std::string>{m_szStream}, settings);
   m_bFileOpen = 1;
   RequestState(STATE_READ_CHUNK);
@@ -124,7 +123,6 @@ void CMainFrame::ReadDecodedInput() {
 }
 
 void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
-  for (std::string& stream : batch.streams) m_deepStreams.push_back(std::move(stream));
   const char* text = batch.texts.data();
   std::uint32_t stream = UINT32_MAX;
   for (std::size_t i = 0; i < batch.routes.size(); ++i) {
@@ -132,7 +130,7 @@ void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
     std::memcpy(m_szLine, text, length + 1);
     if (batch.stream_of[i] != stream) {
       stream = batch.stream_of[i];
-      m_szStream = m_deepStreams[stream];
+      m_szStream = std::move(batch.streams[stream]);
     }
     m_nStreamOffset = batch.offsets[i];
     Deliver(batch.routes[i]);
@@ -160,7 +158,6 @@ void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int j
   DecodeFilesInParallel(m_fs, folder, names, settings, [&](CDeepBatch& batch) {
     if (batch.file != current) {
       current = batch.file;
-      m_deepStreams.clear();
       m_szDeepFile = names[current];
       ShowAsCurrentFile(m_szCurrentFile, m_szDeepFile);
       ++m_counts.m_nFileCounter;

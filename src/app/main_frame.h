@@ -400,7 +400,6 @@ class CMainFrame : public IWindowClient {
   // The input file decoded and scanned by a worker (OpenInputFile's work
   // then), and what it has ready taken each tick (ReadChunk's).
   std::unique_ptr<CDeepScanRun> m_deepRun;
-  std::vector<std::string> m_deepStreams;  // the streams of the file being taken
   void StartDecodedInput();
   void ReadDecodedInput();
   // Applies one batch of the decoded scan: its candidates, problems, bytes.

@@ -29,8 +29,10 @@ class IStreamSink {
  public:
   virtual ~IStreamSink() = default;
   // A new stream. route is empty for the file's own bytes (raw, or its
-  // UTF-16 text transcoded); otherwise it names a member inside the file,
-  // "inner/path.txt", nested members joined by "!": "inner.zip!a/b.txt".
+  // UTF-16 text transcoded when a byte-order mark says it is that);
+  // otherwise it names a member inside the file, "inner/path.txt", nested
+  // members joined by "!": "inner.zip!a/b.txt". A file taken for UTF-16
+  // without a mark comes raw, then as "utf-16le" (or "utf-16be").
   virtual void BeginStream(const std::string& route) = 0;
   // The next piece of the stream: at most kPieceBytes bytes.
   virtual void Write(const unsigned char* bytes, std::size_t n) = 0;
@@ -120,7 +122,8 @@ struct CDecodeOptions {
 
 // Opens the file's bytes from their start; called once, or twice when a
 // file that looked like a container turned out not to be one and is then
-// read raw. nullptr when the file cannot be opened.
+// read raw, or is read both raw and as UTF-16 text. nullptr when the file
+// cannot be opened.
 using SourceOpener = std::function<std::unique_ptr<IByteSource>()>;
 
 // Decodes the file called name into sink. disk_path, when given, is where

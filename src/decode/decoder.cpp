@@ -74,6 +74,14 @@ void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
   SendRawStream(route, source, sink_, piece.get(), piece.size(), [this] { return Cancelled(); });
 }
 
+namespace {
+
+bool HasByteOrderMark(const unsigned char* p, std::size_t n, bool big_endian) {
+  return n >= 2 && p[0] == (big_endian ? 0xfe : 0xff) && p[1] == (big_endian ? 0xff : 0xfe);
+}
+
+}  // namespace
+
 void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big_endian) {
   iconv_t cd = iconv_open("UTF-8", big_endian ? "UTF-16BE" : "UTF-16LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -95,8 +103,7 @@ void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big
     char* src = reinterpret_cast<char*>(in);
     if (first && left >= 2) {
       // The byte-order mark is no text.
-      const bool bom = big_endian ? (in[0] == 0xfe && in[1] == 0xff) : (in[0] == 0xff && in[1] == 0xfe);
-      if (bom) {
+      if (HasByteOrderMark(in, left, big_endian)) {
         src += 2;
         left -= 2;
       }
@@ -127,6 +134,28 @@ void CDecoder::ReadUtf16(const std::string& route, IByteSource& source, bool big
   sink_.EndStream();
 }
 
+void CDecoder::ReadWideText(const std::string& route, CPrefixSource& source, int depth, bool big_endian) {
+  if (HasByteOrderMark(source.prefix(), source.prefix_size(), big_endian) || depth > 0 || reopen == nullptr) {
+    ReadUtf16(route, source, big_endian);
+    return;
+  }
+  // Taken for UTF-16 by the zero bytes of its start alone, a file may hold
+  // 8-bit text too, which a UTF-16 reading turns into other characters. So
+  // it is read first as a plain scan reads it, under its own name: nothing
+  // that finds is lost, and where both readings meet an address, the raw
+  // one is first. Then its UTF-16 text, named apart, so that an offset
+  // says which reading it lies in. No byte yields an address in both (a
+  // character of the UTF-16 text stands beside a zero byte in the raw
+  // bytes, which no address holds), so their meetings are the file's.
+  EmitRaw(route, source);
+  const std::unique_ptr<IByteSource> again = Cancelled() ? nullptr : (*reopen)();
+  if (!again) {
+    if (!file_stopped) Problem(route, "could not be opened again to read it as UTF-16 text");
+    return;
+  }
+  ReadUtf16(JoinRoute(route, big_endian ? "utf-16be" : "utf-16le"), *again, big_endian);
+}
+
 bool CDecoder::DecodeStream(const std::string& route, const std::string& name, IByteSource& source, int depth) {
   CPrefixSource prefixed(source);
   prefixed.Fill(kSniffBytes);
@@ -146,7 +175,7 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
       return true;
     case Kind::kUtf16LE:
     case Kind::kUtf16BE:
-      ReadUtf16(route, prefixed, kind == Kind::kUtf16BE);
+      ReadWideText(route, prefixed, depth, kind == Kind::kUtf16BE);
       return true;
     case Kind::kZip:
     case Kind::kCompressed:
@@ -186,6 +215,7 @@ bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& 
   if (!source) return false;
   CDecoder decoder(sink, options);
   decoder.disk_path = disk_path;
+  decoder.reopen = &open;
   CCountingSource counted(*source, decoder.raw_bytes);
   if (decoder.DecodeStream("", BaseName(name), counted, 0)) return true;
   // It only looked like a container: read as it is, as without decoding.

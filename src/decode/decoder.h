@@ -44,6 +44,9 @@ class CDecoder {
   bool ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox);
   bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
+  // UTF-16 text as its first bytes show it: a top-level file without a
+  // byte-order mark is read raw too (see decoder.cpp).
+  void ReadWideText(const std::string& route, CPrefixSource& source, int depth, bool big_endian);
 
   // Reads the whole source into memory, up to the bound for a nested
   // document, holding what it takes in memory; false (nothing kept) when it
@@ -71,6 +74,8 @@ class CDecoder {
   }
   // When the top-level file is PDF, it may be read from disk at random.
   std::string disk_path;
+  // Opens the top-level file again from its start; null when it cannot.
+  const SourceOpener* reopen = nullptr;
 
  private:
   IStreamSink& sink_;

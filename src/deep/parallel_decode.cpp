@@ -31,9 +31,12 @@ class CFileScan final : public decode::IStreamSink, public ICandidateSink {
       : owner_(owner), scanner_(scanner), name_(name) {
     batch_.file = file;
   }
+  // A stream is named in a batch only once a candidate of it is taken
+  // there: an mbox of millions of messages, most of which hold nothing new,
+  // then costs no more than one of a few.
   void BeginStream(const std::string& route) override {
-    batch_.streams.push_back(route.empty() ? name_ : name_ + "!" + route);
-    stream_ = streams_++;
+    route_ = route;
+    named_ = false;
     scanner_.Reset();
   }
   void Write(const unsigned char* bytes, std::size_t n) override {
@@ -53,8 +56,8 @@ class CFileScan final : public decode::IStreamSink, public ICandidateSink {
   CScanner& scanner_;
   const std::string& name_;
   CDeepBatch batch_;
-  std::uint32_t streams_ = 0;
-  std::uint32_t stream_ = 0;
+  std::string route_;  // of the stream being scanned
+  bool named_ = false;  // whether batch_ names it yet
 };
 
 class CDeepParallel {
@@ -272,8 +275,12 @@ void CFileScan::Take(const CCandidate& c) {
   if (c.route == CleanRoute::kStore && c.repeated && !owner_.every_meeting()) return;
   batch_.texts.append(c.text, c.length);
   batch_.texts.push_back('\0');
+  if (!named_) {
+    batch_.streams.push_back(route_.empty() ? name_ : name_ + "!" + route_);
+    named_ = true;
+  }
   batch_.routes.push_back(c.route);
-  batch_.stream_of.push_back(stream_);
+  batch_.stream_of.push_back(static_cast<std::uint32_t>(batch_.streams.size() - 1));
   batch_.offsets.push_back(c.offset);
   if (batch_.routes.size() >= owner_.batch_candidates()) Send(false);
 }
@@ -287,6 +294,7 @@ void CFileScan::Send(bool last, bool opened, int read_error) {
   // A stopped scan hands nothing more over; the decoding runs out quietly.
   owner_.Hand(std::move(batch_));
   batch_ = std::move(next);
+  named_ = false;
 }
 
 }  // namespace

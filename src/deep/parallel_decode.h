@@ -29,8 +29,9 @@ struct CDeepBatch {
   bool opened = true;    // false: the file could not be opened; nothing more comes for it
   bool last = false;     // the file's last batch
   int read_error = 0;    // on the last batch: the errno of a read of the file that failed, else 0
-  // Streams begun in this batch, named as the report names them (the file,
-  // "!" and the member's route); stream_of indexes the file's streams so far.
+  // The streams this batch's candidates came from, named as the report
+  // names them (the file, "!" and the member's route), each once, in order;
+  // stream_of indexes them. A stream that yields nothing is named nowhere.
   std::vector<std::string> streams;
   // Every candidate not dropped, in order: texts each followed by a zero
   // byte, routes, the stream each came from and where in it it began.

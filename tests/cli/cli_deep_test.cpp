@@ -96,8 +96,8 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       {"body3.user@example.net", "archive.mbox!3/1"},
       {"le.bom.user@example.com", "wide-le-bom.txt"},
       {"be.bom.user@example.com", "wide-be-bom.txt"},
-      {"le.user@example.com", "wide-le.txt"},
-      {"be.user@example.com", "wide-be.txt"},
+      {"le.user@example.com", "wide-le.txt!utf-16le"},
+      {"be.user@example.com", "wide-be.txt!utf-16be"},
       {"plain.user@example.com", "sub/deeper/plain.txt"},
       {"docx.user@example.com", "letter.docx!word/document.xml"},
       {"odt.user@example.com", "letter.odt!content.xml"},
@@ -249,6 +249,73 @@ TEST(CliReportPathTest, TheReportReplacesOnlyAnEarlierReport) {
     EXPECT_EQ(WhatIsAt(path), before);
     EXPECT_EQ(Snapshot(places.output), lists_before);  // no list, no reject files
     EXPECT_EQ(ReadFile(places.start + "/options.dat"), options);  // the folder to scan not stored
+  }
+}
+
+// A file taken for UTF-16 by its zero bytes alone is read raw too, so a
+// decoding scan finds all a plain scan finds in it, first where the plain
+// scan first meets it; its UTF-16 text adds the meetings only that reading
+// has, under a name of its own. A byte-order mark leaves only the text.
+TEST_F(CliDeepTest, AFileTakenForUtf16WithoutAMarkIsReadRawToo) {
+  const auto wide = [](const std::string& ascii, bool big_endian) {
+    std::string out;
+    for (char c : ascii) {
+      if (big_endian) out += '\0';
+      out += c;
+      if (!big_endian) out += '\0';
+    }
+    return out;
+  };
+  // More than the 8 KB the kind is told by, then 8-bit text.
+  constexpr int kWideLines = 80;
+  const std::string line = "Wide text of wide.user@example.com and both.user@example.com.\r\n";
+  const std::string tail = "\r\nEight-bit text: byte.user@example.com, both.user@example.com.\r\n";
+  const struct {
+    const char* file;
+    const char* mark;
+    bool big_endian;
+    const char* text_stream;  // where the UTF-16 text is named
+    bool raw_too;
+  } cases[] = {
+      {"le.txt", "", false, "le.txt!utf-16le", true},
+      {"be.txt", "", true, "be.txt!utf-16be", true},
+      {"le-bom.txt", "\xff\xfe", false, "le-bom.txt", false},
+      {"be-bom.txt", "\xfe\xff", true, "be-bom.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(std::system(("rm -f " + start_ / "scan/*.txt").c_str()), 0);
+    std::string bytes = c.mark;
+    for (int i = 0; i < kWideLines; ++i) bytes += wide(line, c.big_endian);
+    const std::size_t raw_start = bytes.size();
+    bytes += tail;
+    WriteFile(start_ / ("scan/" + std::string(c.file)), bytes);
+
+    const std::string name = std::string("list-") + c.file;
+    const CliResult r = RunVelnorCli({"scan", "--decode", "--report", name + ".csv", "--name", name});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string both_raw = std::to_string(bytes.find("both.user", raw_start));
+    const std::string byte_raw = std::to_string(bytes.find("byte.user", raw_start));
+    const std::string wide_count = std::to_string(kWideLines);
+    const std::string text = c.text_stream;
+    std::string expected = "address,count,first_file,first_offset\r\n";
+    if (c.raw_too) {
+      // The raw reading's meetings come first; the text's add to them.
+      expected += "both.user@example.com," + std::to_string(kWideLines + 1) + "," + c.file + "," + both_raw + "\r\n";
+      expected += std::string("byte.user@example.com,1,") + c.file + "," + byte_raw + "\r\n";
+    } else {
+      expected += "both.user@example.com," + wide_count + "," + text + ",39\r\n";
+    }
+    expected += "wide.user@example.com," + wide_count + "," + text + ",13\r\n";
+    EXPECT_EQ(ReadFile(start_ / (name + ".csv")), expected);
+
+    // What a plain scan meets in it, the decoding meets in the same places.
+    if (!c.raw_too) continue;
+    const CliResult plain = RunVelnorCli({"scan", "--report", name + "-plain.csv", "--name", name + "-plain"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(ReadFile(start_ / (name + "-plain.csv")),
+              std::string("address,count,first_file,first_offset\r\n") + "both.user@example.com,1," + c.file +
+                  "," + both_raw + "\r\nbyte.user@example.com,1," + c.file + "," + byte_raw + "\r\n");
   }
 }
 

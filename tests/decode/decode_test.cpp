@@ -122,8 +122,8 @@ TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
       {"archive.mbox", "3/1", "body3.user@example.net"},
       {"wide-le-bom.txt", "", "le.bom.user@example.com"},
       {"wide-be-bom.txt", "", "be.bom.user@example.com"},
-      {"wide-le.txt", "", "le.user@example.com"},
-      {"wide-be.txt", "", "be.user@example.com"},
+      {"wide-le.txt", "utf-16le", "le.user@example.com"},
+      {"wide-be.txt", "utf-16be", "be.user@example.com"},
       {"letter.docx", "word/document.xml", "docx.user@example.com"},
       {"letter.odt", "content.xml", "odt.user@example.com"},
       {"sheet.xlsx", "xl/sharedStrings.xml", "xlsx.user@example.com"},
@@ -241,8 +241,10 @@ TEST(Decode, Utf16IsDetectedOnlyFromALongSampleOfText) {
   std::string long_text;
   for (int i = 0; i < 6; ++i) long_text += line;
 
-  // Long wide text without a mark: transcoded.
-  EXPECT_EQ(DecodeBytes("a.txt", wide(long_text)).text.at(""), long_text);
+  // Long wide text without a mark: transcoded, after its raw bytes.
+  const CRecord transcoded = DecodeBytes("a.txt", wide(long_text));
+  EXPECT_EQ(transcoded.routes, (std::vector<std::string>{"", "utf-16le"}));
+  EXPECT_EQ(transcoded.text.at("utf-16le"), long_text);
   // Short wide text without a mark is too little to judge: as it is.
   EXPECT_EQ(DecodeBytes("a.txt", wide(line)).text.at(""), wide(line));
   // ASCII of any length, and binary bytes with zeros, stay as they are.
@@ -253,8 +255,25 @@ TEST(Decode, Utf16IsDetectedOnlyFromALongSampleOfText) {
   EXPECT_EQ(DecodeBytes("a.bin", binary).text.at(""), binary);
   // A lone surrogate stands as a byte no address holds.
   std::string broken = wide("anna@exa") + std::string("\x00\xd8", 2) + wide("mple.com ") + wide(long_text);
-  const std::string decoded = DecodeBytes("a.txt", broken).text.at("");
+  const std::string decoded = DecodeBytes("a.txt", broken).text.at("utf-16le");
   EXPECT_EQ(decoded.rfind("anna@exa?mple.com ", 0), 0u) << decoded;
+}
+
+// A file read raw and then again as UTF-16 text that cannot be opened the
+// second time keeps its raw stream and says what it lost.
+TEST(Decode, AWideFileThatCannotBeOpenedAgainIsReportedAfterItsRawStream) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += std::string("a\0n\0n\0a\0@\0x\0.\0y\0 \0", 18);
+  CRecord record;
+  CRecordingSink sink(record);
+  int opened = 0;
+  EXPECT_TRUE(DecodeFile("a.txt", [&]() -> std::unique_ptr<IByteSource> {
+    if (opened++ > 0) return nullptr;
+    return std::make_unique<CStringSource>(bytes);
+  }, sink, Options()));
+  EXPECT_EQ(record.routes, std::vector<std::string>{""});
+  EXPECT_EQ(record.text.at(""), bytes);
+  EXPECT_EQ(record.problems, std::vector<std::string>{": could not be opened again to read it as UTF-16 text"});
 }
 
 TEST(Decode, SwitchesTurnTheKindsOff) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,22 +28,23 @@ const CDecoderModule& LinkedDecoders() {
 }
 
 // Everything the batches carried, file by file in the order taken, however
-// it was cut into batches.
+// it was cut into batches: each candidate with the stream it came from.
 std::string ScanAll(const std::string& folder, const std::vector<std::string>& names, CDeepScanSettings settings) {
   settings.decoders = &LinkedDecoders();
   std::string outcome;
-  std::string streams;
   std::string texts;
   std::string problems;
   DecodeFilesInParallel(RealFileSystem(), folder, names, settings, [&](CDeepBatch& batch) {
     // Appended piece by piece: GCC 12 warns falsely of overlapping copies
     // when a literal is put before a temporary string.
-    for (const std::string& stream : batch.streams) streams.append("[").append(stream).append("]");
+    const char* text = batch.texts.data();
+    for (const std::uint32_t stream : batch.stream_of) {
+      texts.append("[").append(batch.streams.at(stream)).append("]").append(text);
+      text += std::strlen(text) + 1;
+    }
     for (const std::string& problem : batch.problems) problems.append("{").append(problem).append("}");
-    texts += batch.texts;
     if (!batch.last) return;
-    outcome.append("#").append(std::to_string(batch.file)).append(streams).append(problems).append(texts);
-    streams.clear();
+    outcome.append("#").append(std::to_string(batch.file)).append(problems).append(texts);
     texts.clear();
     problems.clear();
   });
@@ -109,6 +111,56 @@ TEST(ParallelDecodeMemory, ARunGivenUpWhileWorkersWaitForMemoryEnds) {
   ASSERT_TRUE(run->Next(batch, std::chrono::steady_clock::now() + std::chrono::seconds(30)));
   EXPECT_EQ(batch.file, 0u);
   run.reset();  // joins the workers
+}
+
+// A stream is named in the batches only where a candidate of it is handed
+// over: an mbox of many messages that repeat two addresses names one stream
+// when repeats are left out, however many messages follow, and each
+// stream once per batch it has candidates in when every meeting is handed
+// over.
+TEST(ParallelDecodeStreams, OnlyStreamsThatYieldCandidatesAreNamed) {
+  test::TempFolder folder;
+  constexpr int kMessages = 3000;
+  std::string mbox;
+  for (int n = 1; n <= kMessages; ++n)
+    mbox.append("From someone Mon Jan  1 00:00:00 2024\nSubject: ")
+        .append(std::to_string(n))
+        .append("\n\nsame@example.com other@example.com\n\n");
+  test::WriteFile(folder / "box.mbox", mbox);
+
+  struct CCase {
+    const char* name;
+    bool every_meeting;
+    std::size_t batch_candidates;
+    std::size_t named;  // stream names carried by all batches
+    std::string last;   // the stream of the last candidate
+  };
+  const CCase cases[] = {
+      {"repeats left out", false, 4096, 1, "box.mbox!1/1"},
+      {"every meeting", true, 4096, kMessages, "box.mbox!3000/1"},
+      // Batches of three candidates: each holds the end of one body and
+      // the whole of the next, or the other way round.
+      {"every meeting, small batches", true, 3, 2 * kMessages * 2 / 3, "box.mbox!3000/1"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDeepScanSettings settings;
+    settings.decoders = &LinkedDecoders();
+    settings.every_meeting = c.every_meeting;
+    settings.batch_candidates = c.batch_candidates;
+    std::size_t named = 0;
+    std::size_t candidates = 0;
+    std::string last;
+    DecodeFilesInParallel(RealFileSystem(), folder.path(), {"box.mbox"}, settings, [&](CDeepBatch& batch) {
+      EXPECT_LE(batch.streams.size(), batch.stream_of.size());
+      named += batch.streams.size();
+      candidates += batch.stream_of.size();
+      if (!batch.stream_of.empty()) last = batch.streams.at(batch.stream_of.back());
+    });
+    EXPECT_EQ(named, c.named);
+    EXPECT_EQ(candidates, c.every_meeting ? std::size_t{2 * kMessages} : 2u);
+    EXPECT_EQ(last, c.last);
+  }
 }
 
 }  // namespace
