@@ -27,11 +27,15 @@ enum SlotState : int {
   kTaken,  // the handler owns it: the process is ending
 };
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads the table without locks");
 
 std::atomic<int> g_states[kSlots];
 char g_paths[kSlots][PATH_MAX];
+// The process that made each name: a child forked with a copy of the table
+// (a worker process) must not remove its parent's files when it is ended.
+std::atomic<pid_t> g_makers[kSlots];
 // Set by the first handler to run: no new name is recorded after it.
 std::atomic<bool> g_ending{false};
 // Set when that handler has removed every name.
@@ -53,8 +57,10 @@ void WaitBriefly() {
 
 // Only calls that are safe in a signal handler from here on.
 void RemoveRecordedNames() {
+  const pid_t self = ::getpid();
   int waits = kMostWaits;
   for (int i = 0; i < kSlots; ++i) {
+    if (g_makers[i].load() != self) continue;
     while (g_states[i].load() == kBusy && waits > 0) {
       WaitBriefly();
       --waits;
@@ -132,6 +138,7 @@ bool CTemporaryName::BeginStep() {
       int free = kFree;
       if (g_states[i].compare_exchange_strong(free, kBusy)) slot_ = i;
     }
+    if (slot_ >= 0) g_makers[slot_].store(::getpid());
     // Looked at after the slot is claimed: either the handler finds it busy
     // and waits, or the step sees that the run is ending.
     if (g_ending.load()) {

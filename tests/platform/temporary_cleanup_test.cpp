@@ -88,6 +88,31 @@ TEST(InterruptedSave, EveryEndingSignalRemovesTheTemporaryAndEndsTheRunByIt) {
   }
 }
 
+// A worker process forked with a copy of the table removes nothing of its
+// parent's when it is ended.
+TEST(InterruptedSave, AForkedChildEndedByASignalLeavesItsParentsSaveAlone) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct NamedOnly {
+    NamedOnly() { AllowUnnamedTemporaryFiles(false); }
+    ~NamedOnly() { AllowUnnamedTemporaryFiles(true); }
+  } named_only;
+  TempFolder dir;
+  WriteFile(dir / "target", "old bytes");
+  auto file = RealFileSystem().OpenAtomic(dir / "target", false);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Write(kNewBytes.data(), kNewBytes.size()));
+  EXPECT_EXIT(
+      {
+        InstallTemporaryCleanupOnSignals();
+        ::raise(SIGTERM);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(ListFolder(dir.path()).size(), 2u);
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"target"});
+  EXPECT_EQ(ReadFile(dir / "target"), kNewBytes);
+}
+
 // Started under nohup, a run must outlive a hang-up and finish its save.
 TEST(InterruptedSave, AnIgnoredSignalStaysIgnored) {
   GTEST_FLAG_SET(death_test_style, "fast");
