@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/named_temporaries.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -98,10 +99,7 @@ TEST(HostileFileSystem, AnAtomicWriteShowsNoNameUntilItIsComplete) {
 // written: it goes at the commit, at a drop, and when the new file's name was
 // taken meanwhile.
 TEST(HostileFileSystem, TheNamedTemporaryGoesWhateverTheSaveEndsIn) {
-  struct NamedOnly {
-    NamedOnly() { AllowUnnamedTemporaryFiles(false); }
-    ~NamedOnly() { AllowUnnamedTemporaryFiles(true); }
-  } named_only;
+  test::NamedTemporariesOnly named_only;
   TempFolder dir;
   WriteFile(dir / "old", "old bytes");
   {

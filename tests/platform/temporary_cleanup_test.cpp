@@ -18,6 +18,7 @@
 
 #include "platform/file_system.h"
 #include "platform/temporary_cleanup.h"
+#include "support/named_temporaries.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -92,10 +93,7 @@ TEST(InterruptedSave, EveryEndingSignalRemovesTheTemporaryAndEndsTheRunByIt) {
 // parent's when it is ended.
 TEST(InterruptedSave, AForkedChildEndedByASignalLeavesItsParentsSaveAlone) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  struct NamedOnly {
-    NamedOnly() { AllowUnnamedTemporaryFiles(false); }
-    ~NamedOnly() { AllowUnnamedTemporaryFiles(true); }
-  } named_only;
+  test::NamedTemporariesOnly named_only;
   TempFolder dir;
   WriteFile(dir / "target", "old bytes");
   auto file = RealFileSystem().OpenAtomic(dir / "target", false);
