@@ -511,8 +511,9 @@ class PosixFileSystem final : public IFileSystem {
     // An unnamed file first: a run killed before the commit leaves nothing.
     // It is named at the commit through /proc, so only where /proc is there.
     static const bool can_name_unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    const bool try_unnamed = can_name_unnamed && g_unnamed_temporaries.load();
     const int unnamed =
-        can_name_unnamed && g_unnamed_temporaries.load() ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+        try_unnamed ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (unnamed >= 0) {
       ::fchmod(unnamed, mode);
       auto file = std::make_unique<PosixFile>(unnamed, text, std::string(), path, replaces && !no_replace, no_replace);
@@ -520,8 +521,8 @@ class PosixFileSystem final : public IFileSystem {
       return file;
     }
     // The '%' keeps a temporary file that a crash left behind out of every
-    // listing of lists; such leftovers are swept at start-up.
-    // A run ended by a signal removes the name through its record.
+    // listing of lists; such leftovers are swept at start-up. A run ended by
+    // a signal removes its own on the way out, through the name's record.
     std::string temp = folder + kTemporaryPattern;
     CTemporaryName name;
     if (!name.BeginStep()) {
