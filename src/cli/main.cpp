@@ -5,8 +5,12 @@
 
 #include "cli/cli_app.h"
 #include "cli/terminal.h"
+#include "platform/temporary_cleanup.h"
 
 int main(int argc, char** argv) {
+  // Before any thread or save: ^C, a closed terminal or a kill leave no
+  // temporary file of a save behind.
+  velnor::InstallTemporaryCleanupOnSignals();
   std::ios::sync_with_stdio(false);
   velnor::cli::CTerminal terminal = velnor::cli::CTerminal::FromProcess();
   return velnor::cli::RunCli(argc, argv, std::cout, std::cerr, terminal);

@@ -104,12 +104,17 @@ class IFileSystem {
   // Removes the temporary files of atomic writes that a killed run left in
   // folder when they are older than a day (younger ones may be another run's
   // work in progress). Only the named fallback of a file system on disk
-  // leaves any.
+  // leaves any, and only when the run could not remove them on its way out
+  // (SIGKILL, a crash).
   virtual void RemoveStaleTemporaryFiles(const std::string& folder) { static_cast<void>(folder); }
 };
 
 // The real file system of this machine (POSIX).
 IFileSystem& RealFileSystem();
+// Whether its atomic writes begin as unnamed files where the folder's file
+// system offers them (the default), or always take the named temporary that
+// other file systems get: tests reach that path on any disk.
+void AllowUnnamedTemporaryFiles(bool allow);
 
 // The process's current folder, asked once by the programs at start-up: it is
 // the start folder. Empty when it cannot be told.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/temporary_cleanup.h"
 
 namespace velnor {
 namespace {
@@ -30,6 +32,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kWholeLinePiece = 4096;
 constexpr const char* kTemporaryPattern = ".velnor%XXXXXX";
 constexpr const char* kTemporaryPrefix = ".velnor%";
+
+std::atomic<bool> g_unnamed_temporaries{true};
 
 class PosixFile final : public IFile {
  public:
@@ -58,11 +62,16 @@ class PosixFile final : public IFile {
   }
   // The finished file replaces only a regular file (or takes a free name).
   void SetRegularOnly() { regular_only_ = true; }
+  // The record of temp_path, through which a run ended by a signal removes it.
+  void SetTemporaryName(CTemporaryName name) { temp_name_ = std::move(name); }
 
   ~PosixFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
-      if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+      if (!temp_path_.empty() && temp_name_.BeginStep()) {
+        ::unlink(temp_path_.c_str());
+        temp_name_.EndStep(nullptr);
+      }
     }
   }
 
@@ -150,8 +159,11 @@ class PosixFile final : public IFile {
     if (::close(fd_) != 0 && ok) ok = Fail(errno);
     fd_ = -1;
     if (!temp_path_.empty()) {
+      // A run being ended by a signal has removed the temporary file itself.
+      if (!temp_name_.BeginStep()) return Fail(EINTR);
       if (ok) ok = no_replace_ ? PutInPlaceWithoutReplacing() : MoveOverTarget(temp_path_);
       if (!ok) ::unlink(temp_path_.c_str());
+      temp_name_.EndStep(nullptr);
     }
     return ok;
   }
@@ -208,6 +220,16 @@ class PosixFile final : public IFile {
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
       return Fail(errno);
     }
+    // The temporary name lives from the link to the rename only: one step,
+    // which a signal cannot cut in two.
+    CTemporaryName name;
+    if (!name.BeginStep()) return Fail(EINTR);
+    const bool ok = LinkThroughTemporaryName(self);
+    name.EndStep(nullptr);
+    return ok;
+  }
+
+  bool LinkThroughTemporaryName(const std::string& self) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temp = unnamed_pattern_;
       const std::size_t x = temp.size() - 6;
@@ -370,6 +392,7 @@ class PosixFile final : public IFile {
   bool unnamed_ = false;
   std::string unnamed_pattern_;
   bool regular_only_ = false;
+  CTemporaryName temp_name_;
   off_t regular_size_ = -1;  // unknown: only a read of nothing ends the file
   off_t read_ = 0;           // bytes Read took from the file itself
 };
@@ -538,8 +561,9 @@ class PosixFileSystem final : public IFileSystem {
     // An unnamed file first: a run killed before the commit leaves nothing.
     // It is named at the commit through /proc, so only where /proc is there.
     static const bool can_name_unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    const bool try_unnamed = can_name_unnamed && g_unnamed_temporaries.load();
     const int unnamed =
-        can_name_unnamed ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+        try_unnamed ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (unnamed >= 0) {
       ::fchmod(unnamed, mode);
       auto file = std::make_unique<PosixFile>(unnamed, text, std::string(), path, replaces && !no_replace, no_replace);
@@ -548,13 +572,21 @@ class PosixFileSystem final : public IFileSystem {
       return file;
     }
     // The '%' keeps a temporary file that a crash left behind out of every
-    // listing of lists; such leftovers are swept at start-up.
+    // listing of lists; such leftovers are swept at start-up. A run ended by
+    // a signal removes its own on the way out, through the name's record.
     std::string temp = folder + kTemporaryPattern;
+    CTemporaryName name;
+    if (!name.BeginStep()) {
+      errno = EINTR;
+      return nullptr;
+    }
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    name.EndStep(fd >= 0 ? temp.c_str() : nullptr);
     if (fd < 0) return nullptr;
     ::fchmod(fd, mode);
     auto file = std::make_unique<PosixFile>(fd, text, temp, path, replaces && !no_replace, no_replace);
     if (regular_only) file->SetRegularOnly();
+    file->SetTemporaryName(std::move(name));
     return file;
   }
 };
@@ -565,6 +597,8 @@ IFileSystem& RealFileSystem() {
   static PosixFileSystem fs;
   return fs;
 }
+
+void AllowUnnamedTemporaryFiles(bool allow) { g_unnamed_temporaries.store(allow); }
 
 std::string ProcessCurrentFolder() {
   std::vector<char> buffer(4096);

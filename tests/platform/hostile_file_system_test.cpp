@@ -13,12 +13,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/named_temporaries.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -148,6 +150,38 @@ TEST(HostileFileSystem, AWriteOverAFileNeverReplacesWhatIsNoRegularFile) {
     EXPECT_EQ(after.st_mode, before.st_mode);
   }
   EXPECT_EQ(ReadFile(elsewhere / "target"), "keep");
+}
+
+// Where no unnamed file can be had, the temporary carries a name while it is
+// written: it goes at the commit, at a drop, and when the new file's name was
+// taken meanwhile.
+TEST(HostileFileSystem, TheNamedTemporaryGoesWhateverTheSaveEndsIn) {
+  test::NamedTemporariesOnly named_only;
+  TempFolder dir;
+  WriteFile(dir / "old", "old bytes");
+  {
+    auto dropped = RealFileSystem().OpenAtomic(dir / "old", false);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(dropped->WriteText("new bytes"));
+    EXPECT_EQ(ListFolder(dir.path()).size(), 2u);  // the fallback's name is there
+  }
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"old"});
+  EXPECT_EQ(ReadFile(dir / "old"), "old bytes");
+
+  auto replacing = RealFileSystem().OpenAtomic(dir / "old", false);
+  ASSERT_TRUE(replacing);
+  ASSERT_TRUE(replacing->WriteText("new bytes"));
+  ASSERT_TRUE(replacing->Close());
+  EXPECT_EQ(ReadFile(dir / "old"), "new bytes");
+
+  auto late = RealFileSystem().OpenAtomicNew(dir / "taken", false);
+  ASSERT_TRUE(late);
+  ASSERT_TRUE(late->WriteText("late bytes"));
+  WriteFile(dir / "taken", "someone else's");
+  EXPECT_FALSE(late->Close());
+  EXPECT_EQ(late->Error(), EEXIST);
+  EXPECT_EQ(ReadFile(dir / "taken"), "someone else's");
+  EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"old", "taken"}));
 }
 
 TEST(HostileFileSystem, TemporaryFilesOlderThanADayAreSwept) {

@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/start_folder.h"
+#include "platform/temporary_cleanup.h"
 
 namespace {
 
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
 
   // Qt takes its own arguments (-platform, -style, ...) out of argv here.
   QApplication application(argc, argv);
+  // Qt leaves these signals at their default action; the handler ends the
+  // run as that action would, without the temporary file of a save in
+  // progress (the first comes at start-up: options.dat).
+  velnor::InstallTemporaryCleanupOnSignals();
   QCommandLineParser parser;
   Describe(parser, options);
   if (!parser.parse(QCoreApplication::arguments())) return Usage(parser.errorText());
