@@ -11,6 +11,7 @@
 #include "deep/folder_tree.h"
 #include "deep/parallel_decode.h"
 #include "engine/engine.h"
+#include "platform/processors.h"
 
 namespace velnor {
 namespace {
@@ -150,7 +151,8 @@ std::vector<std::string> CMainFrame::DeepRemainingNames() const {
 void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs,
                                     const std::function<void()>& progress) {
   const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_scan.walk.folder();
-  const CDeepScanSettings settings = DeepScanSettings(jobs);
+  CDeepScanSettings settings = DeepScanSettings(jobs);
+  settings.processors = UsableProcessors();
 
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.

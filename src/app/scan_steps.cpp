@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "engine/engine.h"
 #include "engine/parallel_scan.h"
+#include "platform/processors.h"
 
 namespace velnor {
 namespace {
@@ -307,10 +308,11 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   if (NamesARejectFile(names)) return false;
   CParallelScanSettings settings;
   settings.jobs = jobs;
+  settings.processors = UsableProcessors();
   settings.max_length = m_options.nMaxLength;
   // Found candidates held by all workers together stay within about 16 MB,
   // however many there are.
-  const std::size_t workers = static_cast<std::size_t>(std::max(jobs, 1));
+  const auto workers = static_cast<std::size_t>(ParallelScanWorkers(settings, names.size()));
   settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / workers);
 
   // Each chunk is applied as the steps would: the file taken by the walk

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -12,12 +12,28 @@
 #include "cli/dialog_ids.h"
 #include "cli/json_summary.h"
 #include "cli/user_path.h"
+#include "deep/parallel_decode.h"
+#include "engine/parallel_scan.h"
+#include "platform/processors.h"
 
 namespace velnor::cli {
 namespace {
 
 // More threads than this only cost memory.
 constexpr int kMaxJobs = 1024;
+
+std::string Megabytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (std::uint64_t{1} << 19)) >> 20) + " MB";
+}
+
+// The bound of the workers as the scans apply it.
+std::string JobsHelp(int usable) {
+  return "Read and scan with N threads (default: the processors this process may use, here " +
+         std::to_string(usable) +
+         "); never more than those processors, nor than fit in " + Megabytes(kWorkerMemoryBudget) + " at " +
+         Megabytes(ParallelScanWorkerReserve()) + " each (" + Megabytes(DeepScanWorkerReserve(CDeepScanSettings{})) +
+         " with --decode, --recursive or --report); every file written is the same as with one";
+}
 
 }  // namespace
 
@@ -39,11 +55,9 @@ void CScanCommand::AddOptions(CLI::App& command) {
       "Write FILE.csv: each saved address, how often it was met, and the file and offset where it was first met");
   command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
   command.get_option("FOLDER")->transform(UserPath());
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  jobs_ = online < 1 ? 1 : online > kMaxJobs ? kMaxJobs : static_cast<int>(online);
-  command.add_option("-j,--jobs", jobs_,
-                     "Read and scan with N threads (default: the online processors); every file written is "
-                     "the same as with one")
+  const int usable = UsableProcessors();
+  jobs_ = std::min(usable, kMaxJobs);
+  command.add_option("-j,--jobs", jobs_, JobsHelp(usable))
       ->type_name("N")
       ->check(CLI::Range(1, kMaxJobs));
 }

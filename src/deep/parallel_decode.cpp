@@ -21,6 +21,11 @@ namespace {
 // file may hold before its worker waits.
 constexpr std::size_t kAheadPerWorker = 2;
 constexpr std::size_t kBatchesPerFile = 4;
+// A candidate in a batch: a text as long as most addresses, its zero byte,
+// route, stream and offset.
+constexpr std::size_t kBatchBytesPerCandidate = 32 + 1 + 1 + 4 + 8;
+// A worker's memo, a quarter of the one-thread scanner's.
+constexpr std::size_t kWorkerMemoEntries = CCleanMemo::kEntries / 4;
 
 class CDeepParallel;
 
@@ -75,7 +80,7 @@ class CDeepParallel {
   }
 
   void Start() {
-    const std::size_t jobs = std::min<std::size_t>(std::max(1, settings_.jobs), std::max<std::size_t>(names_.size(), 1));
+    const auto jobs = static_cast<std::size_t>(DeepScanWorkers(settings_, names_.size()));
     window_ = jobs * kAheadPerWorker;
     for (std::size_t w = 0; w < jobs; ++w) threads_.emplace_back([this] { Work(); });
   }
@@ -212,7 +217,7 @@ class CDeepParallel {
   }
 
   void Work() {
-    CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
+    CScanner scanner(settings_.max_length, kWorkerMemoEntries);
     // Written whole now: a memo page first read and later written costs a
     // round of every processor the workers run on.
     scanner.memo().TakeAllPages();
@@ -290,6 +295,16 @@ void CFileScan::Send(bool last, bool opened, int read_error) {
 }
 
 }  // namespace
+
+std::uint64_t DeepScanWorkerReserve(const CDeepScanSettings& settings) {
+  return kWorkerMemoEntries * sizeof(CCleanMemo::Entry) + 2 * decode::CPieceBuffer::size() + settings.memory_free +
+         kAheadPerWorker * kBatchesPerFile * settings.batch_candidates * kBatchBytesPerCandidate;
+}
+
+int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files) {
+  return WorkerCount(settings.jobs, settings.processors, settings.memory_budget, DeepScanWorkerReserve(settings),
+                     files);
+}
 
 struct CDeepScanRun::CState {
   CState(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings)
