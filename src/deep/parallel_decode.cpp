@@ -64,7 +64,7 @@ class CFileScan final : public decode::IStreamSink, public ICandidateSink {
 
 class CDeepParallel {
  public:
-  CDeepParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+  CDeepParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                 const CDeepScanSettings& settings)
       : fs_(fs), folder_(folder), names_(names), settings_(settings) {}
 
@@ -237,7 +237,7 @@ class CDeepParallel {
         file = next_++;
       }
       memory.file = file;
-      const std::string& name = names_[file];
+      const std::string name(names_[file]);
       const std::string path = JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
       int read_error = 0;
@@ -250,7 +250,7 @@ class CDeepParallel {
 
   IFileSystem& fs_;
   const std::string& folder_;
-  const std::vector<std::string>& names_;
+  const CNameList& names_;
   const CDeepScanSettings& settings_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
@@ -307,16 +307,16 @@ int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files) {
 }
 
 struct CDeepScanRun::CState {
-  CState(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings)
+  CState(IFileSystem& fs, std::string folder, CNameList names, CDeepScanSettings settings)
       : folder_(std::move(folder)), names_(std::move(names)), settings_(std::move(settings)),
         scan(fs, folder_, names_, settings_) {}
   std::string folder_;
-  std::vector<std::string> names_;
+  CNameList names_;
   CDeepScanSettings settings_;
   CDeepParallel scan;
 };
 
-CDeepScanRun::CDeepScanRun(IFileSystem& fs, std::string folder, std::vector<std::string> names,
+CDeepScanRun::CDeepScanRun(IFileSystem& fs, std::string folder, CNameList names,
                            CDeepScanSettings settings)
     : state_(std::make_unique<CState>(fs, std::move(folder), std::move(names), std::move(settings))) {
   state_->scan.Start();
@@ -330,7 +330,7 @@ bool CDeepScanRun::Next(CDeepBatch& batch, std::chrono::steady_clock::time_point
   return state_->scan.Next(batch, &deadline);
 }
 
-void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                            const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take) {
   CDeepParallel scan(fs, folder, names, settings);
   scan.Start();

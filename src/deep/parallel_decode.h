@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/name_list.h"
 #include "decode/decode.h"
 #include "deep/decoder_module.h"
 #include "engine/clean_memo.h"
@@ -88,7 +89,7 @@ int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files);
 // Dropping the run stops its workers once their current files end.
 class CDeepScanRun {
  public:
-  CDeepScanRun(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings);
+  CDeepScanRun(IFileSystem& fs, std::string folder, CNameList names, CDeepScanSettings settings);
   ~CDeepScanRun();
   CDeepScanRun(const CDeepScanRun&) = delete;
   CDeepScanRun& operator=(const CDeepScanRun&) = delete;
@@ -105,7 +106,7 @@ class CDeepScanRun {
 // Decodes and scans the files `names` (paths relative to the folder at full
 // path `folder`), calling `take` on the calling thread for every batch in
 // walk order. If `take` throws, the workers stop and the exception goes on.
-void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                            const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take);
 
 }  // namespace velnor

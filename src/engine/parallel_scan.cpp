@@ -63,7 +63,7 @@ class CResultSink final : public ICandidateSink {
 
 class CParallelScan {
  public:
-  CParallelScan(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+  CParallelScan(IFileSystem& fs, const std::string& folder, const CNameList& names,
                 const CParallelScanSettings& settings)
       : fs_(fs),
         folder_(folder),
@@ -165,7 +165,7 @@ class CParallelScan {
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= names_.size()) return;
-      auto file = fs_.Open(JoinPath(folder_, names_[i]), OpenMode::kReadBinary);
+      auto file = fs_.Open(JoinPath(folder_, std::string(names_[i])), OpenMode::kReadBinary);
       if (!file) {
         CChunkResult result;
         result.file = i;
@@ -198,7 +198,7 @@ class CParallelScan {
 
   IFileSystem& fs_;
   const std::string& folder_;
-  const std::vector<std::string>& names_;
+  const CNameList& names_;
   const CParallelScanSettings settings_;
 
   std::atomic<std::size_t> next_{0};  // the next file a worker takes
@@ -230,7 +230,7 @@ int ParallelScanWorkers(const CParallelScanSettings& settings, std::size_t files
   return WorkerCount(settings.jobs, settings.processors, settings.memory_budget, ParallelScanWorkerReserve(), files);
 }
 
-void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                          const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take) {
   CParallelScan scan(fs, folder, names, settings);
   scan.Run(take);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/name_list.h"
 #include "engine/clean_memo.h"
 #include "platform/file_system.h"
 
@@ -72,7 +73,7 @@ int ParallelScanWorkers(const CParallelScanSettings& settings, std::size_t files
 // every chunk in walk order. Returns when every file has been taken; if
 // `take` or a worker throws, the workers are stopped and the exception goes
 // on.
-void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                          const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take);
 
 }  // namespace velnor
