@@ -204,7 +204,7 @@ void ParallelScan(benchmark::State& state, int small, int large) {
   const int jobs = static_cast<int>(state.range(0));
   velnor::CFolderWalk walk;
   if (!walk.Open(velnor::RealFileSystem(), folder.path)) std::abort();
-  const std::vector<std::string> names = walk.RemainingScanned();
+  const velnor::CNameList names = walk.RemainingScanned();
   std::size_t candidates = 0;
   velnor::CParallelScanSettings settings;
   settings.jobs = jobs;

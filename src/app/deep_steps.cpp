@@ -12,6 +12,7 @@
 #include "deep/parallel_decode.h"
 #include "deep/report_path.h"
 #include "engine/engine.h"
+#include "platform/processors.h"
 
 namespace velnor {
 namespace {
@@ -31,7 +32,7 @@ void CMainFrame::PrepareDeepWalk() {
   m_szDeepRoot = m_szCurrentDir;
   CTreeWalkOptions options;
   options.skip_folder = m_options.szOutputFolder;
-  if (!ListFolderTree(m_szDeepRoot, options, EligibleName, m_deepFiles)) m_deepFiles.clear();
+  if (!ListFolderTree(m_szDeepRoot, options, EligibleName, m_deepFiles)) m_deepFiles.Clear();
   m_nDeepNext = 0;
   m_counts.m_nFileCounter = static_cast<std::int32_t>(m_deepFiles.size());
 }
@@ -140,16 +141,11 @@ void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
   m_counts.m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
 }
 
-std::vector<std::string> CMainFrame::DeepRemainingNames() const {
-  if (!m_deep.subfolders) return m_scan.walk.RemainingScanned();
-  return {m_deepFiles.begin() + static_cast<std::ptrdiff_t>(std::min(m_nDeepNext, m_deepFiles.size())),
-          m_deepFiles.end()};
-}
-
-void CMainFrame::ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs,
+void CMainFrame::ScanDeepRestOfWalk(const CNameList& names, int jobs,
                                     const std::function<void()>& progress) {
   const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_scan.walk.folder();
-  const CDeepScanSettings settings = DeepScanSettings(jobs);
+  CDeepScanSettings settings = DeepScanSettings(jobs);
+  settings.processors = UsableProcessors();
 
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.

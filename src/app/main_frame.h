@@ -16,6 +16,7 @@
 #include "app/status_lines.h"
 #include "app/work_counters.h"
 #include "app/work_view.h"
+#include "common/name_list.h"
 #include "decode/decode.h"
 #include "deep/address_report.h"
 #include "deep/decoder_module.h"
@@ -381,7 +382,7 @@ class CMainFrame : public IWindowClient {
   bool m_bDeepSettingsFile = true;
   // The files below the scan folder (relative paths, sorted) when
   // sub-folders are walked, the next one to take, and the folder they lie in.
-  std::vector<std::string> m_deepFiles;
+  CNameList m_deepFiles;
   std::size_t m_nDeepNext = 0;
   std::string m_szDeepRoot;
   // The path of the file being scanned, relative to the scan folder, never
@@ -404,11 +405,10 @@ class CMainFrame : public IWindowClient {
   void ReadDecodedInput();
   // Applies one batch of the decoded scan: its candidates, problems, bytes.
   void ApplyDeepBatch(CDeepBatch& batch);
-  // The files the deep walk has still to take, and those files decoded and
-  // scanned on jobs threads with the result of the steps (ScanRestOfWalk's
-  // work for a deep scan).
-  std::vector<std::string> DeepRemainingNames() const;
-  void ScanDeepRestOfWalk(const std::vector<std::string>& names, int jobs, const std::function<void()>& progress);
+  // The files the walk has still to take (names), decoded and scanned on
+  // jobs threads with the result of the steps (ScanRestOfWalk's work for a
+  // deep scan).
+  void ScanDeepRestOfWalk(const CNameList& names, int jobs, const std::function<void()>& progress);
   // What the deep switches ask of the decoding layer.
   decode::CDecodeOptions DecodeOptions() const;
   // The decoders' module, loaded by the first file that needs it; tests may

@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "engine/engine.h"
 #include "engine/parallel_scan.h"
+#include "platform/processors.h"
 
 namespace velnor {
 namespace {
@@ -41,10 +42,10 @@ class CFrameSink final : public ICandidateSink {
 // turn, which workers reading ahead cannot. Whether the output folder is this
 // folder under another spelling cannot always be told from its path, so any
 // such name keeps the scan on one thread, which is only slower.
-bool NamesARejectFile(const std::vector<std::string>& names) {
-  for (const std::string& name : names)
+bool NamesARejectFile(const CNameList& names, std::size_t from = 0) {
+  for (std::size_t i = from; i < names.size(); ++i)
     for (const char* reject : kRejectFileNames)
-      if (name == reject) return true;
+      if (names[i] == reject) return true;
   return false;
 }
 
@@ -88,7 +89,13 @@ void CMainFrame::PrepareScan() {
     own_files = {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile};
   const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir, own_files);
   if (listed) m_counts.m_nFileCounter = m_scan.walk.CountScanned();
-  if (listed && m_deep.subfolders) PrepareDeepWalk();
+  const bool listed_nothing = listed && m_scan.walk.done();
+  if (listed && m_deep.subfolders) {
+    // The tree's walk lists the folder again with the rest: this listing
+    // has told that it can be read, and goes first.
+    m_scan.walk.Close();
+    PrepareDeepWalk();
+  }
 
   ClearExcludeTable();
   ClearAddressTable();
@@ -101,11 +108,11 @@ void CMainFrame::PrepareScan() {
   InvalidateStatus();
 
   m_scan.reject_write_reported.fill(false);
-  if (listed && m_scan.walk.done()) {
+  if (listed_nothing) {
     m_findData = FindEntry{};
     m_bWalkDone = 1;
   } else if (listed) {
-    m_findData = m_scan.walk.entry();
+    m_findData = m_deep.subfolders ? FindEntry{} : m_scan.walk.entry();
   } else {
     // A walk that yields nothing: the first step of it ends it.
     m_findData = FindEntry{};
@@ -298,19 +305,32 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   // A deep scan, or one that reports where it met each address, needs the
   // decoding layer and every meeting of each address.
   if (m_deep.subfolders || m_deep.any_decoding() || !m_deep.report.empty()) {
-    const std::vector<std::string> names = DeepRemainingNames();
-    if (NamesARejectFile(names)) return false;
+    CNameList names;
+    if (m_deep.subfolders) {
+      if (NamesARejectFile(m_deepFiles, m_nDeepNext)) return false;
+      // The scan takes the walk to its end: its list is handed over, not
+      // copied.
+      names = std::move(m_deepFiles);
+      names.EraseFront(m_nDeepNext);
+      m_deepFiles.Clear();
+      m_nDeepNext = 0;
+    } else {
+      names = m_scan.walk.RemainingScanned();
+      if (NamesARejectFile(names)) return false;
+      m_scan.walk.Close();
+    }
     ScanDeepRestOfWalk(names, jobs, progress);
     return true;
   }
-  const std::vector<std::string> names = m_scan.walk.RemainingScanned();
+  const CNameList names = m_scan.walk.RemainingScanned();
   if (NamesARejectFile(names)) return false;
   CParallelScanSettings settings;
   settings.jobs = jobs;
+  settings.processors = UsableProcessors();
   settings.max_length = m_options.nMaxLength;
   // Found candidates held by all workers together stay within about 16 MB,
   // however many there are.
-  const std::size_t workers = static_cast<std::size_t>(std::max(jobs, 1));
+  const auto workers = static_cast<std::size_t>(ParallelScanWorkers(settings, names.size()));
   settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / workers);
 
   // Each chunk is applied as the steps would: the file taken by the walk
@@ -321,10 +341,13 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   m_scan.batching = true;
   try {
     ScanFilesInParallel(m_fs, m_scan.walk.folder(), names, settings, [&](CChunkResult& chunk) {
+      // From the first chunk on the steps can no longer take over, and the
+      // walk's listing of the folder is no longer needed.
+      if (!applied) m_scan.walk.Close();
       applied = true;
       if (chunk.file != current) {
         current = chunk.file;
-        const std::string& name = names[current];
+        const std::string_view name = names[current];
         std::memset(m_szCurrentFile, 0, sizeof(m_szCurrentFile));
         name.copy(m_szCurrentFile, sizeof(m_szCurrentFile) - 1);
         ++m_counts.m_nFileCounter;

@@ -29,7 +29,7 @@ class CScanCommand final : public CCommand {
   bool decode_ = false;
   std::optional<std::string> report_;
   bool json_ = false;
-  int jobs_ = 1;  // set to the online processors when the options are made
+  int jobs_ = 0;  // 0: not given, the usable processors
 };
 
 class CMailingCommand final : public CCommand {

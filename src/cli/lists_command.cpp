@@ -17,7 +17,10 @@ void CListsCommand::AddOptions(CLI::App&) {}
 int CListsCommand::Execute(CCliSession& session) {
   // Start-up itself fills the list boxes; no step needs to run.
   if (!session.Construct()) return kExitError;
-  for (const std::string& name : session.desktop().Items(ID_LISTS_BOX)) session.out() << EscapeControls(name) << '\n';
+  // Item by item: a folder may hold a million lists.
+  HeadlessDesktop& desktop = session.desktop();
+  const int count = desktop.ListCount(ID_LISTS_BOX);
+  for (int i = 0; i < count; ++i) session.out() << EscapeControls(desktop.ListText(ID_LISTS_BOX, i)) << '\n';
   return session.ExitStatus();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -14,12 +14,27 @@
 #include "cli/user_path.h"
 #include "common/text.h"
 #include "deep/report_path.h"
+#include "deep/parallel_decode.h"
+#include "engine/parallel_scan.h"
+#include "platform/processors.h"
 
 namespace velnor::cli {
 namespace {
 
 // More threads than this only cost memory.
 constexpr int kMaxJobs = 1024;
+
+std::string Megabytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (std::uint64_t{1} << 19)) >> 20) + " MB";
+}
+
+// The bound of the workers as the scans apply it.
+std::string JobsHelp(int usable) {
+  return "Read and scan with N threads (default: the processors this process may use, here " + std::to_string(usable) +
+         "); no more start than those processors, or than " + Megabytes(kWorkerMemoryBudget) + " holds at " +
+         Megabytes(ParallelScanWorkerReserve()) + " each (" + Megabytes(DeepScanWorkerReserve(CDeepScanSettings{})) +
+         " with --decode, --recursive or --report); every file written is the same as with one";
+}
 
 }  // namespace
 
@@ -41,11 +56,7 @@ void CScanCommand::AddOptions(CLI::App& command) {
       "Write FILE.csv: each saved address, how often it was met, and the file and offset where it was first met");
   command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
   command.get_option("FOLDER")->transform(UserPath());
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  jobs_ = online < 1 ? 1 : online > kMaxJobs ? kMaxJobs : static_cast<int>(online);
-  command.add_option("-j,--jobs", jobs_,
-                     "Read and scan with N threads (default: the online processors); every file written is "
-                     "the same as with one")
+  command.add_option("-j,--jobs", jobs_, JobsHelp(UsableProcessors()))
       ->type_name("N")
       ->check(CLI::Range(1, kMaxJobs));
 }
@@ -89,12 +100,15 @@ int CScanCommand::Execute(CCliSession& session) {
   AnswerSaveAs(session, name_);
   session.frame().OnCreateNewList();
   // A scan that did not start (no output folder) has nothing for threads.
-  if (jobs_ > 1 && session.frame().View().State() == STATE_NEXT_FILE) {
+  // Only --jobs 1 asks for the steps: on one processor a worker beside this
+  // thread still reads ahead of it, and decodes many files far faster.
+  if (jobs_ != 1 && session.frame().View().State() == STATE_NEXT_FILE) {
     // The walk's files on several threads; the save step then runs as ever.
     session.progress().Start();
     try {
       // Without threads to be had, the scan goes on with one.
-      session.frame().ScanRestOfWalk(jobs_, [&session] { session.progress().Update(session.frame().View()); });
+      const int jobs = jobs_ == 0 ? std::min(UsableProcessors(), kMaxJobs) : jobs_;
+      session.frame().ScanRestOfWalk(jobs, [&session] { session.progress().Update(session.frame().View()); });
     } catch (const std::exception& e) {
       // Half a scan saves nothing.
       session.Fail(std::string("The scan stopped: ") + e.what());

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace velnor {
@@ -18,7 +18,7 @@ using FolderId = std::pair<dev_t, ino_t>;
 struct CTreeWalk {
   const CTreeWalkOptions& options;
   const std::function<bool(const std::string&)>& eligible;
-  std::vector<std::string>& files;
+  CNameList& files;
   std::set<FolderId> seen;
   bool skip_known = false;
   FolderId skip{};
@@ -30,7 +30,7 @@ struct CTreeWalk {
       ::close(fd);
       return;
     }
-    std::vector<std::string> folders;
+    CNameList folders;
     while (const dirent* d = ::readdir(dir)) {
       const std::string name = d->d_name;
       if (name == "." || name == "..") continue;
@@ -42,21 +42,23 @@ struct CTreeWalk {
         struct stat target {};
         if (::fstatat(::dirfd(dir), d->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) continue;
       } else if (S_ISDIR(st.st_mode)) {
-        folders.push_back(name);
+        folders.Add(name);
         continue;
       }
-      if (eligible(name)) files.push_back(prefix + name);
+      if (eligible(name)) files.Add(prefix, name);
     }
     if (depth < options.max_depth) {
-      for (const std::string& name : folders) {
-        const int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      for (std::size_t i = 0; i < folders.size(); ++i) {
+        const int child = ::openat(::dirfd(dir), folders.c_str(i), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) continue;
         struct stat st {};
         if (::fstat(child, &st) != 0 || !Enter(st)) {
           ::close(child);
           continue;
         }
-        Walk(child, prefix + name + "/", depth + 1);
+        std::string inner = prefix;
+        inner.append(folders[i]).push_back('/');
+        Walk(child, inner, depth + 1);
       }
     }
     ::closedir(dir);
@@ -74,8 +76,8 @@ struct CTreeWalk {
 
 bool ListFolderTree(const std::string& root, const CTreeWalkOptions& options,
                     const std::function<bool(const std::string& name)>& eligible,
-                    std::vector<std::string>& files) {
-  files.clear();
+                    CNameList& files) {
+  files.Clear();
   const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   CTreeWalk walk{options, eligible, files, {}, false, {}};
@@ -90,7 +92,7 @@ bool ListFolderTree(const std::string& root, const CTreeWalkOptions& options,
   }
   walk.seen.insert({st.st_dev, st.st_ino});
   walk.Walk(fd, "", 0);
-  std::sort(files.begin(), files.end());
+  files.Sort();
   return true;
 }
 

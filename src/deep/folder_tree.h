@@ -7,7 +7,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
+
+#include "common/name_list.h"
 
 namespace velnor {
 
@@ -26,6 +27,6 @@ struct CTreeWalkOptions {
 // nothing listed, when root itself cannot be read.
 bool ListFolderTree(const std::string& root, const CTreeWalkOptions& options,
                     const std::function<bool(const std::string& name)>& eligible,
-                    std::vector<std::string>& files);
+                    CNameList& files);
 
 }  // namespace velnor

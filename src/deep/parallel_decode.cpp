@@ -21,6 +21,11 @@ namespace {
 // file may hold before its worker waits.
 constexpr std::size_t kAheadPerWorker = 2;
 constexpr std::size_t kBatchesPerFile = 4;
+// A candidate in a batch: a text as long as most addresses, its zero byte,
+// route, stream and offset.
+constexpr std::size_t kBatchBytesPerCandidate = 32 + 1 + 1 + 4 + 8;
+// A worker's memo, a quarter of the one-thread scanner's.
+constexpr std::size_t kWorkerMemoEntries = CCleanMemo::kEntries / 4;
 
 class CDeepParallel;
 
@@ -62,7 +67,7 @@ class CFileScan final : public decode::IStreamSink, public ICandidateSink {
 
 class CDeepParallel {
  public:
-  CDeepParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+  CDeepParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                 const CDeepScanSettings& settings)
       : fs_(fs), folder_(folder), names_(names), settings_(settings) {}
 
@@ -78,7 +83,7 @@ class CDeepParallel {
   }
 
   void Start() {
-    const std::size_t jobs = std::min<std::size_t>(std::max(1, settings_.jobs), std::max<std::size_t>(names_.size(), 1));
+    const auto jobs = static_cast<std::size_t>(DeepScanWorkers(settings_, names_.size()));
     window_ = jobs * kAheadPerWorker;
     for (std::size_t w = 0; w < jobs; ++w) threads_.emplace_back([this] { Work(); });
   }
@@ -215,7 +220,7 @@ class CDeepParallel {
   }
 
   void Work() {
-    CScanner scanner(settings_.max_length, CCleanMemo::kEntries / 4);
+    CScanner scanner(settings_.max_length, kWorkerMemoEntries);
     // Written whole now: a memo page first read and later written costs a
     // round of every processor the workers run on.
     scanner.memo().TakeAllPages();
@@ -235,7 +240,7 @@ class CDeepParallel {
         file = next_++;
       }
       memory.file = file;
-      const std::string& name = names_[file];
+      const std::string name(names_[file]);
       const std::string path = JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
       int read_error = 0;
@@ -248,7 +253,7 @@ class CDeepParallel {
 
   IFileSystem& fs_;
   const std::string& folder_;
-  const std::vector<std::string>& names_;
+  const CNameList& names_;
   const CDeepScanSettings& settings_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
@@ -299,17 +304,27 @@ void CFileScan::Send(bool last, bool opened, int read_error) {
 
 }  // namespace
 
+std::uint64_t DeepScanWorkerReserve(const CDeepScanSettings& settings) {
+  return kWorkerMemoEntries * sizeof(CCleanMemo::Entry) + 2 * decode::CPieceBuffer::size() + settings.memory_free +
+         kAheadPerWorker * kBatchesPerFile * settings.batch_candidates * kBatchBytesPerCandidate;
+}
+
+int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files) {
+  return WorkerCount(settings.jobs, settings.processors, settings.memory_budget, DeepScanWorkerReserve(settings),
+                     files);
+}
+
 struct CDeepScanRun::CState {
-  CState(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings)
+  CState(IFileSystem& fs, std::string folder, CNameList names, CDeepScanSettings settings)
       : folder_(std::move(folder)), names_(std::move(names)), settings_(std::move(settings)),
         scan(fs, folder_, names_, settings_) {}
   std::string folder_;
-  std::vector<std::string> names_;
+  CNameList names_;
   CDeepScanSettings settings_;
   CDeepParallel scan;
 };
 
-CDeepScanRun::CDeepScanRun(IFileSystem& fs, std::string folder, std::vector<std::string> names,
+CDeepScanRun::CDeepScanRun(IFileSystem& fs, std::string folder, CNameList names,
                            CDeepScanSettings settings)
     : state_(std::make_unique<CState>(fs, std::move(folder), std::move(names), std::move(settings))) {
   state_->scan.Start();
@@ -323,7 +338,7 @@ bool CDeepScanRun::Next(CDeepBatch& batch, std::chrono::steady_clock::time_point
   return state_->scan.Next(batch, &deadline);
 }
 
-void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                            const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take) {
   CDeepParallel scan(fs, folder, names, settings);
   scan.Start();

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "common/name_list.h"
 #include "decode/decode.h"
 #include "deep/decoder_module.h"
 #include "engine/clean_memo.h"
+#include "engine/parallel_scan.h"
 #include "platform/file_system.h"
 
 namespace velnor {
@@ -45,7 +47,7 @@ struct CDeepBatch {
 };
 
 struct CDeepScanSettings {
-  int jobs = 1;
+  int jobs = 1;  // workers asked for
   int max_length = 30;
   decode::CDecodeOptions decode;
   // The decoders' module, loaded by the first file that needs it. Without
@@ -58,23 +60,37 @@ struct CDeepScanSettings {
   // workers of the kPoolFiles files after the one being taken share
   // memory_pool, and the worker of the file being taken is never kept
   // waiting, so the scan always goes on. Beyond the fixed buffers, decoding
-  // then holds at most jobs x memory_free + memory_pool + one file's
-  // bounds, whatever the number of jobs and the files.
+  // then holds at most workers x memory_free + memory_pool + one file's
+  // bounds, whatever the files.
   std::uint64_t memory_free = 1u << 20;
   std::uint64_t memory_pool = 16u << 20;
   static constexpr std::size_t kPoolFiles = 2;
+  // Bounds of the workers started, whatever the jobs asked for (see
+  // DeepScanWorkers): the processors the process may use (0: not bounded),
+  // and what the workers' reserves may come to together.
+  int processors = 0;
+  std::uint64_t memory_budget = kWorkerMemoryBudget;
   // Whether every meeting of a stored address is handed over (a report
   // counts them); otherwise a repeat the worker's memo knows is left out,
   // since offering a text to the table again changes nothing.
   bool every_meeting = true;
 };
 
+// What one worker holds whatever it decodes, near enough: its memo, its
+// two piece buffers (raw streams and decoded ones), its free share of the
+// decoding memory and the batches of the files it may be ahead by.
+std::uint64_t DeepScanWorkerReserve(const CDeepScanSettings& settings);
+// How many workers a deep scan of `files` files starts: the one place that
+// bounds them, by the jobs asked for, the processors, the memory budget at
+// a worker's reserve each, and the files.
+int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files);
+
 // The same, taken a batch at a time: the work context's steps take what is
 // ready within a tick, so that one large file never holds up the window.
 // Dropping the run stops its workers once their current files end.
 class CDeepScanRun {
  public:
-  CDeepScanRun(IFileSystem& fs, std::string folder, std::vector<std::string> names, CDeepScanSettings settings);
+  CDeepScanRun(IFileSystem& fs, std::string folder, CNameList names, CDeepScanSettings settings);
   ~CDeepScanRun();
   CDeepScanRun(const CDeepScanRun&) = delete;
   CDeepScanRun& operator=(const CDeepScanRun&) = delete;
@@ -91,7 +107,7 @@ class CDeepScanRun {
 // Decodes and scans the files `names` (paths relative to the folder at full
 // path `folder`), calling `take` on the calling thread for every batch in
 // walk order. If `take` throws, the workers stop and the exception goes on.
-void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void DecodeFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                            const CDeepScanSettings& settings, const std::function<void(CDeepBatch&)>& take);
 
 }  // namespace velnor

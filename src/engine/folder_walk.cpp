@@ -14,14 +14,17 @@ bool CFolderWalk::Open(IFileSystem& fs, const std::string& folder, const std::ve
   do {
     bool skip = false;
     for (const std::string& name : skipped) skip = skip || entry.name == name;
-    if (!skip) entries_.push_back(entry);
+    if (skip) continue;
+    names_.Add(entry.name);
+    folders_.push_back(entry.is_directory);
   } while (search->Next(entry));
   return true;
 }
 
 void CFolderWalk::Close() {
-  entries_.clear();
-  entries_.shrink_to_fit();
+  names_.Clear();
+  folders_.clear();
+  folders_.shrink_to_fit();
   at_ = 0;
 }
 
@@ -31,21 +34,22 @@ bool CFolderWalk::Advance() {
   return !done();
 }
 
-bool CFolderWalk::IsScanned(const FindEntry& entry) {
-  return !entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1;
+bool CFolderWalk::IsScanned(std::string_view name, bool is_directory) {
+  // Entry names come with their zero byte.
+  return !is_directory && IsEligibleFile(name.data()) == 1;
 }
 
 int CFolderWalk::CountScanned() const {
   int count = 0;
-  for (const FindEntry& entry : entries_)
-    if (IsScanned(entry)) ++count;
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (IsScanned(names_[i], folders_[i])) ++count;
   return count;
 }
 
-std::vector<std::string> CFolderWalk::RemainingScanned() const {
-  std::vector<std::string> names;
-  for (std::size_t i = at_; i < entries_.size(); ++i)
-    if (IsScanned(entries_[i])) names.push_back(entries_[i].name);
+CNameList CFolderWalk::RemainingScanned() const {
+  CNameList names;
+  for (std::size_t i = at_; i < names_.size(); ++i)
+    if (IsScanned(names_[i], folders_[i])) names.Add(names_[i]);
   return names;
 }
 

@@ -3,12 +3,14 @@
 // The folder walk: the entries lying directly in one named folder, listed
 // once, in the order the system yields them ("." and ".." included), with
 // the files among them that a scan reads. The walk stands on one entry at a
-// time; the count and the walk come from the same listing.
+// time; the count and the walk come from the same listing, held as one
+// block of names however many there are.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "common/name_list.h"
 #include "platform/file_system.h"
 
 namespace velnor {
@@ -23,24 +25,27 @@ class CFolderWalk {
   void Close();
 
   const std::string& folder() const { return folder_; }
-  bool done() const { return at_ >= entries_.size(); }
+  bool done() const { return at_ >= names_.size(); }
   // The entry the walk stands on; only while not done.
-  const FindEntry& entry() const { return entries_[at_]; }
+  FindEntry entry() const { return FindEntry{std::string(names_[at_]), folders_[at_]}; }
   // To the next entry; false, and done, when there is none.
   bool Advance();
 
   // Whether an entry is a file the scan reads: no folder, and an eligible
   // name.
-  static bool IsScanned(const FindEntry& entry);
+  static bool IsScanned(const FindEntry& entry) { return IsScanned(entry.name, entry.is_directory); }
   // How many of the listed entries are scanned.
   int CountScanned() const;
   // The names of the scanned files from the entry the walk stands on to
   // the end, in walk order.
-  std::vector<std::string> RemainingScanned() const;
+  CNameList RemainingScanned() const;
 
  private:
+  static bool IsScanned(std::string_view name, bool is_directory);
+
   std::string folder_;
-  std::vector<FindEntry> entries_;
+  CNameList names_;
+  std::vector<bool> folders_;  // whether each entry is a folder
   std::size_t at_ = 0;
 };
 

@@ -63,14 +63,14 @@ class CResultSink final : public ICandidateSink {
 
 class CParallelScan {
  public:
-  CParallelScan(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+  CParallelScan(IFileSystem& fs, const std::string& folder, const CNameList& names,
                 const CParallelScanSettings& settings)
       : fs_(fs),
         folder_(folder),
         names_(names),
         settings_(settings),
         owner_(names.size(), -1),
-        workers_(static_cast<std::size_t>(std::max(1, settings.jobs))) {}
+        workers_(static_cast<std::size_t>(ParallelScanWorkers(settings, names.size()))) {}
 
   ~CParallelScan() {
     {
@@ -82,7 +82,7 @@ class CParallelScan {
   }
 
   void Run(const std::function<void(CChunkResult&)>& take) {
-    // No more workers than files: each costs its buffer and memo.
+    // Nothing to scan starts no thread at all.
     const int jobs = static_cast<int>(std::min(workers_.size(), names_.size()));
     for (int w = 0; w < jobs; ++w) threads_.emplace_back([this, w] { WorkOrFail(w); });
     for (std::size_t head = 0; head < names_.size(); ++head) {
@@ -165,7 +165,7 @@ class CParallelScan {
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= names_.size()) return;
-      auto file = fs_.Open(JoinPath(folder_, names_[i]), OpenMode::kReadBinary);
+      auto file = fs_.Open(JoinPath(folder_, std::string(names_[i])), OpenMode::kReadBinary);
       if (!file) {
         CChunkResult result;
         result.file = i;
@@ -198,7 +198,7 @@ class CParallelScan {
 
   IFileSystem& fs_;
   const std::string& folder_;
-  const std::vector<std::string>& names_;
+  const CNameList& names_;
   const CParallelScanSettings settings_;
 
   std::atomic<std::size_t> next_{0};  // the next file a worker takes
@@ -214,7 +214,23 @@ class CParallelScan {
 
 }  // namespace
 
-void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+int WorkerCount(int jobs, int processors, std::uint64_t budget, std::uint64_t reserve, std::size_t files) {
+  std::uint64_t count = static_cast<std::uint64_t>(std::max(jobs, 1));
+  if (processors > 0) count = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(processors));
+  if (reserve > 0) count = std::min(count, budget / reserve);
+  count = std::min<std::uint64_t>(count, files);
+  return static_cast<int>(std::max<std::uint64_t>(count, 1));
+}
+
+std::uint64_t ParallelScanWorkerReserve() {
+  return static_cast<std::uint64_t>(kChunkSize) + kWorkerMemoEntries * sizeof(CCleanMemo::Entry);
+}
+
+int ParallelScanWorkers(const CParallelScanSettings& settings, std::size_t files) {
+  return WorkerCount(settings.jobs, settings.processors, settings.memory_budget, ParallelScanWorkerReserve(), files);
+}
+
+void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                          const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take) {
   CParallelScan scan(fs, folder, names, settings);
   scan.Run(take);

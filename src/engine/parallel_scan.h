@@ -9,10 +9,12 @@
 // until they are taken, so memory stays flat whatever the file sizes.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/name_list.h"
 #include "engine/clean_memo.h"
 #include "platform/file_system.h"
 
@@ -34,8 +36,17 @@ struct CChunkResult {
   std::vector<CleanRoute> routes;
 };
 
+// The fixed memory all the workers of one scan may hold together (their
+// buffers and memos), whatever the number of jobs asked for.
+inline constexpr std::uint64_t kWorkerMemoryBudget = std::uint64_t{64} << 20;
+
+// The workers worth starting: as many as asked, but never more than the
+// processors the process may use (0: not bounded), than fit in budget at
+// reserve bytes each, or than there are files to share; at least 1.
+int WorkerCount(int jobs, int processors, std::uint64_t budget, std::uint64_t reserve, std::size_t files);
+
 struct CParallelScanSettings {
-  int jobs = 1;         // worker threads, at least 1
+  int jobs = 1;         // worker threads asked for, at least 1
   int max_length = 30;  // the longest address stored (the settings' nMaxLength)
   // What a worker may hold of finished chunks before it waits for them to be
   // taken: at most this many chunks, and at most about this many bytes of
@@ -44,7 +55,16 @@ struct CParallelScanSettings {
   // wait, and memory stays flat.
   std::size_t chunks_per_worker = 4096;
   std::size_t bytes_per_worker = std::size_t{2} << 20;
+  // Bounds of the workers started (see ParallelScanWorkers).
+  int processors = 0;  // the processors the process may use; 0: not bounded
+  std::uint64_t memory_budget = kWorkerMemoryBudget;
 };
+
+// The fixed memory one worker of the plain scan holds: its chunk buffer and
+// its memo.
+std::uint64_t ParallelScanWorkerReserve();
+// How many workers ScanFilesInParallel starts for `files` files.
+int ParallelScanWorkers(const CParallelScanSettings& settings, std::size_t files);
 
 // Scans the files `names` of the folder at full path `folder` (opened as
 // folder + "/" + name, binary, through fs from several threads at once: fs
@@ -53,7 +73,7 @@ struct CParallelScanSettings {
 // every chunk in walk order. Returns when every file has been taken; if
 // `take` or a worker throws, the workers are stopped and the exception goes
 // on.
-void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+void ScanFilesInParallel(IFileSystem& fs, const std::string& folder, const CNameList& names,
                          const CParallelScanSettings& settings, const std::function<void(CChunkResult&)>& take);
 
 }  // namespace velnor

@@ -41,16 +41,16 @@ TEST(FolderTree, ListsEligibleFilesOfEveryFolderOnceSortedByPath) {
   ASSERT_EQ(::symlink(root.c_str(), (root + "/b/loop").c_str()), 0);
   ASSERT_EQ(::symlink((root + "/a.txt").c_str(), (root + "/b/link.txt").c_str()), 0);
 
-  std::vector<std::string> files;
+  CNameList files;
   CTreeWalkOptions options;
   options.skip_folder = root + "/b/../Lists";
   ASSERT_TRUE(ListFolderTree(root, options, Eligible, files));
-  EXPECT_EQ(files, (std::vector<std::string>{"a.dir/x", "a.txt", "b/c/deep.txt", "b/link.txt", "z.txt"}));
+  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.dir/x", "a.txt", "b/c/deep.txt", "b/link.txt", "z.txt"}));
 
   // Depth bound: one level below the start at most.
   options.max_depth = 1;
   ASSERT_TRUE(ListFolderTree(root, options, Eligible, files));
-  EXPECT_EQ(files, (std::vector<std::string>{"a.dir/x", "a.txt", "b/link.txt", "z.txt"}));
+  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.dir/x", "a.txt", "b/link.txt", "z.txt"}));
 
   EXPECT_FALSE(ListFolderTree(tmp / "missing", options, Eligible, files));
   EXPECT_TRUE(files.empty());
@@ -65,7 +65,7 @@ TEST(FolderTree, APathDeeperThanTheBoundIsNotEntered) {
     MakeFolder(folder);
     WriteFile(folder + "/f.txt", "");
   }
-  std::vector<std::string> files;
+  CNameList files;
   ASSERT_TRUE(ListFolderTree(tmp / "scan", CTreeWalkOptions{}, Eligible, files));
   EXPECT_EQ(files.size(), 32u);
 }

@@ -163,5 +163,21 @@ TEST(ParallelDecodeStreams, OnlyStreamsThatYieldCandidatesAreNamed) {
   }
 }
 
+// Workers are bounded by what their reserves come to, so that many jobs
+// asked for cannot add up their memos, buffers and free shares.
+TEST(ParallelDecodeMemory, WorkersStartedFitTheBudget) {
+  CDeepScanSettings settings;
+  settings.jobs = 1024;
+  const std::uint64_t reserve = DeepScanWorkerReserve(settings);
+  settings.memory_budget = 3 * reserve + reserve / 2;
+  EXPECT_EQ(DeepScanWorkers(settings, 3000), 3);
+  settings.processors = 2;
+  EXPECT_EQ(DeepScanWorkers(settings, 3000), 2);
+  // A larger free share is a larger reserve.
+  CDeepScanSettings roomier = settings;
+  roomier.memory_free *= 4;
+  EXPECT_GT(DeepScanWorkerReserve(roomier), reserve);
+}
+
 }  // namespace
 }  // namespace velnor

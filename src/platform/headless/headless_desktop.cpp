@@ -94,21 +94,17 @@ void HeadlessDesktop::Select(int control_id, int index, bool selected) {
 
 std::vector<std::string> HeadlessDesktop::Items(int control_id) const {
   const auto it = list_boxes.find(control_id);
-  return it == list_boxes.end() ? std::vector<std::string>{} : it->second.items;
+  return it == list_boxes.end() ? std::vector<std::string>{} : it->second.items.Strings();
 }
 
 bool HeadlessDesktop::CreateListBox(int control_id, const Rect& rect) {
   if (fail_list_box_create) return false;
-  list_boxes[control_id] = HeadlessListBox{rect, {}, {}, {}};
+  list_boxes[control_id] = HeadlessListBox{rect, {}, {}, {}, false};
   return true;
 }
 
 void HeadlessDesktop::ListAppend(int control_id, const std::string& text) {
-  auto it = list_boxes.find(control_id);
-  if (it == list_boxes.end()) return;
-  it->second.items.push_back(text);
-  it->second.selected.push_back(false);
-  it->second.index.Added(text);
+  ListInsert(control_id, ListCount(control_id), text);
 }
 
 void HeadlessDesktop::ListInsert(int control_id, int index, const std::string& text) {
@@ -116,9 +112,9 @@ void HeadlessDesktop::ListInsert(int control_id, int index, const std::string& t
   if (it == list_boxes.end()) return;
   auto& box = it->second;
   const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(box.items.size())));
-  box.items.insert(box.items.begin() + static_cast<std::ptrdiff_t>(at), text);
+  box.items.Insert(at, text);
   box.selected.insert(box.selected.begin() + static_cast<std::ptrdiff_t>(at), false);
-  box.index.Added(text);
+  if (box.indexed) box.index.Added(text);
 }
 
 void HeadlessDesktop::ListDelete(int control_id, int index) {
@@ -126,8 +122,8 @@ void HeadlessDesktop::ListDelete(int control_id, int index) {
   if (it == list_boxes.end()) return;
   auto& box = it->second;
   if (index < 0 || index >= static_cast<int>(box.items.size())) return;
-  box.index.Removed(box.items[static_cast<std::size_t>(index)]);
-  box.items.erase(box.items.begin() + index);
+  if (box.indexed) box.index.Removed(box.items[static_cast<std::size_t>(index)]);
+  box.items.Erase(static_cast<std::size_t>(index));
   box.selected.erase(box.selected.begin() + index);
 }
 
@@ -139,16 +135,21 @@ int HeadlessDesktop::ListCount(int control_id) {
 std::string HeadlessDesktop::ListText(int control_id, int index) {
   auto it = list_boxes.find(control_id);
   if (it == list_boxes.end() || index < 0 || index >= static_cast<int>(it->second.items.size())) return {};
-  return it->second.items[static_cast<std::size_t>(index)];
+  return std::string(it->second.items[static_cast<std::size_t>(index)]);
 }
 
 int HeadlessDesktop::ListFindExact(int control_id, const std::string& text) {
   auto it = list_boxes.find(control_id);
   if (it == list_boxes.end()) return -1;
-  if (!it->second.index.Contains(text)) return -1;
-  const auto& items = it->second.items;
-  const auto found = std::find(items.begin(), items.end(), text);
-  return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+  auto& box = it->second;
+  if (!box.indexed) {
+    for (std::size_t i = 0; i < box.items.size(); ++i) box.index.Added(box.items[i]);
+    box.indexed = true;
+  }
+  if (!box.index.Contains(text)) return -1;
+  for (std::size_t i = 0; i < box.items.size(); ++i)
+    if (box.items[i] == text) return static_cast<int>(i);
+  return -1;
 }
 
 std::vector<int> HeadlessDesktop::ListSelection(int control_id) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/name_list.h"
 #include "platform/desktop.h"
 #include "platform/item_index.h"
 
@@ -38,11 +39,15 @@ struct HeadlessButton {
   bool enabled = false;
 };
 
+// A box of a million lists is held as one block of names; the exact-match
+// index is made by the first search (a box never searched needs none) and
+// then kept by the desktop's list operations.
 struct HeadlessListBox {
   Rect rect;
-  std::vector<std::string> items;
+  CNameList items;
   std::vector<bool> selected;
-  CItemIndex index;  // kept by the desktop's list operations
+  CItemIndex index;
+  bool indexed = false;
 };
 
 class HeadlessDesktop;

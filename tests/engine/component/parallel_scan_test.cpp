@@ -208,5 +208,35 @@ TEST_F(ParallelScanTest, NoFilesNoChunks) {
   EXPECT_EQ(taken, 0);
 }
 
+// The workers started: the jobs asked for, bounded by the processors, the
+// memory budget at a worker's reserve and the files, never none.
+TEST(WorkerCount, TheLowestBoundWins) {
+  constexpr std::uint64_t kMb = std::uint64_t{1} << 20;
+  const struct {
+    const char* name;
+    int jobs, processors;
+    std::uint64_t budget, reserve;
+    std::size_t files;
+    int workers;
+  } cases[] = {
+      {"as asked", 4, 0, 64 * kMb, 2 * kMb, 100, 4},
+      {"processors", 1024, 2, 64 * kMb, 2 * kMb, 3000, 2},
+      {"memory", 1024, 0, 64 * kMb, 5 * kMb, 3000, 12},
+      {"memory before processors", 1024, 64, 64 * kMb, 2 * kMb, 3000, 32},
+      {"files", 16, 16, 64 * kMb, 2 * kMb, 3, 3},
+      {"a reserve beyond the budget", 8, 8, 1 * kMb, 2 * kMb, 10, 1},
+      {"no files", 8, 8, 64 * kMb, 2 * kMb, 0, 1},
+      {"no jobs", 0, 8, 64 * kMb, 2 * kMb, 10, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WorkerCount(c.jobs, c.processors, c.budget, c.reserve, c.files), c.workers);
+  }
+  CParallelScanSettings settings;
+  settings.jobs = 1024;
+  EXPECT_EQ(ParallelScanWorkers(settings, 3000),
+            static_cast<int>(kWorkerMemoryBudget / ParallelScanWorkerReserve()));
+}
+
 }  // namespace
 }  // namespace velnor

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The folder walk holds its listing compactly, and still yields every entry
+// as the system lists it, in that order: long names, names of any bytes,
+// folders among files, and the files left from any point of the walk.
+
+#include "engine/folder_walk.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "support/temp_folder.h"
+
+namespace velnor {
+namespace {
+
+TEST(FolderWalk, YieldsTheSystemsListingInItsOrder) {
+  test::TempFolder folder;
+  for (int i = 0; i < 400; ++i) {
+    std::string name = "f" + std::to_string(i);
+    if (i % 7 == 0) name += std::string(200, 'x');  // beyond 127 bytes
+    if (i % 11 == 0) name += "\xC3\xA9\xFF";
+    name += i % 5 == 0 ? ".exe" : ".txt";
+    test::WriteFile(folder / name, "");
+    if (i % 13 == 0) test::MakeFolder(folder / ("d" + std::to_string(i) + ".txt"));
+  }
+  // The order to keep: the file system's own.
+  std::vector<FindEntry> listed;
+  FindEntry entry;
+  auto search = RealFileSystem().FindFirst(folder.path(), entry);
+  ASSERT_TRUE(search);
+  do {
+    if (entry.name != "f3.txt") listed.push_back(entry);
+  } while (search->Next(entry));
+
+  CFolderWalk walk;
+  ASSERT_TRUE(walk.Open(RealFileSystem(), folder.path(), {"f3.txt"}));
+  int scanned = 0;
+  for (const FindEntry& e : listed) scanned += CFolderWalk::IsScanned(e) ? 1 : 0;
+  EXPECT_EQ(walk.CountScanned(), scanned);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(walk.done());
+    EXPECT_EQ(walk.entry().name, listed[i].name);
+    EXPECT_EQ(walk.entry().is_directory, listed[i].is_directory);
+    if (i % 100 == 0) {
+      std::vector<std::string> rest;
+      for (std::size_t k = i; k < listed.size(); ++k)
+        if (CFolderWalk::IsScanned(listed[k])) rest.push_back(listed[k].name);
+      EXPECT_EQ(walk.RemainingScanned().Strings(), rest);
+    }
+    EXPECT_EQ(walk.Advance(), i + 1 < listed.size());
+  }
+  EXPECT_TRUE(walk.done());
+}
+
+}  // namespace
+}  // namespace velnor
