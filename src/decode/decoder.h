@@ -59,6 +59,10 @@ class CDecoder {
   // Raw bytes of the file read so far; decoded bytes of all members.
   std::uint64_t raw_bytes = 0;
   std::uint64_t decoded_bytes = 0;
+  // Decoded bytes of members cut by a bound of their own: they count
+  // towards the file's size bound, not its ratio, so that one bomb among the
+  // members does not take the members after it with it.
+  std::uint64_t cut_bytes = 0;
   // Set once a bound of the whole file was reached: every reader stops.
   bool file_stopped = false;
   // Counts n more decoded bytes; false (reported once) when the file's

@@ -320,6 +320,56 @@ TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
   EXPECT_EQ(r.problems[0], "zeros.txt: stopped: decodes to more than 10485760 bytes");
 }
 
+// A bomb among a zip's members is cut, and the members after it are read:
+// the library skips its compressed bytes when the member's header gives
+// their count. A member that only ends with a descriptor after its data
+// cannot be skipped without decoding it whole, so what follows it is given
+// up, and said so.
+TEST(Decode, TheMembersAfterABombAreReadWhereItsEndIsKnown) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import zipfile\nclass Stream:\n def __init__(s, f): s.f, s.n = f, 0\n"
+      " def write(s, b): s.n += len(b); return s.f.write(b)\n def tell(s): return s.n\n def flush(s): pass\n"
+      "for name, seekable in (('sized.zip', True), ('streamed.zip', False)):\n"
+      " f = open('" + folder.path() + "/' + name, 'wb')\n"
+      " with zipfile.ZipFile(f if seekable else Stream(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "  with z.open('zeros.txt', 'w', force_zip64=True) as m:\n"
+      "   for i in range(100): m.write(bytes(1 << 20))\n"
+      "  z.writestr('after.txt', b'after.bomb@example.com')\n"
+      " f.close()\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  CRecord r = DecodeBytes("sized.zip", test::ReadFile(folder / "sized.zip"));
+  EXPECT_EQ(r.problems, std::vector<std::string>{"zeros.txt: stopped: decodes to more than 200 times its size"});
+  ASSERT_EQ(r.text.count("after.txt"), 1u);
+  EXPECT_EQ(r.text.at("after.txt"), "after.bomb@example.com");
+
+  r = DecodeBytes("streamed.zip", test::ReadFile(folder / "streamed.zip"));
+  EXPECT_EQ(r.problems, (std::vector<std::string>{
+                            "zeros.txt: stopped: decodes to more than 200 times its size",
+                            ": members after zeros.txt not read: its end cannot be found without decoding it whole"}));
+  EXPECT_EQ(r.text.count("after.txt"), 0u);
+}
+
+// A compressed file inside a compressed file, however deep, is nested like
+// any container: the library is not left to stack its own filters, whose
+// count has a limit of another name.
+TEST(Decode, ACompressedFileNestedInItselfStopsAtTheNestingBound) {
+  test::TempFolder folder;
+  const std::string command = "python3 -c \"import gzip\nfor depth in (4, 30, 1000):\n data = b'inner@example.com'\n"
+                              " for i in range(depth): data = gzip.compress(data, mtime=0)\n"
+                              " open('" + folder.path() + "/%d.txt.gz' % depth, 'wb').write(data)\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : {"4.txt.gz", "30.txt.gz", "1000.txt.gz"}) {
+    SCOPED_TRACE(name);
+    const std::string inner = std::string(name, std::strlen(name) - 3);
+    const std::string deepest = inner + "!" + inner + "!" + inner;
+    const CRecord r = DecodeBytes(name, test::ReadFile(folder / name));
+    EXPECT_EQ(r.problems, std::vector<std::string>{deepest + ": nested too deep, read as it is"});
+    EXPECT_EQ(r.routes, std::vector<std::string>{deepest});
+  }
+}
+
 // A budget that records what the decoders hold of it.
 class CRecordingBudget final : public IMemoryBudget {
  public:
