@@ -5,7 +5,9 @@
 // sink, and keeps the file's bounds.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/decode.h"
@@ -43,6 +45,11 @@ class CDecoder {
                    const CInnerStream* inner = nullptr);
   bool ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox);
   bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
+  // Weighs a PDF document's streams against the file's bounds; false when
+  // they pass them (the document was reported, and read as it is instead)
+  // or the scan was given up.
+  bool WithinPdfBounds(const std::string& route, std::string_view document,
+                       const std::function<void(std::size_t)>& passed);
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
 
   // Reads the whole source into memory, up to the bound for a nested

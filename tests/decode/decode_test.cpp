@@ -13,6 +13,7 @@
 #include <map>
 
 #include "decode/decode.h"
+#include "support/pdf_builder.h"
 #include "support/string_source.h"
 #include "support/temp_folder.h"
 
@@ -368,6 +369,59 @@ TEST(Decode, ACompressedFileNestedInItselfStopsAtTheNestingBound) {
     EXPECT_EQ(r.problems, std::vector<std::string>{deepest + ": nested too deep, read as it is"});
     EXPECT_EQ(r.routes, std::vector<std::string>{deepest});
   }
+}
+
+// A document whose streams decode past the bounds of a file is not given to
+// poppler, which has no bound of its own: it is reported once, with the
+// bound, and read as it is, as a plain scan would read it; on disk, in
+// memory and inside an archive alike.
+TEST(Decode, APdfWhoseStreamsPassTheBoundsIsReportedOnceAndReadAsItIs) {
+  test::TempFolder folder;
+  // 50 pages sharing 2 MiB of blanks, deflated twice: 100 MiB to decode.
+  const std::string bomb = test::SharedStreamDocument(
+      50, test::StreamObject("/Filter [/FlateDecode /FlateDecode]",
+                             test::Deflate(test::Deflate(std::string(2u << 20, ' ') + "bomb.pdf@example.com"))));
+  test::WriteFile(folder / "bomb.pdf", bomb);
+  const std::string command = "python3 -c \"import zipfile\nwith zipfile.ZipFile('" + folder.path() +
+                              "/bomb.zip', 'w') as z: z.write('" + folder.path() + "/bomb.pdf', 'in/bomb.pdf')\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  CDecodeOptions sized = Options();
+  sized.max_ratio = 1u << 30;
+  sized.max_decoded_bytes = 10u << 20;
+  const std::string ratio = "stopped: decodes to more than 200 times its size, read as it is";
+
+  const struct {
+    const char* what;
+    const char* file;
+    bool on_disk;
+    const CDecodeOptions& options;
+    const char* route;
+    std::string problem;
+  } cases[] = {
+      {"in memory", "bomb.pdf", false, Options(), "", ": " + ratio},
+      {"on disk", "bomb.pdf", true, Options(), "", ": " + ratio},
+      {"by its size", "bomb.pdf", true, sized, "", ": stopped: decodes to more than 10485760 bytes, read as it is"},
+      {"inside an archive", "bomb.zip", false, Options(), "in/bomb.pdf", "in/bomb.pdf: " + ratio},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder / c.file;
+    CRecord r;
+    CRecordingSink sink(r);
+    ASSERT_TRUE(DecodeFile(c.file, [&] { return std::make_unique<CStringSource>(test::ReadFile(path)); }, sink,
+                           c.options, c.on_disk ? path : std::string()));
+    EXPECT_EQ(r.problems, std::vector<std::string>{c.problem});
+    EXPECT_EQ(r.routes, std::vector<std::string>{c.route});
+    EXPECT_EQ(r.text[c.route], bomb);
+  }
+
+  // The same stream on one page is within the bounds, and poppler reads it.
+  const std::string one = test::SharedStreamDocument(
+      1, test::StreamObject("/Filter [/FlateDecode /FlateDecode]",
+                            test::Deflate(test::Deflate("BT ET " + std::string(2u << 20, ' ')))));
+  const CRecord r = DecodeBytes("one.pdf", one);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.routes, std::vector<std::string>{"page-1"});
 }
 
 // A budget that records what the decoders hold of it.
