@@ -16,9 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "decode/pdf_security.h"
 
 namespace velnor::decode {
 namespace {
@@ -53,7 +56,7 @@ std::size_t Find(std::string_view d, std::string_view needle, std::size_t from) 
 // filters' parameters.
 bool Wanted(std::string_view key) {
   for (const char* k : {"Length", "Filter", "DecodeParms", "Type", "Subtype", "N", "First", "Predictor", "Colors",
-                        "BitsPerComponent", "Columns", "EarlyChange"})
+                        "BitsPerComponent", "Columns", "EarlyChange", "Encrypt", "ID"})
     if (key == k) return true;
   return false;
 }
@@ -89,6 +92,10 @@ class CParser {
   using RefHandler = std::function<void(std::int64_t number, bool image_place)>;
   CParser(std::string_view bytes, std::size_t at, std::size_t end, const RefHandler* on_ref)
       : d_(bytes), at_(at), end_(std::min(end, bytes.size())), on_ref_(on_ref) {}
+
+  // Every entry is kept, not only the wanted ones (of an encryption
+  // dictionary).
+  void KeepAll() { keep_all_ = true; }
 
   std::size_t at() const { return at_; }
 
@@ -159,7 +166,7 @@ class CParser {
         if (name.type != CValue::Type::kName) continue;  // not a key: passed over
         SkipWhite();
         CValue item;
-        const bool wanted = keep && Wanted(name.text);
+        const bool wanted = keep && (keep_all_ || Wanted(name.text));
         if (!(at_ + 1 < end_ && d_[at_] == '>' && d_[at_ + 1] == '>'))
           item = Value(depth + 1, wanted, name.text, key == "XObject");
         if (wanted) {
@@ -299,6 +306,7 @@ class CParser {
   std::size_t at_;
   std::size_t end_;
   const RefHandler* on_ref_;
+  bool keep_all_ = false;
 };
 
 // ---- the filters ----
@@ -328,6 +336,40 @@ class CStage {
   virtual ~CStage() = default;
   // Up to n bytes; 0 at the end.
   virtual std::size_t Read(unsigned char* out, std::size_t n) = 0;
+};
+
+// Decrypts the stream of an encrypted document before its filters.
+class CDecryptStage final : public CStage {
+ public:
+  CDecryptStage(CStage& in, CPdfKeys::Cipher cipher, const std::string& key) : in_(in), decryptor_(cipher, key) {}
+  std::size_t Read(unsigned char* out, std::size_t n) override {
+    const std::size_t block = decryptor_.block();
+    for (;;) {
+      if (!ended_ && held_ < sizeof(buffer_)) {
+        const std::size_t k = in_.Read(buffer_ + held_, sizeof(buffer_) - held_);
+        if (k == 0) ended_ = true;
+        held_ += k;
+      }
+      std::size_t take = std::min(held_, n);
+      take -= take % block;
+      if (take == 0) {
+        if (ended_) return 0;
+        continue;
+      }
+      const std::size_t wrote = decryptor_.Decrypt(buffer_, take, out);
+      std::memmove(buffer_, buffer_ + take, held_ - take);
+      held_ -= take;
+      // The first block of AES gives nothing: it is the vector.
+      if (wrote > 0 || (ended_ && held_ < block)) return wrote;
+    }
+  }
+
+ private:
+  CStage& in_;
+  CPdfDecryptor decryptor_;
+  unsigned char buffer_[kChunk];
+  std::size_t held_ = 0;
+  bool ended_ = false;
 };
 
 class CSpanStage final : public CStage {
@@ -746,49 +788,118 @@ class CWeigher {
   }
 
   PdfWeight Run() {
-    // First every reference and every object that is a number (the length
-    // of a stream may be one), with the objects inside object streams,
-    // then every other stream, weighted by the references to it.
-    if (!ForEachObject([this](std::int64_t number, std::size_t at, std::size_t end) {
-          return Survey(number, at, end);
-        }))
-      return PdfWeight::kStopped;
+    // An encrypted document that opens without a password has its streams
+    // decrypted first. Then every reference and every object that is a
+    // number (the length of a stream may be one), with the objects inside
+    // object streams; then every other stream, weighted by the references
+    // to it.
+    if (Find(d_, "/Encrypt", 0) != std::string_view::npos) FindKeys();
+    if (!ForEachObject([this](const CObjectAt& o) { return Survey(o); })) return PdfWeight::kStopped;
     if (too_many_) return PdfWeight::kTooLarge;
-    if (!ForEachObject([this](std::int64_t number, std::size_t at, std::size_t end) {
-          return WeighStream(number, at, end);
-        }))
-      return PdfWeight::kStopped;
+    if (!ForEachObject([this](const CObjectAt& o) { return WeighStream(o); })) return PdfWeight::kStopped;
     return PdfWeight::kWithin;
   }
 
  private:
-  // Calls visit(number, value's offset, end) for each "N G obj" header in
-  // the document, end being where the next header begins; stops when visit
+  // An object's header and where its value lies: from at to end, where the
+  // next header begins.
+  struct CObjectAt {
+    std::int64_t number = 0;
+    std::int64_t generation = 0;
+    std::size_t header = 0;
+    std::size_t at = 0;
+    std::size_t end = 0;
+  };
+
+  // Calls visit for each "N G obj" header in the document; stops when visit
   // returns false.
   template <class Visit>
   bool ForEachObject(Visit&& visit) {
-    std::int64_t number = 0;
-    std::size_t value_at = 0;
-    std::size_t header = FindHeader(0, number, value_at);
-    while (header != std::string_view::npos) {
-      std::int64_t next_number = 0;
-      std::size_t next_value_at = 0;
-      const std::size_t next = FindHeader(value_at, next_number, next_value_at);
-      if (!visit(number, value_at, next == std::string_view::npos ? d_.size() : next)) return false;
-      if (weighing_.passed) weighing_.passed(header);
-      header = next;
-      number = next_number;
-      value_at = next_value_at;
+    CObjectAt object;
+    bool found = FindHeader(0, object);
+    while (found) {
+      CObjectAt next;
+      found = FindHeader(object.at, next);
+      object.end = found ? next.header : d_.size();
+      if (!visit(object)) return false;
+      if (weighing_.passed) weighing_.passed(object.header);
+      object = next;
     }
     return true;
   }
 
+  // The encryption dictionary that the last trailer names (a trailer
+  // dictionary, or a cross-reference stream's), and its keys for the empty
+  // password.
+  void FindKeys() {
+    CValue encrypt;
+    CValue id;
+    const auto take = [&](const CValue& trailer) {
+      const CValue* e = trailer.Get("Encrypt");
+      if (e == nullptr) return;
+      encrypt = *e;
+      const CValue* i = trailer.Get("ID");
+      id = i != nullptr ? *i : CValue();
+    };
+    for (std::size_t at = Find(d_, "trailer", 0); at != std::string_view::npos; at = Find(d_, "trailer", at + 7)) {
+      // A trailer is short: what follows the keyword far beyond is no trailer's.
+      CParser parser(d_, at + 7, std::min(d_.size(), at + (1u << 20)), nullptr);
+      take(parser.Value(0, true));
+    }
+    ForEachObject([&](const CObjectAt& o) {
+      CParser parser(d_, o.at, o.end, nullptr);
+      const CValue value = parser.Value(0, true);
+      const CValue* type = value.Get("Type");
+      if (type != nullptr && type->IsName("XRef")) take(value);
+      return true;
+    });
+    if (encrypt.type == CValue::Type::kRef) {
+      const std::int64_t number = encrypt.integer;
+      ForEachObject([&](const CObjectAt& o) {
+        if (o.number != number) return true;
+        CParser parser(d_, o.at, o.end, nullptr);
+        parser.KeepAll();
+        encrypt = parser.Value(0, true);
+        return true;
+      });
+    }
+    if (encrypt.type != CValue::Type::kDict) return;
+    CPdfEncryption e;
+    const auto name = [&](const CValue* v) { return v != nullptr && v->type == CValue::Type::kName ? v->text : ""; };
+    const auto text = [&](const char* key) {
+      const CValue* v = encrypt.Get(key);
+      return v != nullptr && v->type == CValue::Type::kString ? v->text : std::string();
+    };
+    e.filter = name(encrypt.Get("Filter"));
+    e.v = IntegerOf(encrypt.Get("V"), 0);
+    e.r = IntegerOf(encrypt.Get("R"), 0);
+    e.length = IntegerOf(encrypt.Get("Length"), 40);
+    e.o = text("O");
+    e.u = text("U");
+    e.oe = text("OE");
+    e.ue = text("UE");
+    if (const CValue* p = encrypt.Get("P"); p != nullptr && p->type == CValue::Type::kInteger) e.p = p->integer;
+    if (const CValue* m = encrypt.Get("EncryptMetadata"); m != nullptr && m->type == CValue::Type::kKeyword)
+      e.encrypt_metadata = m->text != "false";
+    e.stream_method = name(encrypt.Get("StmF"));
+    if (e.stream_method.empty()) e.stream_method = "Identity";
+    if (e.stream_method != "Identity") {
+      const CValue* filters = encrypt.Get("CF");
+      const CValue* filter = filters != nullptr ? filters->Get(e.stream_method) : nullptr;
+      e.stream_method = name(filter != nullptr ? filter->Get("CFM") : nullptr);
+    }
+    if (id.type == CValue::Type::kArray && !id.items.empty() && id.items[0].type == CValue::Type::kString)
+      e.first_id = id.items[0].text;
+    keys_ = CPdfKeys::ForEmptyPassword(e);
+  }
+
   // The next "N G obj" header from offset from: its start, its object
-  // number and where its value begins; npos when there is none.
-  std::size_t FindHeader(std::size_t from, std::int64_t& number, std::size_t& value_at) const {
+  // number and generation and where its value begins; false when there is
+  // none.
+  bool FindHeader(std::size_t from, CObjectAt& object) const {
     for (;;) {
       const std::size_t p = Find(d_, "obj", from);
-      if (p == std::string_view::npos) return p;
+      if (p == std::string_view::npos) return false;
       from = p + 3;
       if (p + 3 < d_.size() && IsRegular(static_cast<unsigned char>(d_[p + 3]))) continue;
       std::size_t q = p;
@@ -803,10 +914,14 @@ class CWeigher {
       while (q > 0 && IsDigit(static_cast<unsigned char>(d_[q - 1]))) --q;
       if (q == number_end || number_end - q > 10) continue;
       if (q > 0 && IsRegular(static_cast<unsigned char>(d_[q - 1]))) continue;
-      number = 0;
-      for (std::size_t i = q; i < number_end; ++i) number = number * 10 + (d_[i] - '0');
-      value_at = p + 3;
-      return q;
+      object.number = 0;
+      for (std::size_t i = q; i < number_end; ++i) object.number = object.number * 10 + (d_[i] - '0');
+      object.generation = 0;
+      for (std::size_t i = white_end; i < generation_end; ++i)
+        object.generation = object.generation * 10 + (d_[i] - '0');
+      object.header = q;
+      object.at = p + 3;
+      return true;
     }
   }
 
@@ -845,7 +960,8 @@ class CWeigher {
 
   // Decodes data through the stream's filters, telling the counter, into
   // `into` up to its bound when given. False when the weighing was stopped.
-  bool Decode(std::string_view data, const CValue& dict, CCounter& counter, std::string* into) {
+  bool Decode(const CObjectAt& object, std::string_view data, const CValue& dict, CCounter& counter,
+              std::string* into) {
     // The stream's own bytes are read too, each time it is used: a large
     // stream that many pages share weighs as much unfiltered.
     counter.Add(data.size());
@@ -866,6 +982,18 @@ class CWeigher {
       } else {
         parms.push_back(p);
       }
+    }
+    if (keys_ && keys_->cipher() != CPdfKeys::Cipher::kNone) {
+      // Cross-reference streams are never encrypted, metadata may not be,
+      // and a stream whose first filter is a crypt filter names its own
+      // (the identity, as poppler knows no other).
+      const CValue* type = dict.Get("Type");
+      const bool plain = (type != nullptr && type->IsName("XRef")) ||
+                         (type != nullptr && type->IsName("Metadata") && !keys_->encrypt_metadata()) ||
+                         (!filters.empty() && filters[0]->IsName("Crypt"));
+      if (!plain)
+        stages.push_back(std::make_unique<CDecryptStage>(*stages.back(), keys_->cipher(),
+                                                         keys_->StreamKey(object.number, object.generation)));
     }
     for (std::size_t i = 0; i < filters.size() && i < kMaxFilters; ++i) {
       const CValue& f = *filters[i];
@@ -919,18 +1047,18 @@ class CWeigher {
   }
 
   // Pass one: references, numbers, and the objects of object streams.
-  bool Survey(std::int64_t number, std::size_t at, std::size_t end) {
-    CParser parser(d_, at, end, &on_ref_);
+  bool Survey(const CObjectAt& object) {
+    CParser parser(d_, object.at, object.end, &on_ref_);
     const CValue value = parser.Value(0, true);
     if (value.type == CValue::Type::kInteger) {
-      if (numbers_.size() < kMaxPdfObjects) numbers_[number] = value.integer;
+      if (numbers_.size() < kMaxPdfObjects) numbers_[object.number] = value.integer;
       return true;
     }
     if (value.type != CValue::Type::kDict || !parser.Keyword("stream")) return true;
     if (!value.Get("Type") || !value.Get("Type")->IsName("ObjStm")) return true;
     CCounter counter(weighing_, 1);
     std::string objects;
-    const bool within = Decode(StreamData(parser.at(), value), value, counter, &objects);
+    const bool within = Decode(object, StreamData(parser.at(), value), value, counter, &objects);
     if (within) SurveyObjectStream(objects, IntegerOf(value.Get("N"), 0), IntegerOf(value.Get("First"), 0));
     objects.clear();
     objects.shrink_to_fit();
@@ -963,18 +1091,18 @@ class CWeigher {
   // Pass two: every stream but the object streams, each weighted by the
   // references to it; an image that only images' places refer to is not
   // read for text, and weighs nothing.
-  bool WeighStream(std::int64_t number, std::size_t at, std::size_t end) {
-    CParser parser(d_, at, end, nullptr);
+  bool WeighStream(const CObjectAt& object) {
+    CParser parser(d_, object.at, object.end, nullptr);
     const CValue value = parser.Value(0, true);
     if (value.type != CValue::Type::kDict || !parser.Keyword("stream")) return true;
     const CValue* type = value.Get("Type");
     if (type != nullptr && type->IsName("ObjStm")) return true;
     CUses uses;
-    if (const auto it = uses_.find(number); it != uses_.end()) uses = it->second;
+    if (const auto it = uses_.find(object.number); it != uses_.end()) uses = it->second;
     const CValue* subtype = value.Get("Subtype");
     if (subtype != nullptr && subtype->IsName("Image") && uses.image == uses.all) return true;
     CCounter counter(weighing_, std::max<std::uint32_t>(1, uses.all));
-    return Decode(StreamData(parser.at(), value), value, counter, nullptr);
+    return Decode(object, StreamData(parser.at(), value), value, counter, nullptr);
   }
 
   std::string_view d_;
@@ -983,6 +1111,7 @@ class CWeigher {
   CParser::RefHandler on_ref_;
   std::unordered_map<std::int64_t, CUses> uses_;
   std::unordered_map<std::int64_t, std::int64_t> numbers_;
+  std::optional<CPdfKeys> keys_;
   bool too_many_ = false;
   std::size_t endstream_from_ = 1;
   std::size_t endstream_at_ = 0;

@@ -424,6 +424,31 @@ TEST(Decode, APdfWhoseStreamsPassTheBoundsIsReportedOnceAndReadAsItIs) {
   EXPECT_EQ(r.routes, std::vector<std::string>{"page-1"});
 }
 
+// An encrypted document that opens without a password is read, and is
+// bounded like any other: its streams are weighed decrypted.
+TEST(Decode, AnEncryptedDocumentThatOpensWithoutAPasswordIsReadAndBounded) {
+  const std::string text = "BT /F1 24 Tf 72 700 Td (crypt.user@example.com) Tj ET\n";
+  for (const test::PdfCipher cipher : {test::PdfCipher::kRc4, test::PdfCipher::kAes128, test::PdfCipher::kAes256}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    const CRecord read = DecodeBytes(
+        "crypt.pdf", test::EncryptedPdfDocument(cipher, test::SharedStreamObjects(
+                                                            1, test::StreamObject("/Filter /FlateDecode", test::Deflate(text)),
+                                                            test::kHelvetica)));
+    EXPECT_TRUE(read.problems.empty());
+    ASSERT_EQ(read.text.count("page-1"), 1u);
+    EXPECT_NE(read.text.at("page-1").find("crypt.user@example.com"), std::string::npos);
+
+    const CRecord bomb = DecodeBytes(
+        "bomb.pdf",
+        test::EncryptedPdfDocument(cipher, test::SharedStreamObjects(
+                                               50, test::StreamObject("/Filter [/FlateDecode /FlateDecode]",
+                                                                      test::Deflate(test::Deflate(
+                                                                          text + std::string(2u << 20, ' ')))))));
+    EXPECT_EQ(bomb.problems,
+              std::vector<std::string>{": stopped: decodes to more than 200 times its size, read as it is"});
+  }
+}
+
 // A budget that records what the decoders hold of it.
 class CRecordingBudget final : public IMemoryBudget {
  public:

@@ -146,6 +146,23 @@ TEST(PdfStreams, EachStreamWeighsItsBytesAndEachFiltersOutputTimesItsReferences)
   }
 }
 
+// Poppler opens a document whose user password is empty unasked, and
+// decodes its streams: they are weighed decrypted, whatever the cipher.
+TEST(PdfStreams, TheStreamsOfADocumentThatOpensWithoutAPasswordAreWeighedDecrypted) {
+  const std::string text = "BT /F1 24 Tf 72 700 Td (crypt.user@example.com) Tj ET\n" + std::string(100000, ' ');
+  const std::string packed = Deflate(text);
+  for (const test::PdfCipher cipher : {test::PdfCipher::kRc4, test::PdfCipher::kAes128, test::PdfCipher::kAes256}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    const std::string document = test::EncryptedPdfDocument(
+        cipher, test::SharedStreamObjects(5, StreamObject("/Filter /FlateDecode", packed), test::kHelvetica));
+    // RC4 keeps the size; AES adds its vector and pads to whole blocks.
+    const std::size_t raw = cipher == test::PdfCipher::kRc4 ? packed.size() : 16 + (packed.size() / 16 + 1) * 16;
+    const CWeighed w = Weigh(document);
+    EXPECT_EQ(w.result, PdfWeight::kWithin);
+    EXPECT_EQ(w.weight, 5 * (raw + text.size()));
+  }
+}
+
 TEST(PdfStreams, TheWeighingStopsWhenToldSo) {
   // 50 pages sharing 64 MiB of blanks, deflated twice: a few hundred bytes.
   const std::string bomb =
