@@ -92,16 +92,18 @@ class CMappedFile {
 
   bool ok() const { return data_ != nullptr; }
   std::string_view bytes() const { return {data_, size_}; }
+  // What lies before offset is not read again soon: once that is 8 MiB
+  // more than was let go, it is let go too (read again, it comes back from
+  // the page cache). An offset before the last one starts again from there.
   void Passed(std::size_t offset) {
-    constexpr std::size_t kStep = 8u << 20;
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t until = offset / page * page;
-    if (until < released_ + kStep) {
-      if (offset < released_) released_ = 0;  // a new pass from the start
-      return;
+    const std::size_t until = std::min(offset, size_) / page * page;
+    if (until < released_) {
+      released_ = until;
+    } else if (until >= released_ + (8u << 20)) {
+      ::madvise(const_cast<char*>(data_) + released_, until - released_, MADV_DONTNEED);
+      released_ = until;
     }
-    ::madvise(const_cast<char*>(data_) + released_, until - released_, MADV_DONTNEED);
-    released_ = until;
   }
 
  private:

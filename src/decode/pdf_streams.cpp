@@ -35,6 +35,11 @@ constexpr std::size_t kMaxFilters = 16;
 constexpr std::size_t kMaxObjectStreamBytes = 16u << 20;
 // What a filter takes from the one before it at a time.
 constexpr std::size_t kChunk = 16 * 1024;
+// How far a search or a stream's bytes go before the weighing says that
+// what lies before may be let go.
+constexpr std::size_t kWindow = 8u << 20;
+// At most this many object headers are kept between the passes.
+constexpr std::size_t kMaxKeptHeaders = std::size_t{1} << 18;
 // Names are at most 127 bytes long; longer ones are cut there.
 constexpr std::size_t kMaxName = 127;
 
@@ -372,19 +377,29 @@ class CDecryptStage final : public CStage {
   bool ended_ = false;
 };
 
+// A stream's own bytes, at offset `offset` of the document; passed is
+// told as it reads them, a window at a time.
 class CSpanStage final : public CStage {
  public:
-  explicit CSpanStage(std::string_view bytes) : bytes_(bytes) {}
+  CSpanStage(std::string_view bytes, std::size_t offset, const std::function<void(std::size_t)>& passed)
+      : bytes_(bytes), offset_(offset), passed_(passed) {}
   std::size_t Read(unsigned char* out, std::size_t n) override {
     const std::size_t k = std::min(n, bytes_.size() - at_);
     std::memcpy(out, bytes_.data() + at_, k);
     at_ += k;
+    if (passed_ && at_ - told_ >= kWindow) {
+      told_ = at_;
+      passed_(offset_ + at_);
+    }
     return k;
   }
 
  private:
   std::string_view bytes_;
+  std::size_t offset_;
+  const std::function<void(std::size_t)>& passed_;
   std::size_t at_ = 0;
+  std::size_t told_ = 0;
 };
 
 // A filter: reads its input in chunks, counts what it puts out.
@@ -793,7 +808,7 @@ class CWeigher {
     // number (the length of a stream may be one), with the objects inside
     // object streams; then every other stream, weighted by the references
     // to it.
-    if (Find(d_, "/Encrypt", 0) != std::string_view::npos) FindKeys();
+    if (Search("/Encrypt", 0) != std::string_view::npos) FindKeys();
     if (!ForEachObject([this](const CObjectAt& o) { return Survey(o); })) return PdfWeight::kStopped;
     if (too_many_) return PdfWeight::kTooLarge;
     if (!ForEachObject([this](const CObjectAt& o) { return WeighStream(o); })) return PdfWeight::kStopped;
@@ -812,20 +827,53 @@ class CWeigher {
   };
 
   // Calls visit for each "N G obj" header in the document; stops when visit
-  // returns false.
+  // returns false. The headers a whole search found are kept (up to a
+  // bound), so that the passes after it need not search through the
+  // streams' data again.
   template <class Visit>
   bool ForEachObject(Visit&& visit) {
+    if (headers_found_) {
+      for (const CObjectAt& object : headers_) {
+        if (!visit(object)) return false;
+        if (weighing_.passed) weighing_.passed(object.header);
+      }
+      return true;
+    }
+    headers_.clear();
+    bool keeping = true;
     CObjectAt object;
     bool found = FindHeader(0, object);
     while (found) {
       CObjectAt next;
       found = FindHeader(object.at, next);
       object.end = found ? next.header : d_.size();
+      if (keeping && headers_.size() < kMaxKeptHeaders) {
+        headers_.push_back(object);
+      } else if (keeping) {
+        keeping = false;
+        headers_.clear();
+        headers_.shrink_to_fit();
+      }
       if (!visit(object)) return false;
       if (weighing_.passed) weighing_.passed(object.header);
       object = next;
     }
+    headers_found_ = keeping;
     return true;
+  }
+
+  // The first place of needle at or after from, npos when there is none;
+  // searched a window at a time, each told as passed, so that a search far
+  // into a large document does not keep all it looked at.
+  std::size_t Search(std::string_view needle, std::size_t from) {
+    while (from < d_.size()) {
+      const std::size_t end = std::min(d_.size(), from + kWindow + needle.size() - 1);
+      const std::size_t p = Find(d_.substr(0, end), needle, from);
+      if (p != std::string_view::npos || end == d_.size()) return p;
+      from = end - (needle.size() - 1);
+      if (weighing_.passed) weighing_.passed(from);
+    }
+    return std::string_view::npos;
   }
 
   // The encryption dictionary that the last trailer names (a trailer
@@ -841,7 +889,7 @@ class CWeigher {
       const CValue* i = trailer.Get("ID");
       id = i != nullptr ? *i : CValue();
     };
-    for (std::size_t at = Find(d_, "trailer", 0); at != std::string_view::npos; at = Find(d_, "trailer", at + 7)) {
+    for (std::size_t at = Search("trailer", 0); at != std::string_view::npos; at = Search("trailer", at + 7)) {
       // A trailer is short: what follows the keyword far beyond is no trailer's.
       CParser parser(d_, at + 7, std::min(d_.size(), at + (1u << 20)), nullptr);
       take(parser.Value(0, true));
@@ -896,9 +944,9 @@ class CWeigher {
   // The next "N G obj" header from offset from: its start, its object
   // number and generation and where its value begins; false when there is
   // none.
-  bool FindHeader(std::size_t from, CObjectAt& object) const {
+  bool FindHeader(std::size_t from, CObjectAt& object) {
     for (;;) {
-      const std::size_t p = Find(d_, "obj", from);
+      const std::size_t p = Search("obj", from);
       if (p == std::string_view::npos) return false;
       from = p + 3;
       if (p + 3 < d_.size() && IsRegular(static_cast<unsigned char>(d_[p + 3]))) continue;
@@ -948,7 +996,7 @@ class CWeigher {
     // serves every stream that begins before what it found.
     if (!(at >= endstream_from_ && at <= endstream_at_)) {
       endstream_from_ = at;
-      endstream_at_ = Find(d_, "endstream", at);
+      endstream_at_ = Search("endstream", at);
       if (endstream_at_ == std::string_view::npos) endstream_at_ = d_.size();
     }
     std::size_t end = endstream_at_;
@@ -966,7 +1014,8 @@ class CWeigher {
     // stream that many pages share weighs as much unfiltered.
     counter.Add(data.size());
     std::vector<std::unique_ptr<CStage>> stages;
-    stages.push_back(std::make_unique<CSpanStage>(data));
+    stages.push_back(std::make_unique<CSpanStage>(data, static_cast<std::size_t>(data.data() - d_.data()),
+                                                  weighing_.passed));
     std::vector<const CValue*> filters;
     std::vector<const CValue*> parms;
     if (const CValue* f = dict.Get("Filter")) {
@@ -1111,6 +1160,8 @@ class CWeigher {
   CParser::RefHandler on_ref_;
   std::unordered_map<std::int64_t, CUses> uses_;
   std::unordered_map<std::int64_t, std::int64_t> numbers_;
+  std::vector<CObjectAt> headers_;
+  bool headers_found_ = false;
   std::optional<CPdfKeys> keys_;
   bool too_many_ = false;
   std::size_t endstream_from_ = 1;
