@@ -38,6 +38,8 @@ constexpr std::size_t kChunk = 16 * 1024;
 // How far a search or a stream's bytes go before the weighing says that
 // what lies before may be let go.
 constexpr std::size_t kWindow = 8u << 20;
+// The longest row of samples a predictor is applied to.
+constexpr std::size_t kMaxRowBytes = std::size_t{1} << 20;
 // At most this many object headers are kept between the passes.
 constexpr std::size_t kMaxKeptHeaders = std::size_t{1} << 18;
 // Names are at most 127 bytes long; longer ones are cut there.
@@ -889,10 +891,14 @@ class CWeigher {
       const CValue* i = trailer.Get("ID");
       id = i != nullptr ? *i : CValue();
     };
-    for (std::size_t at = Search("trailer", 0); at != std::string_view::npos; at = Search("trailer", at + 7)) {
-      // A trailer is short: what follows the keyword far beyond is no trailer's.
-      CParser parser(d_, at + 7, std::min(d_.size(), at + (1u << 20)), nullptr);
+    // Each trailer is read up to the next (so that many of them cost no more
+    // than the document's length), and no further than a trailer can be.
+    std::size_t at = Search("trailer", 0);
+    while (at != std::string_view::npos) {
+      const std::size_t next = Search("trailer", at + 7);
+      CParser parser(d_, at + 7, std::min({next, d_.size(), at + (1u << 20)}), nullptr);
       take(parser.Value(0, true));
+      at = next;
     }
     ForEachObject([&](const CObjectAt& o) {
       CParser parser(d_, o.at, o.end, nullptr);
@@ -989,7 +995,10 @@ class CWeigher {
       }
     }
     if (length >= 0 && static_cast<std::uint64_t>(length) <= d_.size() - at) {
-      CParser after(d_, at + static_cast<std::size_t>(length), d_.size(), nullptr);
+      // Looked for close by only: many streams whose lengths end in one long
+      // run of blanks must not each read through it.
+      const std::size_t end = at + static_cast<std::size_t>(length);
+      CParser after(d_, end, std::min(d_.size(), end + 1024), nullptr);
       if (after.Keyword("endstream")) return d_.substr(at, static_cast<std::size_t>(length));
     }
     // The first "endstream" after at; streams come in order, so one search
@@ -1074,13 +1083,16 @@ class CWeigher {
       } else {
         break;  // an image's filter, or one poppler does not know: what it reads was counted
       }
+      // A predictor poppler would refuse leaves the bytes as they are, and so
+      // does one of rows longer than any image has: what comes out of it is
+      // as long either way, and only a filter after it could tell.
+      const std::size_t row = pp.columns >= 1 && pp.columns <= (1 << 20)
+                                  ? (static_cast<std::size_t>(pp.colors) * pp.bits * pp.columns + 7) / 8
+                                  : 0;
       if (predicted && pp.predictor >= 2 && pp.colors >= 1 && pp.colors <= 32 &&
-          (pp.bits == 1 || pp.bits == 2 || pp.bits == 4 || pp.bits == 8 || pp.bits == 16) && pp.columns >= 1 &&
-          pp.columns <= (1 << 24)) {
-        // A predictor poppler would refuse leaves the bytes as they are.
-        const std::size_t row = (static_cast<std::size_t>(pp.colors) * pp.bits * pp.columns + 7) / 8;
+          (pp.bits == 1 || pp.bits == 2 || pp.bits == 4 || pp.bits == 8 || pp.bits == 16) && row >= 1 &&
+          row <= kMaxRowBytes)
         stages.push_back(std::make_unique<CPredictorStage>(*stages.back(), counter, pp, row));
-      }
     }
     unsigned char out[kChunk];
     for (;;) {
