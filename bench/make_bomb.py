@@ -1,17 +1,64 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes a zip bomb for the deep-scan bench: one member of GIGABYTES
-(default 10) gigabytes of zeros, deflated (about 10 MB on disk), ZIP64.
+"""Writes the bombs of the deep-scan bench.
 
-Usage: make_bomb.py OUTPUT.zip [GIGABYTES]
+  make_bomb.py OUTPUT.zip [GIGABYTES]
+      a zip of one member of GIGABYTES (default 10) gigabytes of zeros,
+      deflated (about 10 MB on disk), ZIP64.
+  make_bomb.py --pdf OUTPUT.pdf [PAGES] [GIGABYTES]
+      a PDF document of a few kilobytes whose PAGES pages (default 50) all
+      show one content stream of GIGABYTES (default 1) gigabytes of blanks,
+      deflated twice (/Filter [/FlateDecode /FlateDecode]).
 """
 import sys
 import zipfile
+import zlib
 
-path = sys.argv[1]
-gigabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-block = bytes(1 << 24)
-with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-    with z.open("zeros.txt", "w", force_zip64=True) as member:
-        for _ in range(gigabytes * (1 << 30) // len(block)):
-            member.write(block)
+
+def zip_bomb(path, gigabytes):
+    block = bytes(1 << 24)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        with z.open("zeros.txt", "w", force_zip64=True) as member:
+            for _ in range(gigabytes * (1 << 30) // len(block)):
+                member.write(block)
+
+
+def pdf_document(objects):
+    """A PDF document of the given object bodies (object 1 the catalog),
+    with a cross-reference table that points at each."""
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
+def pdf_bomb(path, pages, gigabytes):
+    once = zlib.compressobj(9)
+    block = b" " * (1 << 24)
+    inner = bytearray()
+    for _ in range(gigabytes * (1 << 30) // len(block)):
+        inner += once.compress(block)
+    inner += once.flush()
+    data = zlib.compress(bytes(inner), 9)
+    kids = b" ".join(b"%d 0 R" % (4 + i) for i in range(pages))
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Count %d /MediaBox [0 0 612 792] /Kids [%s] >>" % (pages, kids),
+        b"<< /Length %d /Filter [/FlateDecode /FlateDecode] >>\nstream\n" % len(data) + data + b"\nendstream",
+    ]
+    objects += [b"<< /Type /Page /Parent 2 0 R /Contents 3 0 R >>"] * pages
+    with open(path, "wb") as f:
+        f.write(pdf_document(objects))
+
+
+if sys.argv[1] == "--pdf":
+    pdf_bomb(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 50, int(sys.argv[4]) if len(sys.argv) > 4 else 1)
+else:
+    zip_bomb(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 10)

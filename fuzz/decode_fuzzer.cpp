@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The decoding layer on any bytes: sniffing, archives, mail, PDF documents
 // and UTF-16 text must end, within their bounds, without a fault, and every
-// stream must be well formed (begun, written in bounded pieces, ended).
+// stream must be well formed (begun, written in bounded pieces, ended). The
+// weighing of a PDF document's streams is also given the bytes alone, so
+// that inputs need not pass poppler's slower reading to reach it.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "decode/decode.h"
+#include "decode/pdf_streams.h"
 
 namespace {
 
@@ -60,11 +64,27 @@ class CCheckingSink : public IStreamSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the name, which decides the mail kinds.
+  // The first byte picks the name, which decides the mail kinds; one value
+  // of it (the first byte of the weighing's seeds) the weighing of PDF
+  // streams alone.
   static const char* const kNames[] = {"a.txt", "a.eml", "a.mbox", "a.gz", "a"};
+  const bool weigh = data[0] == 0xf7;
   const std::string name = kNames[data[0] % 5];
   ++data;
   --size;
+  if (weigh) {
+    std::uint64_t weight = 0;
+    CPdfWeighing weighing;
+    weighing.more = [&weight](std::uint64_t bytes) {
+      weight += bytes;
+      return weight <= (std::uint64_t{64} << 20);
+    };
+    weighing.passed = [size](std::size_t offset) {
+      if (offset > size) std::abort();
+    };
+    WeighPdfStreams(std::string_view(reinterpret_cast<const char*>(data), size), weighing);
+    return 0;
+  }
   CDecodeOptions options;
   options.max_decoded_bytes = 16u << 20;
   options.max_buffered_bytes = 4u << 20;

@@ -30,6 +30,13 @@ la_ssize_t ReadInput(struct archive*, void* data, const void** out) {
   return static_cast<la_ssize_t>(input->source->Read(input->buffer, sizeof(input->buffer)));
 }
 
+// The library stacks a filter for each compression it finds inside the
+// last, up to a count of its own: a nesting limit like ours, said alike.
+bool TooManyFilters(struct archive* a) {
+  const char* text = archive_error_string(a);
+  return text != nullptr && std::strstr(text, "too many filters") != nullptr;
+}
+
 std::string ErrorText(struct archive* a) {
   const char* text = archive_error_string(a);
   return text != nullptr ? std::string("damaged (") + text + ")" : std::string("damaged");
@@ -321,12 +328,14 @@ class CMemberSource : public IByteSource {
       stopped_ = true;
       return 0;
     }
+    counted_ += got;
     return got;
   }
 
   void Stop(const std::string& text) {
     stopped_ = true;
     limited_ = true;
+    decoder_.cut_bytes += counted_;
     decoder_.Problem(route_, text);
   }
 
@@ -345,6 +354,7 @@ class CMemberSource : public IByteSource {
   std::string limit_text_;
   CMemoryHold* memory_;
   std::uint64_t decoded_ = 0;
+  std::uint64_t counted_ = 0;  // of decoded_, what the file's bounds were told of
   bool stopped_ = false;
   bool fatal_ = false;
   bool limited_ = false;
@@ -380,8 +390,13 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   CMemoryHold lzma_memory(options_.memory);
   struct archive* a = archive_read_new();
   if (a == nullptr) return false;
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_bzip2(a);
+  if (inner == nullptr) {
+    // A stream decoded before the library is not decoded again by it: a
+    // compressed file inside is a member, sniffed and nested like any other,
+    // and not a filter stacked on the library's own.
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_bzip2(a);
+  }
   if (kind == Kind::kZip) {
     archive_read_support_format_zip_streamable(a);
   } else if (kind == Kind::kCompressed) {
@@ -396,7 +411,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   auto input = std::make_unique<CArchiveInput>();
   input->source = &source;
   if (archive_read_open(a, input.get(), nullptr, ReadInput, nullptr) != ARCHIVE_OK) {
-    if (inner == nullptr || !inner->failed) Problem(route, ErrorText(a));
+    if (inner == nullptr || !inner->failed) Problem(route, TooManyFilters(a) ? std::string("nested too deep") : ErrorText(a));
     archive_read_free(a);
     return false;
   }
@@ -460,9 +475,16 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     rest.resize(kReadBytes);
     while (data.Read(rest.data(), rest.size()) > 0) {
     }
-    // A stopped member is never read to its end: in a compressed stream
-    // that would inflate all of it. Whatever follows it is given up.
-    if (data.fatal() || data.limited()) break;
+    if (data.fatal()) break;
+    // A member cut by its bound is never read to its end, which would
+    // decode all of it: the library skips its compressed bytes when it knows
+    // how many they are (a tar's members, and a zip member whose sizes its
+    // header gives). A zip member that only ends with a descriptor after its
+    // data is found only by decoding it whole: what follows is given up.
+    if (data.limited() && kind == Kind::kZip && !archive_entry_size_is_set(entry)) {
+      Problem(route, "members after " + member + " not read: its end cannot be found without decoding it whole");
+      break;
+    }
   }
   archive_read_free(a);
   return any;

@@ -89,6 +89,13 @@ class CMemoryHold {
   std::uint64_t held_ = 0;
 };
 
+// Below this many decoded bytes a stream may decode to any multiple of its
+// size: a real file of a few megabytes (HTML, a log) compresses far better
+// than the ratio bound allows and is never cut; past it, the ratio bound
+// stops a bomb within a fraction of a second. One floor for archive
+// members, compressed files, whole files and the streams of a PDF document.
+inline constexpr std::uint64_t kRatioFloor = std::uint64_t{64} << 20;
+
 struct CDecodeOptions {
   // Archives, compressed files and PDF documents.
   bool documents = true;
@@ -100,7 +107,7 @@ struct CDecodeOptions {
   // Most decoded bytes per byte read, for one member and for one file;
   // judged once more than ratio_floor bytes came out.
   std::uint64_t max_ratio = 200;
-  std::uint64_t ratio_floor = 1 << 20;
+  std::uint64_t ratio_floor = kRatioFloor;
   // Most bytes a zip member compressed with lzma or xz may decode to: the
   // archive library gives those a dictionary of whatever size their header
   // asks for, so their memory grows with what they decode.

@@ -38,7 +38,8 @@ bool CDecoder::CountDecoded(std::size_t n, const std::string& route) {
   if (decoded_bytes > options_.max_decoded_bytes) {
     text = SizeLimitText(options_.max_decoded_bytes);
     why = "size";
-  } else if (decoded_bytes > options_.ratio_floor && decoded_bytes / options_.max_ratio > raw_bytes) {
+  } else if (decoded_bytes - cut_bytes > options_.ratio_floor &&
+             (decoded_bytes - cut_bytes) / options_.max_ratio > raw_bytes) {
     text = RatioLimitText(options_.max_ratio);
     why = "ratio";
   }

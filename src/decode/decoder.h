@@ -5,7 +5,9 @@
 // sink, and keeps the file's bounds.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/decode.h"
@@ -43,6 +45,11 @@ class CDecoder {
                    const CInnerStream* inner = nullptr);
   bool ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox);
   bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
+  // Weighs a PDF document's streams against the file's bounds; false when
+  // they pass them (the document was reported, and read as it is instead)
+  // or the scan was given up.
+  bool WithinPdfBounds(const std::string& route, std::string_view document,
+                       const std::function<void(std::size_t)>& passed);
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
   // UTF-16 text as its first bytes show it: a top-level file without a
   // byte-order mark is read raw too (see decoder.cpp).
@@ -62,6 +69,10 @@ class CDecoder {
   // Raw bytes of the file read so far; decoded bytes of all members.
   std::uint64_t raw_bytes = 0;
   std::uint64_t decoded_bytes = 0;
+  // Decoded bytes of members cut by a bound of their own: they count
+  // towards the file's size bound, not its ratio, so that one bomb among the
+  // members does not take the members after it with it.
+  std::uint64_t cut_bytes = 0;
   // Set once a bound of the whole file was reached: every reader stops.
   bool file_stopped = false;
   // Counts n more decoded bytes; false (reported once) when the file's

@@ -2,7 +2,13 @@
 // PDF documents through poppler: one stream per page, its text followed by
 // the addresses of its mailto: links, one per line. A document on disk is
 // read from there at random; one inside a container is held in memory, up
-// to a bound.
+// to a bound. Before poppler sees a document, its streams are weighed
+// against the bounds of a file: poppler decodes whatever a page asks for,
+// however large, and cannot be stopped while it reads a page. A worker
+// process with limits could only kill it; weighing first gives the bound's
+// own warning, costs a fraction of poppler's own reading, and leaves the
+// document's bytes for the plain reading that a document over its bounds
+// gets instead.
 
 #include <poppler.h>
 
@@ -11,10 +17,16 @@
 #include <mutex>
 #include <strings.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
 #include "decode/decoder.h"
+#include "decode/pdf_streams.h"
 
 namespace velnor::decode {
 namespace {
@@ -47,7 +59,86 @@ std::string MailtoText(const char* uri) {
   return out;
 }
 
+// Bytes in memory as a source.
+class CSpanSource final : public IByteSource {
+ public:
+  explicit CSpanSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = std::min(n, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// A document on disk, mapped to be weighed; its pages are let go as the
+// weighing passes them, so that a large document does not stay resident.
+class CMappedFile {
+ public:
+  CMappedFile(int fd, std::size_t size) : size_(size) {
+    if (size == 0) return;
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) data_ = static_cast<const char*>(p);
+  }
+  ~CMappedFile() {
+    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+  }
+  CMappedFile(const CMappedFile&) = delete;
+  CMappedFile& operator=(const CMappedFile&) = delete;
+
+  bool ok() const { return data_ != nullptr; }
+  std::string_view bytes() const { return {data_, size_}; }
+  // What lies before offset is not read again soon: once that is 8 MiB
+  // more than was let go, it is let go too (read again, it comes back from
+  // the page cache). An offset before the last one starts again from there.
+  void Passed(std::size_t offset) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t until = std::min(offset, size_) / page * page;
+    if (until < released_) {
+      released_ = until;
+    } else if (until >= released_ + (8u << 20)) {
+      ::madvise(const_cast<char*>(data_) + released_, until - released_, MADV_DONTNEED);
+      released_ = until;
+    }
+  }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_;
+  std::size_t released_ = 0;
+};
+
 }  // namespace
+
+bool CDecoder::WithinPdfBounds(const std::string& route, std::string_view document,
+                               const std::function<void(std::size_t)>& passed) {
+  std::uint64_t weight = 0;
+  std::string bound;
+  CPdfWeighing weighing;
+  weighing.memory = options_.memory;
+  weighing.passed = passed;
+  weighing.more = [&](std::uint64_t bytes) {
+    weight = bytes > UINT64_MAX - weight ? UINT64_MAX : weight + bytes;
+    if (weight > options_.max_decoded_bytes) {
+      bound = SizeLimitText(options_.max_decoded_bytes);
+    } else if (weight > options_.ratio_floor && weight / options_.max_ratio > document.size()) {
+      bound = RatioLimitText(options_.max_ratio);
+    }
+    return bound.empty() && !Cancelled();
+  };
+  const PdfWeight result = WeighPdfStreams(document, weighing);
+  if (result == PdfWeight::kTooLarge)
+    bound = "stopped: holds more than " + std::to_string(kMaxPdfObjects) + " objects";
+  if (bound.empty()) return !Cancelled();
+  Problem(route, bound + ", read as it is");
+  CSpanSource raw(document);
+  EmitRaw(route, raw);
+  return false;
+}
 
 bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool nested) {
   QuietPoppler();
@@ -64,6 +155,19 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       // Its text is weighed against all of its bytes, not the few sniffed.
       if (static_cast<std::uint64_t>(st.st_size) > raw_bytes) raw_bytes = static_cast<std::uint64_t>(st.st_size);
+      bool within = false;
+      {
+        CMappedFile mapped(fd, static_cast<std::size_t>(st.st_size));
+        if (mapped.ok()) {
+          within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
+        } else {
+          Problem(route, std::string("not read (") + std::strerror(errno) + ")");
+        }
+      }
+      if (!within) {
+        ::close(fd);
+        return true;
+      }
       document = poppler_document_new_from_fd(fd, nullptr, &error);  // takes the descriptor
     } else if (fd >= 0) {
       ::close(fd);
@@ -73,6 +177,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       if (!Cancelled()) Problem(route, "too large to read inside a container");
       return nested;
     }
+    if (!WithinPdfBounds(route, data, nullptr)) return true;
     GBytes* bytes = g_bytes_new_static(data.data(), data.size());
     document = poppler_document_new_from_bytes(bytes, nullptr, &error);
     g_bytes_unref(bytes);

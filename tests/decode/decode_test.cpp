@@ -13,6 +13,7 @@
 #include <map>
 
 #include "decode/decode.h"
+#include "support/pdf_builder.h"
 #include "support/string_source.h"
 #include "support/temp_folder.h"
 
@@ -337,6 +338,134 @@ TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
   r = DecodeBytes("bomb.zip", bomb, sized);
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0], "zeros.txt: stopped: decodes to more than 10485760 bytes");
+}
+
+// A bomb among a zip's members is cut, and the members after it are read:
+// the library skips its compressed bytes when the member's header gives
+// their count. A member that only ends with a descriptor after its data
+// cannot be skipped without decoding it whole, so what follows it is given
+// up, and said so.
+TEST(Decode, TheMembersAfterABombAreReadWhereItsEndIsKnown) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import zipfile\nclass Stream:\n def __init__(s, f): s.f, s.n = f, 0\n"
+      " def write(s, b): s.n += len(b); return s.f.write(b)\n def tell(s): return s.n\n def flush(s): pass\n"
+      "for name, seekable in (('sized.zip', True), ('streamed.zip', False)):\n"
+      " f = open('" + folder.path() + "/' + name, 'wb')\n"
+      " with zipfile.ZipFile(f if seekable else Stream(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "  with z.open('zeros.txt', 'w', force_zip64=True) as m:\n"
+      "   for i in range(100): m.write(bytes(1 << 20))\n"
+      "  z.writestr('after.txt', b'after.bomb@example.com')\n"
+      " f.close()\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  CRecord r = DecodeBytes("sized.zip", test::ReadFile(folder / "sized.zip"));
+  EXPECT_EQ(r.problems, std::vector<std::string>{"zeros.txt: stopped: decodes to more than 200 times its size"});
+  ASSERT_EQ(r.text.count("after.txt"), 1u);
+  EXPECT_EQ(r.text.at("after.txt"), "after.bomb@example.com");
+
+  r = DecodeBytes("streamed.zip", test::ReadFile(folder / "streamed.zip"));
+  EXPECT_EQ(r.problems, (std::vector<std::string>{
+                            "zeros.txt: stopped: decodes to more than 200 times its size",
+                            ": members after zeros.txt not read: its end cannot be found without decoding it whole"}));
+  EXPECT_EQ(r.text.count("after.txt"), 0u);
+}
+
+// A compressed file inside a compressed file, however deep, is nested like
+// any container: the library is not left to stack its own filters, whose
+// count has a limit of another name.
+TEST(Decode, ACompressedFileNestedInItselfStopsAtTheNestingBound) {
+  test::TempFolder folder;
+  const std::string command = "python3 -c \"import gzip\nfor depth in (4, 30, 1000):\n data = b'inner@example.com'\n"
+                              " for i in range(depth): data = gzip.compress(data, mtime=0)\n"
+                              " open('" + folder.path() + "/%d.txt.gz' % depth, 'wb').write(data)\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : {"4.txt.gz", "30.txt.gz", "1000.txt.gz"}) {
+    SCOPED_TRACE(name);
+    const std::string inner = std::string(name, std::strlen(name) - 3);
+    const std::string deepest = inner + "!" + inner + "!" + inner;
+    const CRecord r = DecodeBytes(name, test::ReadFile(folder / name));
+    EXPECT_EQ(r.problems, std::vector<std::string>{deepest + ": nested too deep, read as it is"});
+    EXPECT_EQ(r.routes, std::vector<std::string>{deepest});
+  }
+}
+
+// A document whose streams decode past the bounds of a file is not given to
+// poppler, which has no bound of its own: it is reported once, with the
+// bound, and read as it is, as a plain scan would read it; on disk, in
+// memory and inside an archive alike.
+TEST(Decode, APdfWhoseStreamsPassTheBoundsIsReportedOnceAndReadAsItIs) {
+  test::TempFolder folder;
+  // 50 pages sharing 2 MiB of blanks, deflated twice: 100 MiB to decode.
+  const std::string bomb = test::SharedStreamDocument(
+      50, test::StreamObject("/Filter [/FlateDecode /FlateDecode]",
+                             test::Deflate(test::Deflate(std::string(2u << 20, ' ') + "bomb.pdf@example.com"))));
+  test::WriteFile(folder / "bomb.pdf", bomb);
+  const std::string command = "python3 -c \"import zipfile\nwith zipfile.ZipFile('" + folder.path() +
+                              "/bomb.zip', 'w') as z: z.write('" + folder.path() + "/bomb.pdf', 'in/bomb.pdf')\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  CDecodeOptions sized = Options();
+  sized.max_ratio = 1u << 30;
+  sized.max_decoded_bytes = 10u << 20;
+  const std::string ratio = "stopped: decodes to more than 200 times its size, read as it is";
+
+  const struct {
+    const char* what;
+    const char* file;
+    bool on_disk;
+    const CDecodeOptions& options;
+    const char* route;
+    std::string problem;
+  } cases[] = {
+      {"in memory", "bomb.pdf", false, Options(), "", ": " + ratio},
+      {"on disk", "bomb.pdf", true, Options(), "", ": " + ratio},
+      {"by its size", "bomb.pdf", true, sized, "", ": stopped: decodes to more than 10485760 bytes, read as it is"},
+      {"inside an archive", "bomb.zip", false, Options(), "in/bomb.pdf", "in/bomb.pdf: " + ratio},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder / c.file;
+    CRecord r;
+    CRecordingSink sink(r);
+    ASSERT_TRUE(DecodeFile(c.file, [&] { return std::make_unique<CStringSource>(test::ReadFile(path)); }, sink,
+                           c.options, c.on_disk ? path : std::string()));
+    EXPECT_EQ(r.problems, std::vector<std::string>{c.problem});
+    EXPECT_EQ(r.routes, std::vector<std::string>{c.route});
+    EXPECT_EQ(r.text[c.route], bomb);
+  }
+
+  // The same stream on one page is within the bounds, and poppler reads it.
+  const std::string one = test::SharedStreamDocument(
+      1, test::StreamObject("/Filter [/FlateDecode /FlateDecode]",
+                            test::Deflate(test::Deflate("BT ET " + std::string(2u << 20, ' ')))));
+  const CRecord r = DecodeBytes("one.pdf", one);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.routes, std::vector<std::string>{"page-1"});
+}
+
+// An encrypted document that opens without a password is read, and is
+// bounded like any other: its streams are weighed decrypted.
+TEST(Decode, AnEncryptedDocumentThatOpensWithoutAPasswordIsReadAndBounded) {
+  const std::string text = "BT /F1 24 Tf 72 700 Td (crypt.user@example.com) Tj ET\n";
+  for (const test::PdfCipher cipher : {test::PdfCipher::kRc4, test::PdfCipher::kAes128, test::PdfCipher::kAes256}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    const CRecord read = DecodeBytes(
+        "crypt.pdf", test::EncryptedPdfDocument(cipher, test::SharedStreamObjects(
+                                                            1, test::StreamObject("/Filter /FlateDecode", test::Deflate(text)),
+                                                            test::kHelvetica)));
+    EXPECT_TRUE(read.problems.empty());
+    ASSERT_EQ(read.text.count("page-1"), 1u);
+    EXPECT_NE(read.text.at("page-1").find("crypt.user@example.com"), std::string::npos);
+
+    const CRecord bomb = DecodeBytes(
+        "bomb.pdf",
+        test::EncryptedPdfDocument(cipher, test::SharedStreamObjects(
+                                               50, test::StreamObject("/Filter [/FlateDecode /FlateDecode]",
+                                                                      test::Deflate(test::Deflate(
+                                                                          text + std::string(2u << 20, ' ')))))));
+    EXPECT_EQ(bomb.problems,
+              std::vector<std::string>{": stopped: decodes to more than 200 times its size, read as it is"});
+  }
 }
 
 // A budget that records what the decoders hold of it.
