@@ -9,6 +9,7 @@
 #include <lzma.h>
 #include <bzlib.h>
 #include <zlib.h>
+#include <locale.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -18,6 +19,21 @@
 
 namespace velnor::decode {
 namespace {
+
+// The next member's header. The library converts a name it knows to be
+// UTF-8 (a zip's UTF-8 flag, a pax header) into the locale's character
+// set; in the C locale of a program that never sets one, that fails for
+// every letter past ASCII and the member has no name at all. Read in a
+// UTF-8 locale, such a name comes through as it is, and a name of raw
+// bytes (a tar's) is kept as its bytes either way.
+int NextHeader(struct archive* a, struct archive_entry** entry) {
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) return archive_read_next_header(a, entry);
+  const locale_t was = ::uselocale(utf8);
+  const int r = archive_read_next_header(a, entry);
+  ::uselocale(was);
+  return r;
+}
 
 struct CArchiveInput {
   IByteSource* source;
@@ -422,7 +438,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   for (;;) {
     if (file_stopped) break;
     struct archive_entry* entry = nullptr;
-    const int r = archive_read_next_header(a, &entry);
+    const int r = NextHeader(a, &entry);
     if (r == ARCHIVE_EOF) break;
     if (r == ARCHIVE_RETRY && ++failures < 3) continue;
     if (r < ARCHIVE_WARN) {

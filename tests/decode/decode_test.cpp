@@ -288,6 +288,39 @@ TEST(Decode, SwitchesTurnTheKindsOff) {
   EXPECT_EQ(DecodeBytes("a.eml", "From: a@b.c\n\nhi").routes, (std::vector<std::string>{"header", "1"}));
 }
 
+// Member names past ASCII: a zip that marks its names as UTF-8, and tars
+// holding UTF-8 and 8-bit names as they are. None may be passed by.
+TEST(Decode, MembersNamedPastAsciiAreRead) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import io, tarfile, zipfile\n"
+      "folder = '" + folder.path() + "'\n"
+      "with zipfile.ZipFile(folder + '/names.zip', 'w') as z:\n"
+      " z.writestr('caf\\u00e9.txt', b'cafe.owner@example.com')\n"
+      " z.writestr('\\u65e5\\u672c/\\u8a9e.txt', b'nihon.user@example.com')\n"
+      "for name, encoding in (('utf8.tar', 'utf-8'), ('latin1.tar', 'latin-1')):\n"
+      " with tarfile.open(folder + '/' + name, 'w', format=tarfile.GNU_FORMAT, encoding=encoding) as t:\n"
+      "  data = b'tar.user@example.com'\n"
+      "  info = tarfile.TarInfo('gr\\u00fc\\u00dfe.txt')\n"
+      "  info.size = len(data)\n"
+      "  t.addfile(info, io.BytesIO(data))\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CRecord zip = DecodeBytes("names.zip", test::ReadFile(folder / "names.zip"));
+  EXPECT_EQ(zip.routes, (std::vector<std::string>{"caf\xc3\xa9.txt", "\xe6\x97\xa5\xe6\x9c\xac/\xe8\xaa\x9e.txt"}));
+  EXPECT_EQ(zip.text.at("caf\xc3\xa9.txt"), "cafe.owner@example.com");
+  EXPECT_TRUE(zip.problems.empty());
+  const struct {
+    const char* file;
+    const char* member;
+  } tars[] = {{"utf8.tar", "gr\xc3\xbc\xc3\x9f" "e.txt"}, {"latin1.tar", "gr\xfc\xdf" "e.txt"}};
+  for (const auto& t : tars) {
+    SCOPED_TRACE(t.file);
+    const CRecord r = DecodeBytes(t.file, test::ReadFile(folder / t.file));
+    EXPECT_EQ(r.routes, std::vector<std::string>{t.member});
+    EXPECT_TRUE(r.problems.empty());
+  }
+}
+
 TEST(Decode, AnXzStreamThatWantsTooLargeADictionaryIsNotRead) {
   test::TempFolder folder;
   const std::string path = folder / "big.txt.xz";
