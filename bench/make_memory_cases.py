@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the inputs of the memory bench whose size is the point:
+"""Writes the inputs of the memory bench whose size is the point (the mbox
+comes from make_mbox.py, the PDF bomb from make_bomb.py):
 
-  mbox OUTPUT COUNT        an mbox of COUNT tiny messages, one address each
-                           (50,000 distinct ones, within the address table)
   small FOLDER COUNT       COUNT small text files of a few addresses each
   list OUTPUT MEGABYTES    a list file (one address and "," a line, CR LF)
                            of about MEGABYTES megabytes, all addresses distinct
@@ -27,11 +26,7 @@ def write_in_pieces(f, lines):
     f.write("".join(piece))
 
 
-if kind == "mbox":
-    with open(path, "w", newline="") as f:
-        write_in_pieces(f, ("From sender@example.org Mon Jan  1 00:00:00 2024\nFrom: s@example.org\n"
-                            "Subject: m%d\n\nhello u%d@example.org\n\n" % (i, i % 50000) for i in range(size)))
-elif kind == "small":
+if kind == "small":
     os.makedirs(path, exist_ok=True)
     for i in range(size):
         with open(os.path.join(path, "f%05d.txt" % i), "w") as f:

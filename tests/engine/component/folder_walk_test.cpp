@@ -20,12 +20,14 @@ namespace {
 TEST(FolderWalk, YieldsTheSystemsListingInItsOrder) {
   test::TempFolder folder;
   for (int i = 0; i < 400; ++i) {
-    std::string name = "f" + std::to_string(i);
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+    // when a literal is put before a temporary string.
+    std::string name = std::string("f").append(std::to_string(i));
     if (i % 7 == 0) name += std::string(200, 'x');  // beyond 127 bytes
     if (i % 11 == 0) name += "\xC3\xA9\xFF";
     name += i % 5 == 0 ? ".exe" : ".txt";
     test::WriteFile(folder / name, "");
-    if (i % 13 == 0) test::MakeFolder(folder / ("d" + std::to_string(i) + ".txt"));
+    if (i % 13 == 0) test::MakeFolder(folder / std::string("d").append(std::to_string(i)).append(".txt"));
   }
   // The order to keep: the file system's own.
   std::vector<FindEntry> listed;
