@@ -91,7 +91,9 @@ unsigned char WordRole(const char* local) {
     case 'b': return Is(local, "br") ? kBreak : kNone;
     case 'c': return Is(local, "cr") ? kBreak : kNone;
     case 's': return Is(local, "sym") ? kBreak : kNone;
-    case 'd': return Is(local, "delText") || Is(local, "delInstrText") ? kText : kNone;
+    // Deleted text stands apart: joined, it would glue what was taken out
+    // of an address to what replaced it.
+    case 'd': return Is(local, "delText") || Is(local, "delInstrText") ? kText | kBreak : kNone;
     case 'i': return Is(local, "instrText") ? kText : kNone;
     case 'f': return Is(local, "fldChar") ? kBreak : Is(local, "fldSimple") ? kField : kNone;
     case 'n': return Is(local, "noBreakHyphen") ? kHyphen : kNone;
@@ -220,7 +222,7 @@ class CXmlTextReader {
   CXmlTextReader(CDecoder& decoder, const std::string& route, IByteSource& source,
                  const CDecoder::CInnerStream& state)
       : decoder_(decoder), options_(decoder.options()), sink_(decoder.sink()), route_(route), source_(source),
-        state_(state), hold_(options_.memory) {
+        state_(state), links_in_text_(EndsWithNoCase(route, ".rels")), hold_(options_.memory) {
     memory_.limit = options_.max_buffered_bytes;
     memory_.hold = &hold_;
     t_parser_memory = &memory_;
@@ -299,6 +301,8 @@ class CXmlTextReader {
   const std::string& route_;
   IByteSource& source_;
   const CDecoder::CInnerStream& state_;
+  // A relationships part holds nothing but links: they are its text.
+  const bool links_in_text_;
   // Declared before the parser, so that they outlive it.
   CMemoryHold hold_;
   CParserMemory memory_;
@@ -437,7 +441,7 @@ void CXmlTextReader::Put(const char* s, std::size_t n) {
 void CXmlTextReader::AddLink(const char* value) {
   if (stopped_) return;
   const std::size_t n = std::strlen(value);
-  if (links_.size() + n + 1 > kMaxLinkBytes) {
+  if (links_in_text_ || links_.size() + n + 1 > kMaxLinkBytes) {
     const bool own = own_line_;
     Break();
     Put(value, n);
@@ -496,12 +500,12 @@ void CXmlTextReader::Write(const unsigned char* bytes, std::size_t n) {
 }
 
 std::string CXmlTextReader::FaultText() const {
-  const std::string line = std::to_string(XML_GetCurrentLineNumber(parser_));
-  if (XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY && memory_.refused)
-    return "an XML token of more than " + std::to_string(memory_.limit) + " bytes at line " + line +
-           ", read as it is from there";
-  return std::string("not well-formed XML (") + XML_ErrorString(XML_GetErrorCode(parser_)) + " at line " + line +
-         "), read as it is from there";
+  const std::string where = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ", column " +
+                            std::to_string(XML_GetCurrentColumnNumber(parser_) + 1);
+  const std::string why = XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY && memory_.refused
+                              ? "a token of more than " + std::to_string(memory_.limit) + " bytes"
+                              : XML_ErrorString(XML_GetErrorCode(parser_));
+  return "broken XML at " + where + " (" + why + "), read as it is from there";
 }
 
 void CXmlTextReader::SendRest(const unsigned char* piece, std::size_t n, std::uint64_t from) {

@@ -21,7 +21,8 @@ namespace velnor::decode {
 bool ReadsAsXmlText(const std::string& container, const std::string& member);
 
 // Sends the text of the XML in source to the sink as the stream route, then
-// its links, when it has any, as route + "!links". Where the XML turns out
+// its links, when it has any, as route + "!links" (the links of a .rels
+// part, which holds nothing else, are its text). Where the XML turns out
 // not to be well formed, the text so far is kept and the bytes from there
 // on are sent as they are, with one problem said. state tells whether the
 // source stopped short (reported by its reader): then no more is said.
