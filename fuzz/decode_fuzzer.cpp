@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The decoding layer on any bytes: sniffing, archives, mail, PDF documents
-// and UTF-16 text must end, within their bounds, without a fault, and every
-// stream must be well formed (begun, written in bounded pieces, ended).
+// The decoding layer on any bytes: sniffing, archives, mail, PDF documents,
+// the XML of office documents and UTF-16 text must end, within their
+// bounds, without a fault, and every stream must be well formed (begun,
+// written in bounded pieces, ended).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "decode/decode.h"
+#include "decode/decoder.h"
+#include "decode/xml_text_reader.h"
 
 namespace {
 
@@ -60,9 +63,12 @@ class CCheckingSink : public IStreamSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the name, which decides the mail kinds.
-  static const char* const kNames[] = {"a.txt", "a.eml", "a.mbox", "a.gz", "a"};
-  const std::string name = kNames[data[0] % 5];
+  // The first byte picks the name, which decides the mail kinds and which
+  // zips are documents whose XML is read as text; the last one hands the
+  // bytes straight to that reader, as one of a document's parts.
+  static const char* const kNames[] = {"a.txt", "a.eml", "a.mbox", "a.gz", "a", "a.docx", "a.epub", nullptr};
+  constexpr std::size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+  const char* const name = kNames[data[0] % kNameCount];
   ++data;
   --size;
   CDecodeOptions options;
@@ -70,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.max_buffered_bytes = 4u << 20;
   options.eligible = [](const std::string& member) { return member.find(".exe") == std::string::npos; };
   CCheckingSink sink;
-  DecodeFile(name, [&] { return std::make_unique<CBytesSource>(data, size); }, sink, options);
+  if (name == nullptr) {
+    CDecoder decoder(sink, options);
+    CBytesSource source(data, size);
+    const CDecoder::CInnerStream state;
+    ReadXmlText(decoder, "word/document.xml", source, state);
+  } else {
+    DecodeFile(name, [&] { return std::make_unique<CBytesSource>(data, size); }, sink, options);
+  }
   if (sink.open()) std::abort();
   return 0;
 }

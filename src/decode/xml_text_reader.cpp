@@ -186,7 +186,9 @@ void* Allocate(CParserMemory* owner, std::size_t n) {
   return block + kHeaderBytes;
 }
 
-CBlockHeader* HeaderOf(void* p) { return reinterpret_cast<CBlockHeader*>(static_cast<unsigned char*>(p) - kHeaderBytes); }
+CBlockHeader* HeaderOf(void* p) {
+  return reinterpret_cast<CBlockHeader*>(static_cast<unsigned char*>(p) - kHeaderBytes);
+}
 
 void* ParserMalloc(std::size_t n) { return Allocate(t_parser_memory, n); }
 
@@ -267,7 +269,8 @@ class CXmlTextReader {
   // Everything before the end of the event being handled has been read.
   void Mark() {
     const XML_Index at = XML_GetCurrentByteIndex(parser_);
-    if (at >= 0) handled_ = std::max<std::uint64_t>(handled_, static_cast<std::uint64_t>(at) + XML_GetCurrentByteCount(parser_));
+    if (at < 0) return;
+    handled_ = std::max<std::uint64_t>(handled_, static_cast<std::uint64_t>(at) + XML_GetCurrentByteCount(parser_));
   }
   // Ends the line of text in progress: the next text begins a new one.
   void Break() { pending_break_ = any_text_; }

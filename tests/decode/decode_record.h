@@ -68,7 +68,8 @@ inline CDecodeOptions Options() {
   return options;
 }
 
-inline CRecord DecodeBytes(const std::string& name, const std::string& bytes, const CDecodeOptions& options = Options()) {
+inline CRecord DecodeBytes(const std::string& name, const std::string& bytes,
+                           const CDecodeOptions& options = Options()) {
   CRecord record;
   CRecordingSink sink(record);
   EXPECT_TRUE(DecodeFile(name, [&] { return std::make_unique<CStringSource>(bytes); }, sink, options));

@@ -155,7 +155,8 @@ TEST_F(OfficeXml, BrokenXmlIsReadAsItIsFromWhereItBreaks) {
 // file is never read (that file holds an address of the corpus).
 TEST_F(OfficeXml, EntitiesAreBoundedAndNeverReachOutsideThePart) {
   const CRecord r = Decode("broken/entities.docx");
-  EXPECT_EQ(r.problems, std::vector<std::string>{"word/document.xml: stopped: decodes to more than 200 times its size"});
+  EXPECT_EQ(r.problems,
+            std::vector<std::string>{"word/document.xml: stopped: decodes to more than 200 times its size"});
   EXPECT_NE(r.text.at("word/document.xml").find("bomb.text@example.com"), std::string::npos);
   EXPECT_LT(r.text.at("word/document.xml").size(), 2u << 20);
   EXPECT_TRUE(HoldsWhole(r.text.at("word/header1.xml"), "outside.entity@example.com"));
@@ -185,7 +186,8 @@ TEST(OfficeXmlMemory, TheParsersMemoryIsBoundedAndHeldOfTheBudget) {
       "/long.docx', 'w', zipfile.ZIP_DEFLATED) as z:\n"
       " z.writestr('word/document.xml', '<w:document xmlns:w=\\\"http://schemas.openxmlformats.org/"
       "wordprocessingml/2006/main\\\"><w:p><w:r><w:t>first.run@example.com</w:t></w:r></w:p><w:p w:x=\\\"' + "
-      "base64.b64encode(os.urandom(9 << 18)).decode() + '\\\"><w:r><w:t>past.token@example.com</w:t></w:r></w:p></w:document>')\"";
+      "base64.b64encode(os.urandom(9 << 18)).decode() + '\\\"><w:r><w:t>past.token@example.com</w:t></w:r></w:p>"
+      "</w:document>')\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string bytes = test::ReadFile(folder / "long.docx");
 
