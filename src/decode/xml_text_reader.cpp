@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // The library is built with its entity-expansion guard, which its header
@@ -232,7 +233,6 @@ class CXmlTextReader {
     // namespace processing, which builds every name anew, takes half again
     // as long.
     parser_ = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
-    out_.reserve(kReadBytes + 64);
   }
   ~CXmlTextReader() {
     if (parser_ != nullptr) XML_ParserFree(parser_);
@@ -321,7 +321,9 @@ class CXmlTextReader {
   std::string cached_prefix_;  // the prefix resolved last, most often the next one too
   Vocabulary cached_vocabulary_ = Vocabulary::kOther;
   bool cached_ = false;
-  std::vector<unsigned char> out_;    // text not yet sent
+  // Text not yet sent, and how much of it there is.
+  std::unique_ptr<unsigned char[]> out_ = std::make_unique<unsigned char[]>(kReadBytes);
+  std::size_t out_size_ = 0;
   std::string links_;
   std::uint64_t in_bytes_ = 0;        // given to the parser
   std::uint64_t out_bytes_ = 0;       // text and links made of them
@@ -431,14 +433,22 @@ void CXmlTextReader::Text(const char* s, int n) {
 void CXmlTextReader::Put(const char* s, std::size_t n) {
   if (stopped_ || n == 0) return;
   if (pending_break_) {
-    out_.push_back('\n');
-    ++out_bytes_;
     pending_break_ = false;
+    Put("\n", 1);
   }
-  out_.insert(out_.end(), s, s + n);
   out_bytes_ += n;
   any_text_ = true;
-  if (out_.size() >= kReadBytes) Flush();
+  while (n > 0) {
+    const std::size_t k = std::min(n, kReadBytes - out_size_);
+    std::memcpy(out_.get() + out_size_, s, k);
+    out_size_ += k;
+    s += k;
+    n -= k;
+    if (out_size_ == kReadBytes) {
+      Flush();
+      if (stopped_) return;
+    }
+  }
 }
 
 void CXmlTextReader::AddLink(const char* value) {
@@ -485,12 +495,12 @@ bool CXmlTextReader::WithinBounds() {
 void CXmlTextReader::Flush() {
   if (stopped_) return;
   if (!WithinBounds()) {
-    out_.clear();
+    out_size_ = 0;
     Stop();
     return;
   }
-  Write(out_.data(), out_.size());
-  out_.clear();
+  Write(out_.get(), out_size_);
+  out_size_ = 0;
 }
 
 void CXmlTextReader::Write(const unsigned char* bytes, std::size_t n) {
