@@ -229,9 +229,9 @@ class CXmlTextReader {
     memory_.limit = options_.max_buffered_bytes;
     memory_.hold = &hold_;
     t_parser_memory = &memory_;
-    // Namespaces are told apart here, by prefix: the parser's own
-    // namespace processing, which builds every name anew, takes half again
-    // as long.
+    // Namespaces are told apart here, by prefix: with the parser's own
+    // namespace processing, which builds every name anew, parsing takes
+    // two thirds longer.
     parser_ = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
   }
   ~CXmlTextReader() {
