@@ -62,6 +62,13 @@ class CRecordingSink : public IStreamSink {
   bool open_ = false;
 };
 
+// An address planted in a fixture, and the stream it must be found in.
+struct CPlanted {
+  const char* file;
+  const char* route;
+  const char* address;
+};
+
 inline CDecodeOptions Options() {
   CDecodeOptions options;
   options.eligible = [](const std::string& name) { return name.find(".exe") == std::string::npos; };

@@ -21,11 +21,7 @@ namespace velnor::decode {
 namespace {
 
 TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
-  const struct {
-    const char* file;
-    const char* route;
-    const char* address;
-  } cases[] = {
+  const CPlanted cases[] = {
       {"archive.zip", "docs/readme.txt", "zip.user@example.com"},
       {"stored64.zip", "big/zip64.txt", "zip64.user@example.com"},
       {"nested.zip", "level2.zip!level3.tar.gz!deepest.txt", "nested.user@example.com"},

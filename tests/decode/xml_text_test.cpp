@@ -40,11 +40,7 @@ bool HoldsWhole(const std::string& text, const std::string& word) {
 // does not write (marks.*, book.epub): each address is cut by its markup in
 // the raw XML, and must be whole, and stand apart, in its part's text.
 TEST_F(OfficeXml, AnAddressCutIntoRunsIsWholeUnderItsPartsRoute) {
-  const struct {
-    const char* file;
-    const char* route;
-    const char* address;
-  } cases[] = {
+  const CPlanted cases[] = {
       // Bold and italic parts, and the mailto: link of each document kind.
       {"split.docx", "word/document.xml", "bold.docx@example.com"},
       {"split.docx", "word/_rels/document.xml.rels", "mailto:link.docx@example.com"},
