@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The decoding layer on any bytes: sniffing, archives, mail, PDF documents
-// and UTF-16 text must end, within their bounds, without a fault, and every
-// stream must be well formed (begun, written in bounded pieces, ended). The
-// weighing of a PDF document's streams is also given the bytes alone, so
-// that inputs need not pass poppler's slower reading to reach it.
+// The decoding layer on any bytes: sniffing, archives, mail, PDF documents,
+// the XML of office documents and UTF-16 text must end, within their
+// bounds, without a fault, and every stream must be well formed (begun,
+// written in bounded pieces, ended). The weighing of a PDF document's
+// streams is also given the bytes alone, so that inputs need not pass
+// poppler's slower reading to reach it.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 
 #include "decode/decode.h"
 #include "decode/pdf_streams.h"
+#include "decode/decoder.h"
+#include "decode/xml_text_reader.h"
 
 namespace {
 
@@ -64,12 +67,15 @@ class CCheckingSink : public IStreamSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the name, which decides the mail kinds; one value
+  // The first byte picks the name, which decides the mail kinds and which
+  // zips are documents whose XML is read as text; the last one hands the
+  // bytes straight to that reader, as one of a document's parts. One value
   // of it (the first byte of the weighing's seeds) the weighing of PDF
   // streams alone.
-  static const char* const kNames[] = {"a.txt", "a.eml", "a.mbox", "a.gz", "a"};
+  static const char* const kNames[] = {"a.txt", "a.eml", "a.mbox", "a.gz", "a", "a.docx", "a.epub", nullptr};
+  constexpr std::size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
   const bool weigh = data[0] == 0xf7;
-  const std::string name = kNames[data[0] % 5];
+  const char* const name = kNames[data[0] % kNameCount];
   ++data;
   --size;
   if (weigh) {
@@ -90,7 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.max_buffered_bytes = 4u << 20;
   options.eligible = [](const std::string& member) { return member.find(".exe") == std::string::npos; };
   CCheckingSink sink;
-  DecodeFile(name, [&] { return std::make_unique<CBytesSource>(data, size); }, sink, options);
+  if (name == nullptr) {
+    CDecoder decoder(sink, options);
+    CBytesSource source(data, size);
+    const CDecoder::CInnerStream state;
+    ReadXmlText(decoder, "word/document.xml", source, state);
+  } else {
+    DecodeFile(name, [&] { return std::make_unique<CBytesSource>(data, size); }, sink, options);
+  }
   if (sink.open()) std::abort();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "decode/decoder.h"
+#include "decode/xml_text_reader.h"
 
 namespace velnor::decode {
 namespace {
@@ -483,6 +484,9 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
         ReadArchive(route, name, peeked, depth, Kind::kTar, &data.as_inner());
       else
         DecodeStream(member_route, BaseName(member), peeked, depth);
+    } else if (kind == Kind::kZip && ReadsAsXmlText(name, member)) {
+      // An office document's XML: its text, not its markup.
+      ReadXmlText(*this, member_route, data, data.as_inner());
     } else {
       DecodeStream(member_route, BaseName(member), data, depth);
     }

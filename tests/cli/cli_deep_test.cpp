@@ -71,7 +71,10 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
   EXPECT_EQ(r.err,
             "Warning: broken/damaged.zip!bad.txt: damaged (ZIP bad CRC: 0x1a6fb009 should be 0xa856b79b)\n"
             "Warning: broken/encrypted.zip!secret.txt: encrypted, not read\n"
-            "Warning: broken/truncated.zip!second.txt: damaged (Truncated ZIP file data)\n");
+            "Warning: broken/entities.docx!word/document.xml: stopped: decodes to more than 200 times its size\n"
+            "Warning: broken/truncated.zip!second.txt: damaged (Truncated ZIP file data)\n"
+            "Warning: broken/unclosed.docx!word/document.xml: broken XML at line 2, column 327 (not well-formed "
+            "(invalid token)), read as it is from there\n");
 
   std::string header;
   const auto rows = ReportRows(ReadFile(start_ / "where.csv"), &header);
@@ -109,6 +112,30 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       {"pdf.link@example.com", "letter.pdf!page-2"},
       {"open.user@example.com", "broken/encrypted.zip!open.txt"},
       {"first.user@example.com", "broken/truncated.zip!first.txt"},
+      // Office XML read as text: addresses cut into bold and italic runs,
+      // and mailto: links, of each document kind.
+      {"bold.docx@example.com", "split.docx!word/document.xml"},
+      {"link.docx@example.com", "split.docx!word/_rels/document.xml.rels"},
+      {"bold.odt@example.com", "split.odt!content.xml"},
+      {"link.odt@example.com", "split.odt!content.xml!links"},
+      {"bold.xlsx@example.com", "split.xlsx!xl/sharedStrings.xml"},
+      {"link.xlsx@example.com", "split.xlsx!xl/worksheets/_rels/sheet1.xml.rels"},
+      {"bold.ods@example.com", "split.ods!content.xml"},
+      {"link.ods@example.com", "split.ods!content.xml!links"},
+      {"bold.pptx@example.com", "split.pptx!ppt/slides/slide1.xml"},
+      {"link.pptx@example.com", "split.pptx!ppt/slides/_rels/slide1.xml.rels"},
+      {"bold.odp@example.com", "split.odp!content.xml"},
+      {"link.odp@example.com", "split.odp!content.xml!links"},
+      {"bold.epub@example.com", "split.epub!OEBPS/sections/section0001.xhtml"},
+      {"link.epub@example.com", "split.epub!OEBPS/sections/section0001.xhtml!links"},
+      {"rev.marks@example.com", "marks.docx!word/document.xml"},
+      {"editor.author@example.com", "marks.docx!word/document.xml!links"},
+      {"rich.cell@example.com", "marks.xlsx!xl/sharedStrings.xml"},
+      {"soft.page@example.com", "marks.odt!content.xml"},
+      {"book.split@example.com", "book.epub!OEBPS/chapter.xhtml"},
+      // A part that breaks: its text before the fault, its bytes after it.
+      {"before.fault@example.com", "broken/unclosed.docx!word/document.xml"},
+      {"after.fault@example.com", "broken/unclosed.docx!word/document.xml"},
   };
   for (const auto& [address, file] : first_file) {
     ASSERT_EQ(rows.count(address), 1u) << address;
@@ -141,7 +168,7 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
     }
   }
   EXPECT_EQ(report_order, list_order);
-  EXPECT_NE(r.out.find("Files Found: 28"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Files Found: 42"), std::string::npos) << r.out;
 }
 
 TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {
