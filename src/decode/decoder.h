@@ -43,6 +43,9 @@ class CDecoder {
                    const CInnerStream* inner = nullptr);
   bool ReadMail(const std::string& route, IByteSource& source, int depth, bool mbox);
   bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
+  // Compound files (Office 97-2003 documents, Outlook messages) and TNEF.
+  bool ReadCompound(const std::string& route, IByteSource& source, int depth, bool nested);
+  bool ReadTnef(const std::string& route, IByteSource& source, int depth, bool nested);
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
   // UTF-16 text as its first bytes show it: a top-level file without a
   // byte-order mark is read raw too (see decoder.cpp).

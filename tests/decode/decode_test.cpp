@@ -132,6 +132,11 @@ TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
       {"slides.odp", "content.xml", "odp.user@example.com"},
       {"letter.pdf", "page-1", "pdf.user@example.com"},
       {"letter.pdf", "page-2", "pdf.link@example.com"},
+      {"letter.doc", "WordDocument", "doc.user@example.com"},
+      {"letter.doc", "WordDocument", "HYPERLINK \"mailto:doc.link@example.com\""},
+      {"sheet.xls", "Workbook", "xls.user@example.com"},
+      {"sheet.xls", "Workbook", "Łukasz <xls.wide@example.com>"},
+      {"slides.ppt", "PowerPoint Document", "ppt.user@example.com"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
