@@ -184,6 +184,34 @@ class CPropertySet {
 // Property sets are small; one larger than this (a thumbnail) is read as any stream.
 constexpr std::uint64_t kMaxPropertySetBytes = 4u << 20;
 
+// Whether a sector in use lies past the file's end: the library leaves out,
+// without a word, what lies in the sectors a file cut short has lost. The
+// sectors in use are those the sector table does not call free; the first
+// 109 sectors of that table are named in the header.
+bool CutShort(GsfInput* input) {
+  unsigned char header[512];
+  if (!ReadAt(input, 0, sizeof(header), header)) return true;
+  const unsigned shift = header[30] | (header[31] << 8);
+  if (shift < 9 || shift > 12) return false;  // the library judges that
+  const std::uint64_t sector = std::uint64_t{1} << shift;
+  const std::uint64_t size = static_cast<std::uint64_t>(gsf_input_size(input));
+  if (size % sector != 0) return true;
+  // Sector n lies n + 1 sectors from the start: the header fills the first.
+  const auto missing = [&](std::uint64_t n) { return (n + 2) * sector > size; };
+  constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+  std::vector<unsigned char> table(sector);
+  const std::uint32_t tables = std::min<std::uint32_t>(U32(header + 0x2C), 109);
+  for (std::uint32_t i = 0; i < tables; ++i) {
+    const std::uint32_t n = U32(header + 0x4C + 4 * i);
+    if (n >= 0xFFFFFFFAu) continue;
+    if (missing(n)) return true;
+    if (!ReadAt(input, (std::uint64_t{n} + 1) * sector, table.size(), table.data())) return true;
+    for (std::uint64_t j = 0; j < sector / 4; ++j)
+      if (U32(&table[4 * j]) != kFree && missing(i * (sector / 4) + j)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string StreamName(const char* name) {
@@ -366,6 +394,7 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
     return true;
   }
   CCompoundFile compound(*this, route, depth);
+  if (CutShort(input)) compound.Damaged(route, "damaged (cut short), read in part");
   compound.Storage(file, route, "", 0);
   g_object_unref(file);
   g_object_unref(input);

@@ -499,7 +499,10 @@ CTnefMessage ReadTnefAttributes(const unsigned char* p, std::size_t n) {
 
 void SendSpan(const CSpan& span, CTextOut& out) {
   if (span.wide) {
-    out.AppendUtf16(span.data, span.size);
+    // Up to its terminating zero.
+    std::size_t k = span.size & ~std::size_t{1};
+    while (k >= 2 && span.data[k - 1] == 0 && span.data[k - 2] == 0) k -= 2;
+    out.AppendUtf16(span.data, k);
     out.EndText();
   } else {
     std::size_t k = span.size;
