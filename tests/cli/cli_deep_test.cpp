@@ -69,8 +69,11 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       RunVelnorCli({"scan", "--recursive", "--decode", "--report", "where.csv", "--name", "deep"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
+            "Warning: broken/damaged.xls: damaged (not a readable compound file)\n"
             "Warning: broken/damaged.zip!bad.txt: damaged (ZIP bad CRC: 0x1a6fb009 should be 0xa856b79b)\n"
+            "Warning: broken/encrypted.doc!WordDocument: encrypted, not read\n"
             "Warning: broken/encrypted.zip!secret.txt: encrypted, not read\n"
+            "Warning: broken/truncated.doc: damaged (cut short), read in part\n"
             "Warning: broken/truncated.zip!second.txt: damaged (Truncated ZIP file data)\n");
 
   std::string header;
@@ -107,6 +110,22 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       {"odp.user@example.com", "slides.odp!content.xml"},
       {"pdf.user@example.com", "letter.pdf!page-1"},
       {"pdf.link@example.com", "letter.pdf!page-2"},
+      {"doc.user@example.com", "letter.doc!WordDocument"},
+      {"xls.user@example.com", "sheet.xls!Workbook"},
+      {"xls.wide@example.com", "sheet.xls!Workbook"},
+      {"ppt.user@example.com", "slides.ppt!PowerPoint Document"},
+      {"pcs.user@example.com", "pieces.doc!WordDocument"},
+      {"msg.replyto@example.com", "message.msg!header"},
+      {"rtf.bold.user@example.com", "message.msg!body.rtf"},
+      {"msg.eight@example.com", "message.msg!properties"},
+      {"msg.recipient@example.com", "message.msg!recipient-1"},
+      {"msg.cc@example.com", "message.msg!recipient-2"},
+      {"msg.zip.user@example.com", "message.msg!bundle.zip!inside/readme.txt"},
+      {"inner.body@example.com", "message.msg!Fwd: figures!body"},
+      {"nameless.user@example.com", "message.msg!Fwd: figures!attachment-1"},
+      {"tnef.rtf.user@example.com", "outlook.eml!winmail.dat!body.rtf"},
+      {"tnef.sender@example.com", "outlook.eml!winmail.dat!properties"},
+      {"tnef.attached@example.com", "outlook.eml!winmail.dat!notes.txt"},
       {"open.user@example.com", "broken/encrypted.zip!open.txt"},
       {"first.user@example.com", "broken/truncated.zip!first.txt"},
   };
@@ -141,7 +160,7 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
     }
   }
   EXPECT_EQ(report_order, list_order);
-  EXPECT_NE(r.out.find("Files Found: 28"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Files Found: 37"), std::string::npos) << r.out;
 }
 
 TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {
