@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The decoding layer on any bytes: sniffing, archives, mail, PDF documents
-// and UTF-16 text must end, within their bounds, without a fault, and every
+// The decoding layer on any bytes: sniffing, archives, mail, PDF documents,
+// compound files (Office 97-2003 documents, Outlook messages), TNEF and
+// UTF-16 text must end, within their bounds, without a fault, and every
 // stream must be well formed (begun, written in bounded pieces, ended).
 
 #include <cstddef>

@@ -26,10 +26,13 @@ void InitGsf() {
   std::call_once(once, [] {
     gsf_init();
     // A damaged file is reported once by us; the library's warnings on
-    // stderr would only repeat it, sector by sector.
+    // stderr would only repeat it, sector by sector. Some of them come
+    // without a domain of their own, so messages without one are dropped
+    // too: the other libraries of this module name theirs.
     const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"})
       g_log_set_handler(domain, levels, DropMessage, nullptr);
+    g_log_set_handler(nullptr, levels, DropMessage, nullptr);
   });
 }
 
