@@ -125,8 +125,10 @@ class CPropertySet {
       std::size_t item = at + 8;
       for (std::uint32_t i = 0; i < n && item < data_.size() && !out_.stopped(); ++i) {
         std::size_t next = item;
-        if ((type & 0xFFF) == 0x0C) {  // a variant: its own type first
-          Value(item, Get32(item) & 0xFFFF, &next);
+        if ((type & 0xFFF) == 0x0C) {  // a variant: its own type first, never a vector
+          const std::uint32_t inner = Get32(item) & 0xFFFF;
+          if (inner & kVector) return;
+          Scalar(item, inner, &next);
         } else {
           Scalar(item - 4, type & 0xFFF, &next);
         }

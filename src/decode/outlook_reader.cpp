@@ -14,14 +14,8 @@
 //               else attachment-N; an attached message is read as a message,
 //               its streams under NAME.
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "decode/compound.h"
@@ -384,7 +378,7 @@ struct CTnefMessage {
 // The MAPI properties of a message or an attachment, as TNEF lists them.
 void ReadMapiProperties(const unsigned char* p, std::size_t n, CTnefMessage& message, CTnefAttachment* attachment) {
   std::size_t at = 0;
-  const auto fits = [&](std::size_t k) { return k <= n - at; };
+  const auto fits = [&](std::size_t k) { return at <= n && k <= n - at; };
   if (!fits(4)) {
     message.damaged = true;
     return;
@@ -523,61 +517,21 @@ std::string SpanText(const CSpan& span) {
   return out;
 }
 
-// A file mapped for reading, when it is a regular file.
-class CMappedFile {
- public:
-  explicit CMappedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<const unsigned char*>(p);
-        size_ = static_cast<std::size_t>(st.st_size);
-      }
-    }
-    ::close(fd);
-  }
-  ~CMappedFile() {
-    if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), size_);
-  }
-  CMappedFile(const CMappedFile&) = delete;
-  CMappedFile& operator=(const CMappedFile&) = delete;
-  const unsigned char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  const unsigned char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 }  // namespace
 
 bool CDecoder::ReadTnef(const std::string& route, IByteSource& source, int depth, bool nested) {
+  // Held whole, as a nested document is: its properties point anywhere in it.
   CMemoryHold memory(options_.memory);
   std::string buffered;
-  std::unique_ptr<CMappedFile> mapped;
-  const unsigned char* p = nullptr;
-  std::size_t n = 0;
-  if (!nested && !disk_path.empty()) {
-    // Read at random from where it lies; its pages are the file's own.
-    mapped = std::make_unique<CMappedFile>(disk_path);
-    p = mapped->data();
-    n = mapped->size();
-    if (n > raw_bytes) raw_bytes = n;
+  if (!Buffer(source, buffered, memory)) {
+    if (!Cancelled()) Problem(route, nested ? "too large to read inside a container" : "too large to read");
+    return true;
   }
-  if (p == nullptr) {
-    if (!Buffer(source, buffered, memory)) {
-      if (!Cancelled()) Problem(route, "too large to read inside a container");
-      return true;
-    }
-    p = reinterpret_cast<const unsigned char*>(buffered.data());
-    n = buffered.size();
-  }
+  const auto* p = reinterpret_cast<const unsigned char*>(buffered.data());
+  const std::size_t n = buffered.size();
   if (n < 6 || U32(p) != kTnefSignature) {
     Problem(route, "damaged (not a TNEF stream)");
-    return !nested ? false : true;
+    return nested;
   }
   CTnefMessage message = ReadTnefAttributes(p, n);
   bool reported = false;
