@@ -121,9 +121,12 @@ void CTextOut::Finish() {
   begun_ = false;
 }
 
-bool CWideRuns::Step(CRun& run, std::uint16_t u) {
+bool CWideRuns::Step(CRun& run, std::uint16_t u, bool after_text) {
   const bool text = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
   if (!text) return Close(run);
+  // The last character of 8-bit text and its terminating zero look like
+  // one unit of UTF-16: a run does not begin with it.
+  if (run.units == 0 && after_text) return true;
   PutUtf8(run.text, u);
   ++run.units;
   // A long run is sent on as it grows, not held whole.
@@ -143,9 +146,14 @@ bool CWideRuns::Close(CRun& run) {
 }
 
 bool CWideRuns::Feed(const unsigned char* p, std::size_t n) {
+  const auto printable = [](int c) { return c >= 0x20 && c < 0x7F; };
   for (std::size_t i = 0; i < n; ++i, ++at_) {
     // The unit that ends at this byte, in the runs of its alignment.
-    if (last_ >= 0 && !Step(runs_[(at_ - 1) & 1], static_cast<std::uint16_t>(last_ | (p[i] << 8)))) return false;
+    if (last_ >= 0 &&
+        !Step(runs_[(at_ - 1) & 1], static_cast<std::uint16_t>(last_ | (p[i] << 8)), printable(before_[0]) && printable(before_[1])))
+      return false;
+    before_[0] = before_[1];
+    before_[1] = last_;
     last_ = p[i];
   }
   return !out_.stopped();
@@ -154,6 +162,7 @@ bool CWideRuns::Feed(const unsigned char* p, std::size_t n) {
 bool CWideRuns::End() {
   const bool ok = Close(runs_[0]) && Close(runs_[1]);
   last_ = -1;
+  before_[0] = before_[1] = -1;
   return ok;
 }
 

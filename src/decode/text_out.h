@@ -59,7 +59,8 @@ class CTextOut {
 
 // Runs of UTF-16LE text in binary data: at least kMinUnits code units in a
 // row, each printable ASCII or Latin-1 (U+0020-U+007E, U+00A0-U+00FF), at
-// either byte alignment, each run sent as a line of UTF-8. A plain reading
+// either byte alignment, each run sent as a line of UTF-8 (never beginning
+// with the last character of 8-bit text before it). A plain reading
 // of the same bytes finds none of them (a zero byte stands between their
 // characters), so the two readings never count an address twice.
 class CWideRuns {
@@ -78,13 +79,15 @@ class CWideRuns {
     std::string text;  // UTF-8
     std::size_t units = 0;
   };
-  bool Step(CRun& run, std::uint16_t unit);
+  // after_text: the two bytes before the unit are printable 8-bit text.
+  bool Step(CRun& run, std::uint16_t unit, bool after_text);
   bool Close(CRun& run);
 
   CTextOut& out_;
   CRun runs_[2];  // by the alignment of their first byte
   std::uint64_t at_ = 0;
   int last_ = -1;  // the byte before at_
+  int before_[2] = {-1, -1};  // the two bytes before that
 };
 
 }  // namespace velnor::decode
