@@ -173,10 +173,7 @@ class CPropertySet {
       out_.EndText();
     } else {
       while (n < bytes && p[n] != 0) ++n;
-      if (code_page_ == 65001)
-        out_.Append(reinterpret_cast<const char*>(p), n);
-      else
-        out_.AppendCp1252(p, n);
+      out_.AppendCodePage(code_page_, p, n);
     }
     out_.Append('\n');
   }

@@ -232,7 +232,7 @@ class CContinued {
       if (wide)
         out.AppendUtf16(&data_[at_], 2 * k);
       else
-        out.AppendCp1252(&data_[at_], k);
+        out.AppendLatin1(&data_[at_], k);
       at_ += k * width;
       n -= k;
     }
@@ -299,8 +299,12 @@ void RecordString(const std::vector<unsigned char>& data, std::size_t at, bool b
     wide = (data[at++] & 1) != 0;
   }
   const std::size_t bytes = std::min(n * (wide ? 2 : 1), data.size() - at);
+  // 8-bit strings of BIFF8 are UTF-16 less their high bytes; BIFF5 keeps
+  // them in the workbook's code page, Windows' western one as a rule.
   if (wide)
     out.AppendUtf16(&data[at], bytes & ~std::size_t{1});
+  else if (biff8)
+    out.AppendLatin1(&data[at], bytes);
   else
     out.AppendCp1252(&data[at], bytes);
   out.EndText();
@@ -354,7 +358,7 @@ CFormatResult ReadExcelText(GsfInput* book, CTextOut& out, std::string* why) {
           if (data[0] & 1)
             out.AppendUtf16(&data[1], (data.size() - 1) & ~std::size_t{1});
           else
-            out.AppendCp1252(&data[1], data.size() - 1);
+            out.AppendLatin1(&data[1], data.size() - 1);
           out.EndText();
           out.Append('\n');
         }

@@ -3,6 +3,10 @@
 
 #include "decode/text_out.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+
 namespace velnor::decode {
 namespace {
 
@@ -83,6 +87,39 @@ bool CTextOut::AppendCp1252(const unsigned char* p, std::size_t n) {
     if (!AppendCodePoint(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c)) return false;
   }
   return !stopped();
+}
+
+bool CTextOut::AppendLatin1(const unsigned char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!AppendCodePoint(p[i])) return false;
+  return !stopped();
+}
+
+bool CTextOut::AppendCodePage(unsigned code_page, const unsigned char* p, std::size_t n) {
+  if (code_page == 1252 || n == 0) return AppendCp1252(p, n);
+  if (code_page == 65001) return Append(reinterpret_cast<const char*>(p), n);
+  const std::string name = "CP" + std::to_string(code_page);
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return AppendCp1252(p, n);
+  char out[4096];
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(p));
+  std::size_t left = n;
+  bool ok = true;
+  while (left > 0 && ok) {
+    char* dst = out;
+    std::size_t room = sizeof(out);
+    const std::size_t r = iconv(cd, &in, &left, &dst, &room);
+    ok = Append(out, sizeof(out) - room);
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte the code page has no character for stands as one no
+      // address holds.
+      ok = ok && Append('?');
+      ++in;
+      --left;
+    }
+  }
+  iconv_close(cd);
+  return ok && !stopped();
 }
 
 bool CTextOut::Unit(std::uint16_t u) {

@@ -31,6 +31,11 @@ class CTextOut {
   bool AppendCodePoint(std::uint32_t c);
   // 8-bit text in Windows code page 1252, which Office's 8-bit text is.
   bool AppendCp1252(const unsigned char* p, std::size_t n);
+  // 8-bit text that is UTF-16 with its zero high bytes left out.
+  bool AppendLatin1(const unsigned char* p, std::size_t n);
+  // 8-bit text in a Windows code page by its number (932, 1251, 65001):
+  // as 1252 when the system has no converter for it.
+  bool AppendCodePage(unsigned code_page, const unsigned char* p, std::size_t n);
   // UTF-16LE code units; a unit cut by the end of one call waits for the
   // next, and so does a high surrogate.
   bool AppendUtf16(const unsigned char* p, std::size_t n);

@@ -258,6 +258,36 @@ TEST(CompoundFiles, OtherStreamsAreReadAsTheyAreAndForTheirUtf16Runs) {
   EXPECT_EQ(r.text.at("SummaryInformation"), "not a property set");
 }
 
+// A property set of one section: its code page (Japanese), an 8-bit string
+// in that code page, a UTF-16 string, and a vector of variants (as the
+// titles of a workbook's sheets are kept), each string a line.
+TEST(CompoundFiles, PropertySetsGiveTheirStringsInTheirCodePage) {
+  const auto padded = [](std::string v) { return v + std::string((4 - v.size() % 4) % 4, '\0'); };
+  const std::string eight = "\x93\xfa\x96\x7b jp@x.example"s + '\0';
+  const std::string wide = Wide("wide.author@example.com") + "\0\0"s;
+  const std::string values[] = {
+      U16(2) + U16(0) + U16(932) + U16(0),
+      U32(0x1E) + U32(static_cast<unsigned>(eight.size())) + padded(eight),
+      U32(0x1F) + U32(static_cast<unsigned>(wide.size() / 2)) + padded(wide),
+      U32(0x100C) + U32(2) + U32(0x1E) + U32(7) + padded("Sheet1"s + '\0') + U32(3) + U32(7),
+  };
+  const unsigned ids[] = {1, 2, 4, 13};
+  std::string section;
+  unsigned at = 8 + 8 * 4;
+  std::string offsets;
+  for (int i = 0; i < 4; ++i) {
+    offsets += U32(ids[i]) + U32(at);
+    at += static_cast<unsigned>(values[i].size());
+  }
+  section = U32(at) + U32(4) + offsets;
+  for (const std::string& v : values) section += v;
+  const std::string stream = "\xfe\xff"s + U16(0) + U32(0) + std::string(16, '\0') + U32(1) + std::string(16, '\x11') +
+                             U32(48) + section;
+  const CStreams r = Decode(CompoundFile({{"\x05SummaryInformation", stream}}));
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.text.at("SummaryInformation"), "\xe6\x97\xa5\xe6\x9c\xac jp@x.example\nwide.author@example.com\nSheet1\n");
+}
+
 // An encrypted document of the newer kind is a compound file of its key
 // and its scrambled package: said so, nothing read.
 TEST(CompoundFiles, AnEncryptedPackageIsNotRead) {
