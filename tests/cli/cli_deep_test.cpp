@@ -123,6 +123,7 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       {"msg.zip.user@example.com", "message.msg!bundle.zip!inside/readme.txt"},
       {"inner.body@example.com", "message.msg!Fwd: figures!body"},
       {"nameless.user@example.com", "message.msg!Fwd: figures!attachment-1"},
+      {"eml.user@example.com", "attached-doc.eml!letter.doc!WordDocument"},
       {"tnef.rtf.user@example.com", "outlook.eml!winmail.dat!body.rtf"},
       {"tnef.sender@example.com", "outlook.eml!winmail.dat!properties"},
       {"tnef.attached@example.com", "outlook.eml!winmail.dat!notes.txt"},
@@ -160,7 +161,7 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
     }
   }
   EXPECT_EQ(report_order, list_order);
-  EXPECT_NE(r.out.find("Files Found: 37"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Files Found: 38"), std::string::npos) << r.out;
 }
 
 TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {

@@ -150,6 +150,7 @@ TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
       {"message.msg", "bundle.zip!inside/readme.txt", "msg.zip.user@example.com"},
       {"message.msg", "Fwd: figures!body", "inner.body@example.com"},
       {"message.msg", "Fwd: figures!attachment-1", "nameless.user@example.com"},
+      {"attached-doc.eml", "letter.doc!WordDocument", "eml.user@example.com"},
       {"outlook.eml", "winmail.dat!body.rtf", "tnef.rtf.user@example.com"},
       {"outlook.eml", "winmail.dat!properties", "tnef.sender@example.com\n"},
       {"outlook.eml", "winmail.dat!notes.txt", "tnef.attached@example.com"},
