@@ -214,6 +214,42 @@ bool CutShort(GsfInput* input) {
   return false;
 }
 
+// The root of a compound file's directory has no siblings. The library
+// reads those a damaged file gives it and then loses them, a few bytes each
+// time: they are taken out before it reads the directory.
+constexpr std::size_t kEntryBytes = 128;
+constexpr std::size_t kLeftSibling = 0x44;
+constexpr std::size_t kRightSibling = 0x48;
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+// Where the root's entry lies, by the header; 0 when the header says nothing sound.
+std::uint64_t RootEntryAt(const unsigned char* header) {
+  const unsigned shift = header[30] | (header[31] << 8);
+  if (shift < 7 || shift > 16) return 0;
+  return (std::uint64_t{U32(header + 0x30)} + 1) << shift;
+}
+
+bool HasSiblings(const unsigned char* entry) {
+  return U32(entry + kLeftSibling) != kNoEntry || U32(entry + kRightSibling) != kNoEntry;
+}
+
+bool RootHasSiblings(int fd) {
+  unsigned char header[512];
+  unsigned char entry[kEntryBytes];
+  if (::pread(fd, header, sizeof(header), 0) != static_cast<ssize_t>(sizeof(header))) return false;
+  const std::uint64_t at = RootEntryAt(header);
+  return at != 0 && ::pread(fd, entry, sizeof(entry), static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof(entry)) &&
+         HasSiblings(entry);
+}
+
+void CutRootSiblings(std::string& data) {
+  if (data.size() < 512) return;
+  auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+  const std::uint64_t at = RootEntryAt(bytes);
+  if (at == 0 || at + kEntryBytes > data.size()) return;
+  std::memset(bytes + at + kLeftSibling, 0xFF, 8);
+}
+
 }  // namespace
 
 std::string StreamName(const char* name) {
@@ -359,12 +395,19 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
   CMemoryHold memory(options_.memory);
   std::string data;
   GsfInput* input = nullptr;
-  if (!nested && !disk_path.empty()) {
+  bool in_memory = nested || disk_path.empty();
+  if (!in_memory) {
     // Opened anew, and only as a regular file, as a PDF document is.
     const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st {};
     FILE* file = nullptr;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = ::fdopen(fd, "rb");
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      // A damaged root is mended in memory.
+      if (RootHasSiblings(fd))
+        in_memory = true;
+      else
+        file = ::fdopen(fd, "rb");
+    }
     if (file != nullptr) {
       if (static_cast<std::uint64_t>(st.st_size) > raw_bytes) raw_bytes = static_cast<std::uint64_t>(st.st_size);
       input = gsf_input_stdio_new_FILE(disk_path.c_str(), file, FALSE);  // takes the file
@@ -372,11 +415,13 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
     } else if (fd >= 0) {
       ::close(fd);
     }
-  } else {
+  }
+  if (in_memory) {
     if (!Buffer(source, data, memory)) {
-      if (!Cancelled()) Problem(route, "too large to read inside a container");
+      if (!Cancelled()) Problem(route, nested ? "too large to read inside a container" : "too large to read");
       return nested;
     }
+    CutRootSiblings(data);
     input = gsf_input_memory_new(reinterpret_cast<const guint8*>(data.data()), static_cast<gsf_off_t>(data.size()),
                                  FALSE);
   }
@@ -390,7 +435,8 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
     if (input != nullptr) g_object_unref(input);
     Problem(route, "damaged (not a readable compound file)");
     if (!nested) return false;
-    // Its bytes as they are, as a file not understood is read.
+    // Its bytes as they are, as a file not understood is read (less the
+    // root's siblings, which were no text).
     CSpanSource raw(reinterpret_cast<const unsigned char*>(data.data()), data.size());
     EmitRaw(route, raw);
     return true;
