@@ -88,9 +88,6 @@ class CCompoundFile {
   // attachments decoded again at depth.
   void Message(GsfInfile* storage, const std::string& base, int depth);
 
-  CDecoder& decoder() { return decoder_; }
-  int depth() const { return depth_; }
-
  private:
   static bool HasProperties(GsfInfile* storage);
   void PropertySetStream(GsfInput* stream, const std::string& route, const std::string& name);

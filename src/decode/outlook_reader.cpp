@@ -132,21 +132,21 @@ void SendProperty(GsfInput* stream, bool wide, CDecoder& decoder, CTextOut& out)
   out.Append('\n');
 }
 
-// Reads a whole small property stream (a name) as UTF-8.
-std::string SmallString(GsfInput* stream, bool wide) {
-  const gsf_off_t size = gsf_input_size(stream);
-  if (size <= 0 || size > 4096) return {};
-  unsigned char bytes[4096];
-  if (!ReadAt(stream, 0, static_cast<std::size_t>(size), bytes)) return {};
+// A name (an attachment's) as UTF-8, up to its terminating zero: UTF-16,
+// or 8-bit as it is.
+std::string NameText(const unsigned char* p, std::size_t n, bool wide) {
   std::string out;
-  if (!wide) return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  for (gsf_off_t i = 0; i + 1 < size; i += 2) {
-    const unsigned u = U16(bytes + i);
+  if (!wide) return std::string(reinterpret_cast<const char*>(p), n);
+  for (std::size_t i = 0; i + 1 < n; i += 2) {
+    const unsigned u = U16(p + i);
+    if (u == 0) break;
     if (u < 0x80) {
       out += static_cast<char>(u);
     } else if (u < 0x800) {
       out += static_cast<char>(0xC0 | (u >> 6));
       out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u >= 0xD800 && u < 0xE000) {
+      out += '_';  // half of a pair: no character of a name we keep
     } else {
       out += static_cast<char>(0xE0 | (u >> 12));
       out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
@@ -154,6 +154,15 @@ std::string SmallString(GsfInput* stream, bool wide) {
     }
   }
   return out;
+}
+
+// A small property stream (a name) as UTF-8.
+std::string SmallString(GsfInput* stream, bool wide) {
+  const gsf_off_t size = gsf_input_size(stream);
+  unsigned char bytes[4096];
+  if (size <= 0 || size > static_cast<gsf_off_t>(sizeof(bytes))) return {};
+  if (!ReadAt(stream, 0, static_cast<std::size_t>(size), bytes)) return {};
+  return NameText(bytes, static_cast<std::size_t>(size), wide);
 }
 
 struct CChild {
@@ -506,16 +515,7 @@ void SendSpan(const CSpan& span, CTextOut& out) {
   out.Append('\n');
 }
 
-std::string SpanText(const CSpan& span) {
-  if (!span.wide) return std::string(reinterpret_cast<const char*>(span.data), span.size);
-  std::string out;
-  for (std::size_t i = 0; i + 1 < span.size && out.size() < 1024; i += 2) {
-    const unsigned u = U16(span.data + i);
-    if (u == 0) break;
-    out += u < 0x80 ? static_cast<char>(u) : '_';
-  }
-  return out;
-}
+std::string SpanText(const CSpan& span) { return NameText(span.data, std::min<std::size_t>(span.size, 4096), span.wide); }
 
 }  // namespace
 
