@@ -100,8 +100,7 @@ class CCompoundFile {
 
 // The text of the formats kept in compound files. Each reads the stream
 // named, and its sibling streams from storage, into out.
-CFormatResult ReadWordText(GsfInfile* storage, GsfInput* word, CTextOut& out, CMemoryHold& memory,
-                           std::string* why);
+CFormatResult ReadWordText(GsfInfile* storage, GsfInput* word, CTextOut& out, CMemoryHold& memory, std::string* why);
 CFormatResult ReadExcelText(GsfInput* book, CTextOut& out, std::string* why);
 CFormatResult ReadPowerPointText(GsfInput* document, CTextOut& out, std::string* why);
 

@@ -84,7 +84,8 @@ class CPropertySet {
     code_page_ = 1252;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::size_t at = start + Get32(start + 8 + 8 * i + 4);
-      if (Get32(start + 8 + 8 * i) == 1 && Fits(at, 6) && (Get32(at) & 0xFFFF) == 2) code_page_ = Get32(at + 4) & 0xFFFF;
+      if (Get32(start + 8 + 8 * i) == 1 && Fits(at, 6) && (Get32(at) & 0xFFFF) == 2)
+        code_page_ = Get32(at + 4) & 0xFFFF;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t id = Get32(start + 8 + 8 * i);
@@ -422,8 +423,8 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
       return nested;
     }
     CutRootSiblings(data);
-    input = gsf_input_memory_new(reinterpret_cast<const guint8*>(data.data()), static_cast<gsf_off_t>(data.size()),
-                                 FALSE);
+    input =
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(data.data()), static_cast<gsf_off_t>(data.size()), FALSE);
   }
   GsfInfile* file = nullptr;
   if (input != nullptr) {

@@ -83,8 +83,7 @@ constexpr std::uint16_t kFibTable1 = 0x0200;
 
 }  // namespace
 
-CFormatResult ReadWordText(GsfInfile* storage, GsfInput* word, CTextOut& out, CMemoryHold& memory,
-                           std::string* why) {
+CFormatResult ReadWordText(GsfInfile* storage, GsfInput* word, CTextOut& out, CMemoryHold& memory, std::string* why) {
   unsigned char fib[kFibBytes];
   if (!ReadAt(word, 0, 12, fib) || U16(fib) != kWordMagic) {
     *why = "no document header";

@@ -44,7 +44,9 @@ std::uint32_t U32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool IsString(std::uint16_t type) { return (type & ~kMultiValued) == kTypeString8 || (type & ~kMultiValued) == kTypeUnicode; }
+bool IsString(std::uint16_t type) {
+  return (type & ~kMultiValued) == kTypeString8 || (type & ~kMultiValued) == kTypeUnicode;
+}
 
 // A name an attachment was given by its sender: only its last part, of a
 // path written either way; empty when it gives none.
@@ -103,7 +105,9 @@ bool PropertyOfStream(const char* name, std::uint16_t* id, std::uint16_t* type) 
   unsigned value = 0;
   for (int i = 0; i < 8; ++i) {
     const char c = hex[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+    const int digit = c >= '0' && c <= '9'                     ? c - '0'
+                      : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                               : -1;
     if (digit < 0) return false;
     value = value * 16 + static_cast<unsigned>(digit);
   }
@@ -196,13 +200,18 @@ void CCompoundFile::Message(GsfInfile* storage, const std::string& base, int dep
   CDecoder& d = decoder_;
   const CMessageParts parts = PartsOf(storage);
   // The streams of properties with a stream of their own, in their order.
-  const auto special = [&](std::uint16_t id) { return id == kHeaders || id == kBody || id == kBodyHtml || id == kRtfCompressed; };
+  const auto special = [&](std::uint16_t id) {
+    return id == kHeaders || id == kBody || id == kBodyHtml || id == kRtfCompressed;
+  };
   for (const std::uint16_t wanted : {kHeaders, kBody, kBodyHtml, kRtfCompressed}) {
     for (const CChild& child : parts.properties) {
       std::uint16_t id = 0;
       std::uint16_t type = 0;
       if (!PropertyOfStream(child.name.c_str(), &id, &type) || id != wanted || d.file_stopped) continue;
-      const char* stream_name = wanted == kHeaders ? "header" : wanted == kBody ? "body" : wanted == kBodyHtml ? "body.html" : "body.rtf";
+      const char* stream_name = wanted == kHeaders    ? "header"
+                                : wanted == kBody     ? "body"
+                                : wanted == kBodyHtml ? "body.html"
+                                                      : "body.rtf";
       GsfInput* stream = gsf_infile_child_by_index(storage, child.index);
       const std::string route = JoinRoute(base, stream_name);
       if (stream == nullptr) {
@@ -260,7 +269,8 @@ void CCompoundFile::Message(GsfInfile* storage, const std::string& base, int dep
       if (holder != nullptr) g_object_unref(holder);
       continue;
     }
-    CTextOut out(d, JoinRoute(base, "recipient-" + std::to_string(NumberOfStorage(recipient.name.c_str(), "__recip_version1.0_#"))));
+    CTextOut out(d, JoinRoute(base, "recipient-" + std::to_string(NumberOfStorage(recipient.name.c_str(),
+                                                                                  "__recip_version1.0_#"))));
     for (const CChild& child : PartsOf(GSF_INFILE(holder)).properties) {
       std::uint16_t id = 0;
       std::uint16_t type = 0;
@@ -427,8 +437,16 @@ void ReadMapiProperties(const unsigned char* p, std::size_t n, CTnefMessage& mes
     }
     std::size_t fixed = 0;
     switch (base) {
-      case 0x0002: case 0x0003: case 0x0004: case 0x000A: case 0x000B: fixed = 4; break;
-      case 0x0005: case 0x0006: case 0x0007: case 0x0014: case 0x0040: fixed = 8; break;
+      case 0x0002:
+      case 0x0003:
+      case 0x0004:
+      case 0x000A:
+      case 0x000B: fixed = 4; break;
+      case 0x0005:
+      case 0x0006:
+      case 0x0007:
+      case 0x0014:
+      case 0x0040: fixed = 8; break;
       case 0x0048: fixed = 16; break;
       default:
         if (!variable) return void(message.damaged = true);  // a type no writer uses
@@ -483,15 +501,21 @@ CTnefMessage ReadTnefAttributes(const unsigned char* p, std::size_t n) {
     const unsigned char* data = p + at;
     at += length + 2;  // the data and its checksum
     if (level == kLevelMessage) {
-      if (id == kAttrMapiProperties) ReadMapiProperties(data, length, message, nullptr);
-      else if (id == kAttrBody) message.special[kBody].push_back({data, length});
-      else if (id == kAttrFrom || id == kAttrSubject || id == kAttrMessageId) message.strings.push_back({data, length});
+      if (id == kAttrMapiProperties)
+        ReadMapiProperties(data, length, message, nullptr);
+      else if (id == kAttrBody)
+        message.special[kBody].push_back({data, length});
+      else if (id == kAttrFrom || id == kAttrSubject || id == kAttrMessageId)
+        message.strings.push_back({data, length});
     } else if (level == kLevelAttachment) {
       if (id == kAttrAttachRendData || message.attachments.empty()) message.attachments.emplace_back();
       CTnefAttachment& attachment = message.attachments.back();
-      if (id == kAttrAttachData) attachment.data = {data, length};
-      else if (id == kAttrAttachTitle) attachment.names.emplace(0, CSpan{data, length});
-      else if (id == kAttrAttachment) ReadMapiProperties(data, length, message, &attachment);
+      if (id == kAttrAttachData)
+        attachment.data = {data, length};
+      else if (id == kAttrAttachTitle)
+        attachment.names.emplace(0, CSpan{data, length});
+      else if (id == kAttrAttachment)
+        ReadMapiProperties(data, length, message, &attachment);
     } else {
       message.damaged = true;
       break;
@@ -515,7 +539,9 @@ void SendSpan(const CSpan& span, CTextOut& out) {
   out.Append('\n');
 }
 
-std::string SpanText(const CSpan& span) { return NameText(span.data, std::min<std::size_t>(span.size, 4096), span.wide); }
+std::string SpanText(const CSpan& span) {
+  return NameText(span.data, std::min<std::size_t>(span.size, 4096), span.wide);
+}
 
 }  // namespace
 
@@ -544,7 +570,10 @@ bool CDecoder::ReadTnef(const std::string& route, IByteSource& source, int depth
   for (const std::uint16_t id : {kHeaders, kBody, kBodyHtml, kRtfCompressed}) {
     const auto found = message.special.find(id);
     if (found == message.special.end() || file_stopped) continue;
-    const std::string stream = JoinRoute(route, id == kHeaders ? "header" : id == kBody ? "body" : id == kBodyHtml ? "body.html" : "body.rtf");
+    const std::string stream = JoinRoute(route, id == kHeaders    ? "header"
+                                                : id == kBody     ? "body"
+                                                : id == kBodyHtml ? "body.html"
+                                                                  : "body.rtf");
     CTextOut out(*this, stream);
     for (const CSpan& span : found->second) {
       if (id == kRtfCompressed) {

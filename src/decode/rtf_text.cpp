@@ -25,9 +25,15 @@ constexpr std::uint32_t kStored = 0x414C454D;      // "MELA"
 // Destinations whose contents are no text: tables, pictures, binary data.
 bool SkippedDestination(const std::string& word) {
   static const char* const kSkipped[] = {
-      "fonttbl",  "colortbl",    "stylesheet",   "pict",     "themedata",      "colorschememapping",
-      "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl",
-      "objdata",  "blipuid",     "panose",       "fontemb",  "fontfile",       "generator",
+      "fonttbl",    "colortbl",
+      "stylesheet", "pict",
+      "themedata",  "colorschememapping",
+      "datastore",  "latentstyles",
+      "listtable",  "listoverridetable",
+      "rsidtbl",    "xmlnstbl",
+      "objdata",    "blipuid",
+      "panose",     "fontemb",
+      "fontfile",   "generator",
   };
   for (const char* skipped : kSkipped)
     if (word == skipped) return true;
@@ -156,7 +162,9 @@ bool CRtfText::Feed(const unsigned char* p, std::size_t n) {
         if (--binary_left_ == 0) state_ = State::kText;
         continue;
       case State::kHex: {
-        const int digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+        const int digit = c >= '0' && c <= '9'                     ? c - '0'
+                          : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                                   : -1;
         if (digit < 0) {
           state_ = State::kText;
           break;  // read again as text

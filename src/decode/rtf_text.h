@@ -60,10 +60,10 @@ class CRtfText {
   int hex_digits_ = 0;
   unsigned hex_ = 0;
   std::uint64_t binary_left_ = 0;
-  bool starred_ = false;         // \* came before this group's first word
-  bool group_start_ = false;     // nothing yet in the group just opened
-  bool html_rtf_ = false;        // inside \htmlrtf ... \htmlrtf0
-  std::uint32_t fallback_ = 0;   // characters after \uN that stand for it
+  bool starred_ = false;        // \* came before this group's first word
+  bool group_start_ = false;    // nothing yet in the group just opened
+  bool html_rtf_ = false;       // inside \htmlrtf ... \htmlrtf0
+  std::uint32_t fallback_ = 0;  // characters after \uN that stand for it
   std::uint32_t fallback_count_ = 1;
   // Groups whose text is left out, by depth; past kMaxDepth a group
   // counts as its parent.

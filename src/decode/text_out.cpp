@@ -186,8 +186,8 @@ bool CWideRuns::Feed(const unsigned char* p, std::size_t n) {
   const auto printable = [](int c) { return c >= 0x20 && c < 0x7F; };
   for (std::size_t i = 0; i < n; ++i, ++at_) {
     // The unit that ends at this byte, in the runs of its alignment.
-    if (last_ >= 0 &&
-        !Step(runs_[(at_ - 1) & 1], static_cast<std::uint16_t>(last_ | (p[i] << 8)), printable(before_[0]) && printable(before_[1])))
+    if (last_ >= 0 && !Step(runs_[(at_ - 1) & 1], static_cast<std::uint16_t>(last_ | (p[i] << 8)),
+                            printable(before_[0]) && printable(before_[1])))
       return false;
     before_[0] = before_[1];
     before_[1] = last_;

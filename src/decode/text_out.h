@@ -91,7 +91,7 @@ class CWideRuns {
   CTextOut& out_;
   CRun runs_[2];  // by the alignment of their first byte
   std::uint64_t at_ = 0;
-  int last_ = -1;  // the byte before at_
+  int last_ = -1;             // the byte before at_
   int before_[2] = {-1, -1};  // the two bytes before that
 };
 

@@ -89,7 +89,8 @@ CStreams Decode(const std::string& bytes) {
   CStreams streams;
   CSink sink(streams);
   const CDecodeOptions options;
-  DecodeFile("x.bin", [&] { return std::make_unique<test::CStringSource>(bytes); }, sink, options);
+  DecodeFile(
+      "x.bin", [&] { return std::make_unique<test::CStringSource>(bytes); }, sink, options);
   return streams;
 }
 
@@ -100,7 +101,9 @@ std::string Wide(const std::string& ascii) {
   for (const char c : ascii) out += std::string{c, '\0'};
   return out;
 }
-std::string Record(unsigned type, const std::string& data) { return U16(type) + U16(static_cast<unsigned>(data.size())) + data; }
+std::string Record(unsigned type, const std::string& data) {
+  return U16(type) + U16(static_cast<unsigned>(data.size())) + data;
+}
 
 // ---- Excel ----
 
@@ -178,21 +181,23 @@ TEST(CompoundFiles, ADocumentGivesItsPiecesInTheirOrder) {
   const unsigned nb = static_cast<unsigned>(b.size());
   const unsigned nc = static_cast<unsigned>(c.size() / 2);
   const std::string table = PieceTable({{0, 0x800}, {na, (0x600 * 2) | 0x40000000}, {na + nb, 0xA00}}, na + nb + nc);
-  const std::string word =
-      Document(WordHeader(0xC1, 0x0200, 0x20, static_cast<unsigned>(table.size())), {{0x800, a}, {0x600, b}, {0xA00, c}});
+  const std::string word = Document(WordHeader(0xC1, 0x0200, 0x20, static_cast<unsigned>(table.size())),
+                                    {{0x800, a}, {0x600, b}, {0xA00, c}});
   const std::string one_table = std::string(0x20, '\0') + table;
   CStreams r = Decode(CompoundFile({{"WordDocument", word}, {"1Table", one_table}}));
   EXPECT_TRUE(r.problems.empty()) << r.problems.front();
   EXPECT_EQ(r.text.at("WordDocument"),
-            "Write to piece.border@example.com \xe2\x80\x9cquoted\xe2\x80\x9d end  HYPERLINK \"mailto:f@x.example\"  link \n");
+            "Write to piece.border@example.com \xe2\x80\x9cquoted\xe2\x80\x9d end  HYPERLINK \"mailto:f@x.example\"  "
+            "link \n");
 
   // A piece past the stream's end: what came before it, and one warning.
   const std::string cut_table = PieceTable({{0, 0x800}, {na, 0x40000}}, na + 40);
-  r = Decode(CompoundFile({{"WordDocument", Document(WordHeader(0xC1, 0x0200, 0x20, static_cast<unsigned>(cut_table.size())),
-                                                     {{0x800, a}})},
-                           {"1Table", std::string(0x20, '\0') + cut_table}}));
-  EXPECT_EQ(r.problems,
-            std::vector<std::string>{"WordDocument: damaged (a piece of text lies outside the document), read in part"});
+  r = Decode(
+      CompoundFile({{"WordDocument",
+                     Document(WordHeader(0xC1, 0x0200, 0x20, static_cast<unsigned>(cut_table.size())), {{0x800, a}})},
+                    {"1Table", std::string(0x20, '\0') + cut_table}}));
+  EXPECT_EQ(r.problems, std::vector<std::string>{
+                            "WordDocument: damaged (a piece of text lies outside the document), read in part"});
   EXPECT_EQ(r.text.at("WordDocument"), "Write to pie");
 
   // Word 95 keeps its text 8-bit in the stream: read as it is, and said so.
@@ -209,7 +214,9 @@ TEST(CompoundFiles, ADocumentGivesItsPiecesInTheirOrder) {
 
 // ---- PowerPoint ----
 
-std::string Atom(unsigned type, const std::string& data) { return U16(0) + U16(type) + U32(static_cast<unsigned>(data.size())) + data; }
+std::string Atom(unsigned type, const std::string& data) {
+  return U16(0) + U16(type) + U32(static_cast<unsigned>(data.size())) + data;
+}
 std::string Container(unsigned type, const std::string& data) {
   return U16(0x000F) + U16(type) + U32(static_cast<unsigned>(data.size())) + data;
 }
@@ -228,7 +235,8 @@ TEST(CompoundFiles, APresentationGivesItsTextAtoms) {
 
 // A zip of one member, stored.
 std::string StoredZip(const std::string& name, const std::string& data) {
-  const auto crc = static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  const auto crc =
+      static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
   const auto size = static_cast<unsigned>(data.size());
   const auto length = static_cast<unsigned>(name.size());
   const std::string local = "PK\x03\x04"s + U16(20) + U16(0) + U16(0) + U32(0) + U32(crc) + U32(size) + U32(size) +
@@ -244,17 +252,22 @@ TEST(CompoundFiles, OtherStreamsAreReadAsTheyAreAndForTheirUtf16Runs) {
   // short to count, one in Latin-1; a zip kept in a stream of a storage.
   const std::string contents = "\x01\x02raw.one@example.com\x00"s + Wide("wide.even@example.com") + "\x05" +
                                Wide("wide.odd@example.com") + "\x00\x00"s + Wide("a@b.c") + "\x01\x01\x01" +
-                               Wide("Gr\xfc\xdf" "e!");
-  const CStreams r = Decode(CompoundFile({{"Contents", contents},
-                                          {"\x05SummaryInformation", "not a property set"},
-                                          {"Objects/_1/Package", StoredZip("inside.txt", "zipped.member@example.com")}}));
+                               Wide(
+                                   "Gr\xfc\xdf"
+                                   "e!");
+  const CStreams r =
+      Decode(CompoundFile({{"Contents", contents},
+                           {"\x05SummaryInformation", "not a property set"},
+                           {"Objects/_1/Package", StoredZip("inside.txt", "zipped.member@example.com")}}));
   EXPECT_TRUE(r.problems.empty());
   // In the library's order of the directory.
   EXPECT_EQ(r.routes, (std::vector<std::string>{"Objects/_1/Package!inside.txt", "Contents", "Contents!utf-16le",
                                                 "SummaryInformation"}));
   EXPECT_EQ(r.text.at("Objects/_1/Package!inside.txt"), "zipped.member@example.com");
   EXPECT_EQ(r.text.at("Contents"), contents);
-  EXPECT_EQ(r.text.at("Contents!utf-16le"), "wide.even@example.com\nwide.odd@example.com\nGr\xc3\xbc\xc3\x9f" "e!\n");
+  EXPECT_EQ(r.text.at("Contents!utf-16le"),
+            "wide.even@example.com\nwide.odd@example.com\nGr\xc3\xbc\xc3\x9f"
+            "e!\n");
   EXPECT_EQ(r.text.at("SummaryInformation"), "not a property set");
 }
 
@@ -281,11 +294,12 @@ TEST(CompoundFiles, PropertySetsGiveTheirStringsInTheirCodePage) {
   }
   section = U32(at) + U32(4) + offsets;
   for (const std::string& v : values) section += v;
-  const std::string stream = "\xfe\xff"s + U16(0) + U32(0) + std::string(16, '\0') + U32(1) + std::string(16, '\x11') +
-                             U32(48) + section;
+  const std::string stream =
+      "\xfe\xff"s + U16(0) + U32(0) + std::string(16, '\0') + U32(1) + std::string(16, '\x11') + U32(48) + section;
   const CStreams r = Decode(CompoundFile({{"\x05SummaryInformation", stream}}));
   EXPECT_TRUE(r.problems.empty());
-  EXPECT_EQ(r.text.at("SummaryInformation"), "\xe6\x97\xa5\xe6\x9c\xac jp@x.example\nwide.author@example.com\nSheet1\n");
+  EXPECT_EQ(r.text.at("SummaryInformation"),
+            "\xe6\x97\xa5\xe6\x9c\xac jp@x.example\nwide.author@example.com\nSheet1\n");
 }
 
 // An encrypted document of the newer kind is a compound file of its key

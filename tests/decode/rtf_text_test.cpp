@@ -18,7 +18,9 @@ namespace {
 class CTextSink : public IStreamSink {
  public:
   void BeginStream(const std::string&) override {}
-  void Write(const unsigned char* bytes, std::size_t n) override { text.append(reinterpret_cast<const char*>(bytes), n); }
+  void Write(const unsigned char* bytes, std::size_t n) override {
+    text.append(reinterpret_cast<const char*>(bytes), n);
+  }
   void EndStream() override {}
   void Problem(const std::string& route, const std::string& why) override { problems += route + ": " + why + "\n"; }
   std::string text;
@@ -67,7 +69,8 @@ TEST(CompressedRtf, ThePublishedExamplesDecodeWholeAndByteByByte) {
 
 TEST(CompressedRtf, AStreamThatSaysItIsHugeDecodesOnlyWhatItHolds) {
   // The size says 4 GB; the data holds a few literals and no end mark.
-  const std::string stream = std::string("\x10\x00\x00\x00\xff\xff\xff\xff\x4c\x5a\x46\x75\0\0\0\0\x00", 17) + "abcdefgh";
+  const std::string stream =
+      std::string("\x10\x00\x00\x00\xff\xff\xff\xff\x4c\x5a\x46\x75\0\0\0\0\x00", 17) + "abcdefgh";
   CLzfuDecoder lzfu;
   ASSERT_TRUE(lzfu.Begin(reinterpret_cast<const unsigned char*>(stream.data()), stream.size()));
   std::string out;
@@ -98,12 +101,16 @@ TEST(RtfText, TextComesOutWholeAndMarkupDoesNot) {
       {"bold in the middle", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Mail rtf.{\\b bold}.user@example.com\\par}",
        "Mail rtf.bold.user@example.com\n"},
       {"control words around", "{\\rtf1 a\\b b\\b0 c@d.example\\i0\\par}", "abc@d.example\n"},
-      {"escapes", "{\\rtf1 J\\'f6rg <j\\'40x.example> \\{x\\} back\\\\slash}", "J\xc3\xb6rg <j@x.example> {x} back\\slash"},
+      {"escapes", "{\\rtf1 J\\'f6rg <j\\'40x.example> \\{x\\} back\\\\slash}",
+       "J\xc3\xb6rg <j@x.example> {x} back\\slash"},
       {"unicode with its fallback", "{\\rtf1\\uc1 \\u321?ukasz}", "\xc5\x81ukasz"},
-      {"tables, pictures, ignorable groups", "{\\rtf1{\\colortbl;\\red0;}{\\*\\generator x@y.example;}"
-       "{\\pict\\pngblip 89504e47}{\\*\\unknown no@no.example}text}", "text"},
+      {"tables, pictures, ignorable groups",
+       "{\\rtf1{\\colortbl;\\red0;}{\\*\\generator x@y.example;}"
+       "{\\pict\\pngblip 89504e47}{\\*\\unknown no@no.example}text}",
+       "text"},
       {"binary data", "{\\rtf1 a{\\object\\bin4 @@@@}b}", "ab"},
-      {"encapsulated HTML", "{\\rtf1\\fromhtml1 {\\*\\htmltag <a href=\"mailto:h@t.example\">}"
+      {"encapsulated HTML",
+       "{\\rtf1\\fromhtml1 {\\*\\htmltag <a href=\"mailto:h@t.example\">}"
        "\\htmlrtf {\\b\\htmlrtf0 link\\htmlrtf }\\htmlrtf0 {\\*\\htmltag </a>}}",
        "<a href=\"mailto:h@t.example\">link</a>"},
       {"line ends of the RTF are none of the text", "{\\rtf1 ab\r\ncd\\line ef}", "abcd\nef"},
