@@ -127,6 +127,8 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       {"tnef.rtf.user@example.com", "outlook.eml!winmail.dat!body.rtf"},
       {"tnef.sender@example.com", "outlook.eml!winmail.dat!properties"},
       {"tnef.attached@example.com", "outlook.eml!winmail.dat!notes.txt"},
+      {"tnef.plain@example.com", "winmail.dat!body"},
+      {"tnef.inner@example.com", "winmail.dat!Forwarded!body"},
       {"open.user@example.com", "broken/encrypted.zip!open.txt"},
       {"first.user@example.com", "broken/truncated.zip!first.txt"},
   };
@@ -161,7 +163,7 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
     }
   }
   EXPECT_EQ(report_order, list_order);
-  EXPECT_NE(r.out.find("Files Found: 38"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Files Found: 39"), std::string::npos) << r.out;
 }
 
 TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {

@@ -154,6 +154,8 @@ TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
       {"outlook.eml", "winmail.dat!body.rtf", "tnef.rtf.user@example.com"},
       {"outlook.eml", "winmail.dat!properties", "tnef.sender@example.com\n"},
       {"outlook.eml", "winmail.dat!notes.txt", "tnef.attached@example.com"},
+      {"winmail.dat", "body", "Plain body: tnef.plain@example.com"},
+      {"winmail.dat", "Forwarded!body", "tnef.inner@example.com"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
