@@ -8,6 +8,7 @@
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -300,6 +301,35 @@ TEST(CompoundFiles, PropertySetsGiveTheirStringsInTheirCodePage) {
   EXPECT_TRUE(r.problems.empty());
   EXPECT_EQ(r.text.at("SummaryInformation"),
             "\xe6\x97\xa5\xe6\x9c\xac jp@x.example\nwide.author@example.com\nSheet1\n");
+}
+
+// A compound file inside a container is held whole to be read at random:
+// what it takes is held of the memory budget while it is read, and given
+// back at its end.
+TEST(CompoundFiles, ANestedCompoundFileIsHeldOfTheMemoryBudget) {
+  class CBudget final : public IMemoryBudget {
+   public:
+    bool Reserve(std::uint64_t bytes) override {
+      held += bytes;
+      peak = std::max(peak, held);
+      return true;
+    }
+    void Release(std::uint64_t bytes) override { held -= bytes; }
+    std::uint64_t held = 0;
+    std::uint64_t peak = 0;
+  } budget;
+  const std::string contents = std::string(3u << 20, 'x') + " last.person@example.com";
+  const std::string zip = StoredZip("inner.doc", CompoundFile({{"Contents", contents}}));
+  CStreams r;
+  CSink sink(r);
+  CDecodeOptions options;
+  options.memory = &budget;
+  DecodeFile("outer.zip", [&] { return std::make_unique<test::CStringSource>(zip); }, sink, options);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_NE(r.text.at("inner.doc!Contents").find("last.person@example.com"), std::string::npos);
+  EXPECT_GE(budget.peak, contents.size());
+  EXPECT_LE(budget.peak, 3 * contents.size());
+  EXPECT_EQ(budget.held, 0u);
 }
 
 // An encrypted document of the newer kind is a compound file of its key
