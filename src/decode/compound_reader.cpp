@@ -45,6 +45,11 @@ bool HasChild(GsfInfile* storage, const char* name) {
   return false;
 }
 
+// An Outlook message: its properties and the names of its named ones.
+bool IsMessage(GsfInfile* root) {
+  return HasChild(root, "__properties_version1.0") && HasChild(root, "__nameid_version1.0");
+}
+
 // Storages inside storages: a damaged directory may chain them without end.
 constexpr int kMaxStorageLevels = 32;
 
@@ -337,8 +342,7 @@ void CCompoundFile::Storage(GsfInfile* storage, const std::string& base, const s
     return;
   }
   // An Outlook message is one whole, read by its properties.
-  if (level == 0 && decoder_.options().mail_and_utf16 && HasChild(storage, "__properties_version1.0") &&
-      HasChild(storage, "__nameid_version1.0")) {
+  if (level == 0 && decoder_.options().mail_and_utf16 && IsMessage(storage)) {
     Message(storage, base, depth_);
     return;
   }
@@ -438,6 +442,15 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
     if (!nested) return false;
     // Its bytes as they are, as a file not understood is read (less the
     // root's siblings, which were no text).
+    CSpanSource raw(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    EmitRaw(route, raw);
+    return true;
+  }
+  // Documents, or mail only: a document is then read as it is.
+  if (!options_.documents && !(options_.mail_and_utf16 && IsMessage(file))) {
+    g_object_unref(file);
+    g_object_unref(input);
+    if (!nested) return false;
     CSpanSource raw(reinterpret_cast<const unsigned char*>(data.data()), data.size());
     EmitRaw(route, raw);
     return true;

@@ -102,8 +102,9 @@ bool Decodes(Kind kind, const CDecodeOptions& options) {
     case Kind::kZip:
     case Kind::kCompressed:
     case Kind::kTar:
-    case Kind::kPdf:
-    case Kind::kCompound: return options.documents;
+    case Kind::kPdf: return options.documents;
+    // Office documents and Outlook messages share the container.
+    case Kind::kCompound: return options.documents || options.mail_and_utf16;
     case Kind::kMail:
     case Kind::kMbox:
     case Kind::kUtf16LE:

@@ -251,6 +251,7 @@ TEST_F(DecodeFixtures, CompoundFilesFollowTheirSwitches) {
   CDecodeOptions no_documents = Options();
   no_documents.documents = false;
   EXPECT_EQ(Decode("letter.doc", no_documents).routes, std::vector<std::string>{""});
+  EXPECT_EQ(Decode("message.msg", no_documents).text.count("body.rtf"), 1u);
   CDecodeOptions no_mail = Options();
   no_mail.mail_and_utf16 = false;
   const CRecord msg = Decode("message.msg", no_mail);
