@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The decoding layer on any bytes: sniffing, archives, mail, PDF documents,
-// the XML of office documents and UTF-16 text must end, within their
-// bounds, without a fault, and every stream must be well formed (begun,
-// written in bounded pieces, ended). The weighing of a PDF document's
-// streams is also given the bytes alone, so that inputs need not pass
-// poppler's slower reading to reach it.
+// the XML of office documents, compound files (Office 97-2003 documents,
+// Outlook messages), TNEF and UTF-16 text must end, within their bounds,
+// without a fault, and every stream must be well formed (begun, written in
+// bounded pieces, ended). The weighing of a PDF document's streams is also
+// given the bytes alone, so that inputs need not pass poppler's slower
+// reading to reach it.
 
 #include <cstddef>
 #include <cstdint>

@@ -97,9 +97,10 @@ class CMemoryHold {
 inline constexpr std::uint64_t kRatioFloor = std::uint64_t{64} << 20;
 
 struct CDecodeOptions {
-  // Archives, compressed files and PDF documents.
+  // Archives, compressed files, PDF documents and compound files (Office
+  // 97-2003 documents).
   bool documents = true;
-  // Mail (.eml, mbox) and UTF-16 text.
+  // Mail (.eml, mbox, Outlook messages and TNEF) and UTF-16 text.
   bool mail_and_utf16 = true;
   // Most bytes one member may decode to, and all members of one file
   // together.
@@ -141,7 +142,7 @@ bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& 
                 const CDecodeOptions& options, const std::string& disk_path = {});
 
 // What the first bytes of a stream say it is.
-enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE };
+enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE, kCompound, kTnef };
 
 // Looks at up to the first kSniffBytes bytes of a stream called name.
 inline constexpr std::size_t kSniffBytes = 8192;

@@ -163,7 +163,8 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
   Kind kind = SniffKind(name, prefixed.prefix(), prefixed.prefix_size());
 
   const bool container = kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar ||
-                         kind == Kind::kPdf || kind == Kind::kMail || kind == Kind::kMbox;
+                         kind == Kind::kPdf || kind == Kind::kMail || kind == Kind::kMbox || kind == Kind::kCompound ||
+                         kind == Kind::kTnef;
   if (!Decodes(kind, options_)) kind = Kind::kRaw;
   if (kind != Kind::kRaw && container && depth >= options_.max_depth) {
     Problem(route, "nested too deep, read as it is");
@@ -187,6 +188,10 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
     case Kind::kMail:
     case Kind::kMbox:
       return ReadMail(route, prefixed, depth + 1, kind == Kind::kMbox);
+    case Kind::kCompound:
+      return ReadCompound(route, prefixed, depth + 1, depth > 0);
+    case Kind::kTnef:
+      return ReadTnef(route, prefixed, depth + 1, depth > 0);
   }
   return true;
 }

@@ -50,6 +50,9 @@ class CDecoder {
   // or the scan was given up.
   bool WithinPdfBounds(const std::string& route, std::string_view document,
                        const std::function<void(std::size_t)>& passed);
+  // Compound files (Office 97-2003 documents, Outlook messages) and TNEF.
+  bool ReadCompound(const std::string& route, IByteSource& source, int depth, bool nested);
+  bool ReadTnef(const std::string& route, IByteSource& source, int depth, bool nested);
   void ReadUtf16(const std::string& route, IByteSource& source, bool big_endian);
   // UTF-16 text as its first bytes show it: a top-level file without a
   // byte-order mark is read raw too (see decoder.cpp).

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What a stream is, from its name and its first bytes. Containers are told
-// by their signatures; mail by its name or an mbox separator line; UTF-16 by
+// What a stream is, from its name and its first bytes. Containers (compound
+// files and TNEF among them) are told by their signatures; mail by its name or an mbox separator line; UTF-16 by
 // its byte-order mark or, without one, by a long run of text in which every
 // other byte is zero. Plain ASCII text holds no zero byte, so it is never
 // taken for UTF-16, however short.
@@ -82,6 +82,8 @@ Kind SniffKind(const std::string& name, const unsigned char* p, std::size_t n) {
        std::memcmp(p + 4, "\x17\x72\x45\x38\x50\x90", 6) == 0))
     return Kind::kCompressed;
   if (IsTarHeader(p, n)) return Kind::kTar;
+  if (StartsWith(p, n, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8)) return Kind::kCompound;
+  if (StartsWith(p, n, "\x78\x9f\x3e\x22", 4)) return Kind::kTnef;
   {
     const std::size_t look = n < 1024 ? n : 1024;
     for (std::size_t i = 0; i + 5 <= look; ++i)
@@ -101,10 +103,13 @@ bool Decodes(Kind kind, const CDecodeOptions& options) {
     case Kind::kCompressed:
     case Kind::kTar:
     case Kind::kPdf: return options.documents;
+    // Office documents and Outlook messages share the container.
+    case Kind::kCompound: return options.documents || options.mail_and_utf16;
     case Kind::kMail:
     case Kind::kMbox:
     case Kind::kUtf16LE:
-    case Kind::kUtf16BE: return options.mail_and_utf16;
+    case Kind::kUtf16BE:
+    case Kind::kTnef: return options.mail_and_utf16;
   }
   return false;
 }

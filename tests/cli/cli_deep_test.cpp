@@ -69,9 +69,12 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       RunVelnorCli({"scan", "--recursive", "--decode", "--report", "where.csv", "--name", "deep"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
+            "Warning: broken/damaged.xls: damaged (not a readable compound file)\n"
             "Warning: broken/damaged.zip!bad.txt: damaged (ZIP bad CRC: 0x1a6fb009 should be 0xa856b79b)\n"
+            "Warning: broken/encrypted.doc!WordDocument: encrypted, not read\n"
             "Warning: broken/encrypted.zip!secret.txt: encrypted, not read\n"
             "Warning: broken/entities.docx!word/document.xml: stopped: decodes to more than 200 times its size\n"
+            "Warning: broken/truncated.doc: damaged (cut short), read in part\n"
             "Warning: broken/truncated.zip!second.txt: damaged (Truncated ZIP file data)\n"
             "Warning: broken/unclosed.docx!word/document.xml: broken XML at line 2, column 327 (not well-formed "
             "(invalid token)), read as it is from there\n");
@@ -110,6 +113,25 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
       {"odp.user@example.com", "slides.odp!content.xml"},
       {"pdf.user@example.com", "letter.pdf!page-1"},
       {"pdf.link@example.com", "letter.pdf!page-2"},
+      {"doc.user@example.com", "letter.doc!WordDocument"},
+      {"xls.user@example.com", "sheet.xls!Workbook"},
+      {"xls.wide@example.com", "sheet.xls!Workbook"},
+      {"ppt.user@example.com", "slides.ppt!PowerPoint Document"},
+      {"pcs.user@example.com", "pieces.doc!WordDocument"},
+      {"msg.replyto@example.com", "message.msg!header"},
+      {"rtf.bold.user@example.com", "message.msg!body.rtf"},
+      {"msg.eight@example.com", "message.msg!properties"},
+      {"msg.recipient@example.com", "message.msg!recipient-1"},
+      {"msg.cc@example.com", "message.msg!recipient-2"},
+      {"msg.zip.user@example.com", "message.msg!bundle.zip!inside/readme.txt"},
+      {"inner.body@example.com", "message.msg!Fwd: figures!body"},
+      {"nameless.user@example.com", "message.msg!Fwd: figures!attachment-1"},
+      {"eml.user@example.com", "attached-doc.eml!letter.doc!WordDocument"},
+      {"tnef.rtf.user@example.com", "outlook.eml!winmail.dat!body.rtf"},
+      {"tnef.sender@example.com", "outlook.eml!winmail.dat!properties"},
+      {"tnef.attached@example.com", "outlook.eml!winmail.dat!notes.txt"},
+      {"tnef.plain@example.com", "winmail.dat!body"},
+      {"tnef.inner@example.com", "winmail.dat!Forwarded!body"},
       {"open.user@example.com", "broken/encrypted.zip!open.txt"},
       {"first.user@example.com", "broken/truncated.zip!first.txt"},
       // Office XML read as text: addresses cut into bold and italic runs,
@@ -168,7 +190,7 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
     }
   }
   EXPECT_EQ(report_order, list_order);
-  EXPECT_NE(r.out.find("Files Found: 42"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Files Found: 53"), std::string::npos) << r.out;
 }
 
 TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {

@@ -52,6 +52,30 @@ TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
       {"slides.odp", "content.xml", "odp.user@example.com"},
       {"letter.pdf", "page-1", "pdf.user@example.com"},
       {"letter.pdf", "page-2", "pdf.link@example.com"},
+      {"letter.doc", "WordDocument", "doc.user@example.com"},
+      {"letter.doc", "WordDocument", "HYPERLINK \"mailto:doc.link@example.com\""},
+      {"sheet.xls", "Workbook", "xls.user@example.com"},
+      {"sheet.xls", "Workbook", "Łukasz <xls.wide@example.com>"},
+      {"slides.ppt", "PowerPoint Document", "ppt.user@example.com"},
+      {"letter.doc", "Data!utf-16le", "mailto:doc.link@example.com"},
+      {"letter.doc", "SummaryInformation", "Letter"},
+      // An address across two pieces of a document, one of them 8-bit.
+      {"pieces.doc", "WordDocument", "questions to pcs.user@example.com or call us."},
+      {"message.msg", "header", "Reply-To: msg.replyto@example.com"},
+      {"message.msg", "body.rtf", "Mail rtf.bold.user@example.com for them."},
+      {"message.msg", "properties", "msg.sender@example.com"},
+      {"message.msg", "properties", "Sent for <msg.eight@example.com>"},
+      {"message.msg", "recipient-1", "msg.recipient@example.com"},
+      {"message.msg", "recipient-2", "msg.cc@example.com"},
+      {"message.msg", "bundle.zip!inside/readme.txt", "msg.zip.user@example.com"},
+      {"message.msg", "Fwd: figures!body", "inner.body@example.com"},
+      {"message.msg", "Fwd: figures!attachment-1", "nameless.user@example.com"},
+      {"attached-doc.eml", "letter.doc!WordDocument", "eml.user@example.com"},
+      {"outlook.eml", "winmail.dat!body.rtf", "tnef.rtf.user@example.com"},
+      {"outlook.eml", "winmail.dat!properties", "tnef.sender@example.com\n"},
+      {"outlook.eml", "winmail.dat!notes.txt", "tnef.attached@example.com"},
+      {"winmail.dat", "body", "Plain body: tnef.plain@example.com"},
+      {"winmail.dat", "Forwarded!body", "tnef.inner@example.com"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -64,7 +88,8 @@ TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
 }
 
 TEST_F(DecodeFixtures, DecodedFilesAreNotAlsoReadRaw) {
-  for (const char* file : {"archive.zip", "message.eml", "archive.mbox", "letter.pdf", "notes.txt.gz"}) {
+  for (const char* file : {"archive.zip", "message.eml", "archive.mbox", "letter.pdf", "notes.txt.gz", "letter.doc",
+                           "message.msg"}) {
     const CRecord r = Decode(file);
     EXPECT_EQ(r.text.count(""), 0u) << file;
   }
@@ -97,6 +122,61 @@ TEST_F(DecodeFixtures, BrokenContainersAreReportedOnceAndTheRestIsRead) {
   const CRecord damaged = Decode("broken/damaged.zip");
   ASSERT_EQ(damaged.problems.size(), 1u);
   EXPECT_EQ(damaged.problems[0].rfind("bad.txt: damaged", 0), 0u) << damaged.problems[0];
+}
+
+// A compound file the library cannot open is said to be so and read as it
+// is; one cut short is read as far as it goes, and said to be cut; an
+// encrypted document is said to be encrypted and its text not read. Each
+// gets one warning, however many streams it loses.
+TEST_F(DecodeFixtures, BrokenCompoundFilesGetOneWarningEach) {
+  const CRecord damaged = Decode("broken/damaged.xls");
+  EXPECT_EQ(damaged.problems, std::vector<std::string>{": damaged (not a readable compound file)"});
+  EXPECT_EQ(damaged.routes, std::vector<std::string>{""});
+
+  const CRecord truncated = Decode("broken/truncated.doc");
+  EXPECT_EQ(truncated.problems, std::vector<std::string>{": damaged (cut short), read in part"});
+  // Its last sector held the rest of its directory: the streams named
+  // before it are read.
+  EXPECT_EQ(truncated.routes, (std::vector<std::string>{"Ole", "1Table", "1Table!utf-16le", "CompObj"}));
+
+  const CRecord encrypted = Decode("broken/encrypted.doc");
+  EXPECT_EQ(encrypted.problems, std::vector<std::string>{"WordDocument: encrypted, not read"});
+  EXPECT_EQ(encrypted.text.count("WordDocument"), 0u);
+  EXPECT_EQ(encrypted.text.count(""), 0u);
+
+  // Every cut of a document: one warning at most, never a fault.
+  const std::string whole = test::ReadFile(Path("letter.doc"));
+  for (std::size_t cut = 0; cut < whole.size(); cut += 37) {
+    const CRecord r = DecodeBytes("cut.doc", whole.substr(0, cut));
+    // Shorter than its signature, it is no compound file at all.
+    EXPECT_EQ(r.problems.size(), cut >= 8 ? 1u : 0u) << cut;
+  }
+}
+
+// Inside a message, an attached message is one more level of nesting: with
+// room for the message only, the attached one is named and not read.
+TEST_F(DecodeFixtures, AnAttachedMessageCountsTowardsTheNestingLimit) {
+  CDecodeOptions shallow = Options();
+  shallow.max_depth = 1;
+  const CRecord r = Decode("message.msg", shallow);
+  EXPECT_EQ(r.problems, (std::vector<std::string>{"bundle.zip: nested too deep, read as it is",
+                                                  "Fwd: figures: nested too deep, not read"}));
+  EXPECT_EQ(r.text.count("Fwd: figures!body"), 0u);
+  EXPECT_EQ(r.text.count("body.rtf"), 1u);
+}
+
+// Off by the switches: a document is bytes without documents, a message's
+// properties are streams like any without mail.
+TEST_F(DecodeFixtures, CompoundFilesFollowTheirSwitches) {
+  CDecodeOptions no_documents = Options();
+  no_documents.documents = false;
+  EXPECT_EQ(Decode("letter.doc", no_documents).routes, std::vector<std::string>{""});
+  EXPECT_EQ(Decode("message.msg", no_documents).text.count("body.rtf"), 1u);
+  CDecodeOptions no_mail = Options();
+  no_mail.mail_and_utf16 = false;
+  const CRecord msg = Decode("message.msg", no_mail);
+  EXPECT_EQ(msg.text.count("body.rtf"), 0u);
+  EXPECT_EQ(msg.text.count("__substg1.0_0C1F001F!utf-16le"), 1u);
 }
 
 // A compressed stream cut short keeps all it held before the cut (a tar.gz
