@@ -288,16 +288,91 @@ TEST(Decode, SwitchesTurnTheKindsOff) {
   EXPECT_EQ(DecodeBytes("a.eml", "From: a@b.c\n\nhi").routes, (std::vector<std::string>{"header", "1"}));
 }
 
-TEST(Decode, AnXzStreamThatWantsTooLargeADictionaryIsNotRead) {
+// Each compression as its own tool writes it, on its own and inside a tar:
+// the member's text under the name it has there. lzop is read by the
+// archive library only through its program, which a scan never runs.
+TEST(Decode, EveryCompressionIsReadOnItsOwnAndInsideTar) {
+  const std::string dir = VELNOR_SOURCE_DIR "/tests/fixtures/deep/compressed/";
+  for (const char* kind : {"zst", "lz4", "lz", "Z", "lzma"}) {
+    SCOPED_TRACE(kind);
+    const struct {
+      std::string file;
+      std::string route;
+      std::string address;
+    } cases[] = {
+        {std::string("notes.txt.") + kind, "notes.txt", std::string(kind) + ".user@example.com"},
+        {std::string("bundle.tar.") + kind, "folder/m.txt", std::string("t") + kind + ".user@example.com"},
+    };
+    for (const auto& c : cases) {
+      const CRecord r = DecodeBytes(c.file, test::ReadFile(dir + c.file));
+      EXPECT_EQ(r.routes, std::vector<std::string>{c.route}) << c.file;
+      ASSERT_EQ(r.text.count(c.route), 1u) << c.file;
+      EXPECT_NE(r.text.at(c.route).find(c.address), std::string::npos) << c.file;
+      EXPECT_TRUE(r.problems.empty()) << c.file << ": " << r.problems.front();
+    }
+  }
+  for (const char* file : {"notes.txt.lzo", "bundle.tar.lzo"}) {
+    const CRecord r = DecodeBytes(file, test::ReadFile(dir + file));
+    EXPECT_EQ(r.problems, std::vector<std::string>{": needs an external program, not read"}) << file;
+    EXPECT_TRUE(r.routes.empty()) << file;
+  }
+  // The same, nested: a zstd tar inside a zip is read to its member.
+  const std::string zip = [&] {
+    test::TempFolder folder;
+    const std::string command = "python3 -c \"import zipfile; zipfile.ZipFile('" + folder / "a.zip" +
+                                "', 'w').write('" + dir + "bundle.tar.zst', 'inner.tar.zst')\"";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return test::ReadFile(folder / "a.zip");
+  }();
+  const CRecord r = DecodeBytes("a.zip", zip);
+  EXPECT_EQ(r.routes, std::vector<std::string>{"inner.tar.zst!folder/m.txt"});
+  EXPECT_TRUE(r.problems.empty());
+}
+
+// The largest standard presets (xz -9 and -9e, and their lzma and lzip
+// forms) ask for 64 MiB of dictionary and are read; a stream that asks for
+// more is named and not read, whatever its container.
+TEST(Decode, LzmaStreamsAreReadUpToTheDictionaryOfTheLargestPreset) {
   test::TempFolder folder;
-  const std::string path = folder / "big.txt.xz";
-  const std::string command = "python3 -c \"import lzma; open('" + path +
-                              "', 'wb').write(lzma.compress(b'anna@example.com', filters=[{'id': lzma.FILTER_LZMA2, "
-                              "'dict_size': 256 << 20}]))\"";
+  const std::string command =
+      "python3 -c \"import lzma, struct, zlib\n"
+      "text = b'anna@example.com'\n"
+      "def lzip(dict_size):\n"
+      " raw = lzma.compress(text, format=lzma.FORMAT_RAW, filters=[{'id': lzma.FILTER_LZMA1, 'dict_size': dict_size, "
+      "'lc': 3, 'lp': 0, 'pb': 2}])\n"
+      " code = dict_size.bit_length() - 1\n"
+      " member = b'LZIP\\x01' + bytes([code]) + raw\n"
+      " return member + struct.pack('<IQQ', zlib.crc32(text), len(text), len(member) + 20)\n"
+      "for name, size in (('fits', 64 << 20), ('big', 128 << 20)):\n"
+      " f = [{'id': lzma.FILTER_LZMA2, 'preset': 9 | lzma.PRESET_EXTREME, 'dict_size': size}]\n"
+      " open('" + folder.path() + "/' + name + '.txt.xz', 'wb').write(lzma.compress(text, filters=f))\n"
+      " f[0]['id'] = lzma.FILTER_LZMA1\n"
+      " open('" + folder.path() + "/' + name + '.txt.lzma', 'wb').write(lzma.compress(text, format=lzma.FORMAT_ALONE, "
+      "filters=f))\n"
+      " open('" + folder.path() + "/' + name + '.txt.lz', 'wb').write(lzip(size))\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const CRecord r = DecodeBytes("big.txt.xz", test::ReadFile(path));
-  EXPECT_EQ(r.problems, std::vector<std::string>{": needs more than 67108864 bytes of memory to decode, not read"});
-  EXPECT_EQ(r.text.count(""), 0u);
+  for (const char* suffix : {".xz", ".lzma", ".lz"}) {
+    SCOPED_TRACE(suffix);
+    const std::string fits = std::string("fits.txt") + suffix;
+    CRecord r = DecodeBytes(fits, test::ReadFile(folder / fits));
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.text["fits.txt"], "anna@example.com");
+
+    const std::string big = std::string("big.txt") + suffix;
+    r = DecodeBytes(big, test::ReadFile(folder / big));
+    ASSERT_EQ(r.problems.size(), 1u);
+    const std::string& problem = r.problems.front();
+    const std::string head = ": needs more than ";
+    const std::string tail = " bytes of memory to decode, not read";
+    ASSERT_EQ(problem.compare(0, head.size(), head), 0) << problem;
+    ASSERT_GT(problem.size(), head.size() + tail.size());
+    EXPECT_EQ(problem.substr(problem.size() - tail.size()), tail) << problem;
+    // The dictionary and liblzma's own state beside it, not twice that.
+    const std::uint64_t limit = std::stoull(problem.substr(head.size()));
+    EXPECT_GT(limit, std::uint64_t{64} << 20);
+    EXPECT_LT(limit, std::uint64_t{72} << 20);
+    EXPECT_EQ(r.text.count("big.txt"), 0u);
+  }
 }
 
 TEST(Decode, AMessageTooLargeToHoldIsReadInPartAndSaidSo) {
@@ -496,6 +571,8 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
       "for name, method in (('lzma.zip', zipfile.ZIP_LZMA), ('deflate.zip', zipfile.ZIP_DEFLATED)):\n"
       " with zipfile.ZipFile('" + folder.path() + "/' + name, 'w', method) as z: z.writestr('a.txt', text)\n"
       "open('" + folder.path() + "/a.txt.xz', 'wb').write(lzma.compress(text))\n"
+      "open('" + folder.path() + "/a.txt.lzma', 'wb').write(lzma.compress(text, format=lzma.FORMAT_ALONE))\n"
+      "open('" + folder.path() + "/small.txt.xz', 'wb').write(lzma.compress(text, preset=0))\n"
       "m = EmailMessage(); m['From'] = 'a@example.com'; m.set_content('hi')\n"
       "m.add_attachment(text, maintype='text', subtype='plain', filename='a.txt')\n"
       "open('" + folder.path() + "/a.eml', 'wb').write(bytes(m))\"";
@@ -508,6 +585,9 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
   } cases[] = {
       {"lzma.zip", text_bytes, 4u << 20},
       {"a.txt.xz", text_bytes, 4u << 20},
+      {"a.txt.lzma", text_bytes, 4u << 20},
+      // Its 256 KiB dictionary is all it takes, however much it decodes to.
+      {"small.txt.xz", 256u << 10, 2u << 20},
       {"a.eml", 2 * text_bytes, 8u << 20},  // twice the message, which holds the text in base64 again
       {"deflate.zip", 0, 0},
   };
