@@ -26,6 +26,7 @@ struct CRecord {
   std::vector<std::string> routes;  // in the order they came
   std::map<std::string, std::string> text;
   std::map<std::string, std::string> tail;  // each stream's last bytes, however long it is
+  std::map<std::string, std::uint64_t> size;  // each stream's length
   std::vector<std::string> problems;
   std::size_t largest_piece = 0;
 };
@@ -46,6 +47,7 @@ class CRecordingSink : public IStreamSink {
     std::string& t = r_.text[current_];
     // Enough to look at, never the whole of a bomb.
     if (t.size() < (1u << 20)) t.append(reinterpret_cast<const char*>(bytes), n);
+    r_.size[current_] += n;
     std::string& tail = r_.tail[current_];
     tail.append(reinterpret_cast<const char*>(bytes), n);
     if (tail.size() > 64) tail.erase(0, tail.size() - 64);
@@ -420,6 +422,43 @@ TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
 // their count. A member that only ends with a descriptor after its data
 // cannot be skipped without decoding it whole, so what follows it is given
 // up, and said so.
+// A real report or log of a few megabytes compresses far better than the
+// ratio bound allows: below the floor it is read whole, on its own, as a
+// member and as several members of one file, the last address included.
+TEST(Decode, HighlyCompressibleFilesOfAFewMegabytesAreNeverCut) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import gzip, io, lzma, tarfile, zipfile\n"
+      "page = b'<tr><td class=passed>test/Case.java</td><td>Passed. Execution successful</td></tr>\\n' * 40000\n"
+      "page += b'<p>last.row@example.com</p>\\n'\n"
+      "d = '" + folder.path() + "/'\n"
+      "open(d + 'report.html.gz', 'wb').write(gzip.compress(page, 9))\n"
+      "open(d + 'report.html.xz', 'wb').write(lzma.compress(page, preset=9))\n"
+      "with zipfile.ZipFile(d + 'report.zip', 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('report.html', page)\n"
+      "b = io.BytesIO()\n"
+      "with tarfile.open(fileobj=b, mode='w:gz') as t:\n"
+      " for n in range(4):\n"
+      "  i = tarfile.TarInfo('html/%d.html' % n); i.size = len(page); t.addfile(i, io.BytesIO(page))\n"
+      "open(d + 'report.tar.gz', 'wb').write(b.getvalue())\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const struct {
+    const char* file;
+    std::size_t streams;
+  } cases[] = {{"report.html.gz", 1}, {"report.html.xz", 1}, {"report.zip", 1}, {"report.tar.gz", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = test::ReadFile(folder / c.file);
+    const CRecord r = DecodeBytes(c.file, bytes);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    ASSERT_EQ(r.tail.size(), c.streams);
+    for (const auto& [route, tail] : r.tail) EXPECT_NE(tail.find("last.row@example.com"), std::string::npos) << route;
+    // Far past the ratio bound, as the files it stands for are.
+    std::uint64_t decoded = 0;
+    for (const auto& [route, size] : r.size) decoded += size;
+    EXPECT_GT(decoded, 200 * bytes.size());
+  }
+}
+
 TEST(Decode, TheMembersAfterABombAreReadWhereItsEndIsKnown) {
   test::TempFolder folder;
   const std::string command =
