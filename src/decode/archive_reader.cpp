@@ -8,6 +8,8 @@
 #include <archive_entry.h>
 #include <lzma.h>
 #include <bzlib.h>
+#include <zstd.h>
+#include <zstd_errors.h>
 #include <zlib.h>
 #include <strings.h>
 
@@ -122,6 +124,8 @@ class CXzSource : public IByteSource {
     // first output the dictionary's size is not known yet.
     const std::uint64_t dictionary = z_.total_out == 0 ? LzmaMemoryLimit() : lzma_memusage(&z_);
     if (!memory_.GrowTo(std::min<std::uint64_t>(z_.total_out + n, dictionary))) {
+      // The scan was given up: the file ends here, quietly.
+      decoder_.file_stopped = true;
       End();
       return 0;
     }
@@ -216,7 +220,14 @@ class CJoinedStreamSource : public IByteSource {
           in_member_ = false;
           if (!Restart()) ended_ = true;
           break;
-        case Step::kDamaged: Fail(std::string("damaged (") + format_ + " data)"); break;
+        case Step::kDamaged:
+          Fail(failure_.empty() ? std::string("damaged (") + format_ + " data)" : failure_);
+          break;
+        case Step::kGivenUp:
+          // The scan was given up: the file ends here, quietly.
+          decoder_.file_stopped = true;
+          ended_ = true;
+          break;
       }
     }
     return asked - room;
@@ -224,12 +235,14 @@ class CJoinedStreamSource : public IByteSource {
   const CDecoder::CInnerStream& state() const { return state_; }
 
  protected:
-  enum class Step { kGoOn, kMemberEnd, kDamaged };
+  // kGivenUp: the scan was given up while the format waited for memory.
+  enum class Step { kGoOn, kMemberEnd, kDamaged, kGivenUp };
   // Decodes from in into out, moving both on.
   virtual Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) = 0;
   // Makes ready for a member that may follow; false when it cannot be.
   virtual bool Restart() = 0;
   bool ok_ = false;  // set by the format once its library is ready
+  std::string failure_;  // what kDamaged says, when not that the data is damaged
 
  private:
   void Fail(const std::string& text) {
@@ -332,7 +345,7 @@ bool NeedsExternalProgram(const unsigned char* head, std::size_t n) {
          (n >= 12 && std::memcmp(head, "GRZipII\x00\x02\x04:)", 12) == 0);
 }
 
-// Has the library decode zstd, lz4 and compress (.Z) streams; false when
+// Has the library decode lz4 and compress (.Z) streams; false when
 // the stream at head is one of those and the library could read it only by
 // running a program (it was built without the format's own library).
 bool SupportBuiltIn(struct archive* a, const unsigned char* head) {
@@ -343,7 +356,6 @@ bool SupportBuiltIn(struct archive* a, const unsigned char* head) {
     int (*support)(struct archive*);
     bool meant;  // the stream is of this kind
   } filters[] = {
-      {archive_read_support_filter_zstd, is("\x28\xb5\x2f\xfd", 4)},
       {archive_read_support_filter_lz4, is("\x04\x22\x4d\x18", 4) || is("\x02\x21\x4c\x18", 4)},
       {archive_read_support_filter_compress, is("\x1f\x9d", 2)},
   };
@@ -353,6 +365,59 @@ bool SupportBuiltIn(struct archive* a, const unsigned char* head) {
     if (f.support(a) != ARCHIVE_OK && f.meant) built_in = false;
   return built_in;
 }
+
+// A zstd stream (its frames one after the other), decoded here rather than
+// by the archive library, so that the memory its window takes is bounded
+// like an lzma dictionary: up to the 64 MiB of the largest level without
+// --long, a stream that asks for more is reported and not read; and held of
+// the budget as the window fills.
+class CZstdSource final : public CJoinedStreamSource {
+ public:
+  static constexpr int kWindowLog = 26;
+
+  CZstdSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
+      : CJoinedStreamSource(inner, decoder, route, "zstd"), memory_(decoder.options().memory) {
+    z_ = ZSTD_createDStream();
+    ok_ = z_ != nullptr && !ZSTD_isError(ZSTD_DCtx_setParameter(z_, ZSTD_d_windowLogMax, kWindowLog));
+  }
+  ~CZstdSource() override {
+    ZSTD_freeDStream(z_);
+    memory_.Clear();
+  }
+
+  // The most memory the stream may take: its largest window, and a
+  // mebibyte for what the library keeps beside it (two blocks of 128 KiB
+  // and its tables).
+  static constexpr std::uint64_t MemoryLimit() { return (std::uint64_t{1} << kWindowLog) + (1u << 20); }
+
+ private:
+  Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) override {
+    // The window's pages are touched as output fills them, up to its size,
+    // which is known once the first frame's header was read.
+    const std::uint64_t window = decoded_ == 0 ? MemoryLimit() : ZSTD_sizeof_DStream(z_);
+    if (!memory_.GrowTo(std::min<std::uint64_t>(decoded_ + out_left, window))) return Step::kGivenUp;
+    ZSTD_inBuffer input{in, in_left, 0};
+    ZSTD_outBuffer output{out, out_left, 0};
+    const std::size_t r = ZSTD_decompressStream(z_, &output, &input);
+    in += input.pos;
+    in_left -= input.pos;
+    out += output.pos;
+    out_left -= output.pos;
+    decoded_ += output.pos;
+    if (ZSTD_isError(r)) {
+      if (ZSTD_getErrorCode(r) == ZSTD_error_frameParameter_windowTooLarge)
+        failure_ = "needs more than " + std::to_string(MemoryLimit()) + " bytes of memory to decode, not read";
+      return Step::kDamaged;
+    }
+    return r == 0 ? Step::kMemberEnd : Step::kGoOn;
+  }
+  // The next frame needs nothing: the stream goes on into it.
+  bool Restart() override { return true; }
+
+  CMemoryHold memory_;
+  ZSTD_DStream* z_ = nullptr;
+  std::uint64_t decoded_ = 0;
+};
 
 // One member's data, stopped as soon as a bound is reached.
 class CMemberSource : public IByteSource {
@@ -473,6 +538,10 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     if (head != nullptr && head[0] == 0x1f && head[1] == 0x8b) {
       CGzipSource gz(source, *this, route);
       return ReadArchive(route, name, gz, depth, kind, &gz.state()) || gz.state().failed;
+    }
+    if (head != nullptr && std::memcmp(head, "\x28\xb5\x2f\xfd", 4) == 0) {
+      CZstdSource zst(source, *this, route);
+      return ReadArchive(route, name, zst, depth, kind, &zst.state()) || zst.state().failed;
     }
     if (head != nullptr && head[0] == 'B' && head[1] == 'Z' && head[2] == 'h') {
       CBzip2Source bz(source, *this, route);

@@ -165,7 +165,7 @@ TEST_F(CliDeepTest, EachFileRecognisedButNotReadIsNamedOnceAndCounted) {
   // In the walk's order, sorted by name.
   const std::pair<std::string, std::string> warned[] = {
       {"cut.pdf", "damaged"},
-      {"cut.tar.zst", "damaged (Truncated zstd input)"},
+      {"cut.tar.zst", "damaged (truncated zstd input)"},
       {"huge.txt.xz", "bytes of memory to decode, not read"},
       {"junk.txt.Z", "damaged"},
       {"notes.txt.lzo", "needs an external program, not read"},

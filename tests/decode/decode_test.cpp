@@ -318,6 +318,16 @@ TEST(Decode, EveryCompressionIsReadOnItsOwnAndInsideTar) {
     EXPECT_EQ(r.problems, std::vector<std::string>{": needs an external program, not read"}) << file;
     EXPECT_TRUE(r.routes.empty()) << file;
   }
+  // A zstd window is bounded like an lzma dictionary: 64 MiB is read, more
+  // is named and not read.
+  CRecord fits = DecodeBytes("window26.txt.zst", test::ReadFile(dir + "window26.txt.zst"));
+  EXPECT_TRUE(fits.problems.empty());
+  EXPECT_NE(fits.text["window26.txt"].find("window26.user@example.com"), std::string::npos);
+  const CRecord big = DecodeBytes("window27.txt.zst", test::ReadFile(dir + "window27.txt.zst"));
+  ASSERT_EQ(big.problems.size(), 1u);
+  EXPECT_NE(big.problems[0].find("bytes of memory to decode, not read"), std::string::npos) << big.problems[0];
+  EXPECT_EQ(big.text.count("window27.txt"), 0u);
+
   // The same, nested: a zstd tar inside a zip is read to its member.
   const std::string zip = [&] {
     test::TempFolder folder;
@@ -612,6 +622,8 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
       "open('" + folder.path() + "/a.txt.xz', 'wb').write(lzma.compress(text))\n"
       "open('" + folder.path() + "/a.txt.lzma', 'wb').write(lzma.compress(text, format=lzma.FORMAT_ALONE))\n"
       "open('" + folder.path() + "/small.txt.xz', 'wb').write(lzma.compress(text, preset=0))\n"
+      "open('" + folder.path() + "/log.txt.zst', 'wb').write(open('" VELNOR_SOURCE_DIR
+      "/tests/fixtures/deep/compressed/log.txt.zst', 'rb').read())\n"
       "m = EmailMessage(); m['From'] = 'a@example.com'; m.set_content('hi')\n"
       "m.add_attachment(text, maintype='text', subtype='plain', filename='a.txt')\n"
       "open('" + folder.path() + "/a.eml', 'wb').write(bytes(m))\"";
@@ -627,6 +639,7 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
       {"a.txt.lzma", text_bytes, 4u << 20},
       // Its 256 KiB dictionary is all it takes, however much it decodes to.
       {"small.txt.xz", 256u << 10, 2u << 20},
+      {"log.txt.zst", 2100000, 4u << 20},  // 2.1 MB of lines in an 8 MiB window
       {"a.eml", 2 * text_bytes, 8u << 20},  // twice the message, which holds the text in base64 again
       {"deflate.zip", 0, 0},
   };
@@ -653,7 +666,7 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
   } given_up;
   CDecodeOptions options = Options();
   options.memory = &given_up;
-  for (const char* name : {"lzma.zip", "a.txt.xz"}) {
+  for (const char* name : {"lzma.zip", "a.txt.xz", "log.txt.zst"}) {
     const CRecord r = DecodeBytes(name, test::ReadFile(folder / name), options);
     for (const auto& [route, tail] : r.tail) EXPECT_EQ(tail.find("last.person@example.com"), std::string::npos);
   }
