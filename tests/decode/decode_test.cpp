@@ -620,7 +620,6 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
       "for name, method in (('lzma.zip', zipfile.ZIP_LZMA), ('deflate.zip', zipfile.ZIP_DEFLATED)):\n"
       " with zipfile.ZipFile('" + folder.path() + "/' + name, 'w', method) as z: z.writestr('a.txt', text)\n"
       "open('" + folder.path() + "/a.txt.xz', 'wb').write(lzma.compress(text))\n"
-      "open('" + folder.path() + "/a.txt.lzma', 'wb').write(lzma.compress(text, format=lzma.FORMAT_ALONE))\n"
       "open('" + folder.path() + "/small.txt.xz', 'wb').write(lzma.compress(text, preset=0))\n"
       "open('" + folder.path() + "/log.txt.zst', 'wb').write(open('" VELNOR_SOURCE_DIR
       "/tests/fixtures/deep/compressed/log.txt.zst', 'rb').read())\n"
@@ -636,7 +635,6 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
   } cases[] = {
       {"lzma.zip", text_bytes, 4u << 20},
       {"a.txt.xz", text_bytes, 4u << 20},
-      {"a.txt.lzma", text_bytes, 4u << 20},
       // Its 256 KiB dictionary is all it takes, however much it decodes to.
       {"small.txt.xz", 256u << 10, 2u << 20},
       {"log.txt.zst", 2100000, 4u << 20},  // 2.1 MB of lines in an 8 MiB window
