@@ -40,9 +40,13 @@ bool TooManyFilters(struct archive* a) {
   return text != nullptr && std::strstr(text, "too many filters") != nullptr;
 }
 
+// A variant the library does not read (a zip member's compression method
+// it lacks) is said as such rather than taken for damage.
 std::string ErrorText(struct archive* a) {
   const char* text = archive_error_string(a);
-  return text != nullptr ? std::string("damaged (") + text + ")" : std::string("damaged");
+  if (text == nullptr) return "damaged";
+  if (std::strncmp(text, "Unsupported ", 12) == 0) return std::string("not read (") + text + ")";
+  return std::string("damaged (") + text + ")";
 }
 
 // A compressed single file's member is named after the file, less its

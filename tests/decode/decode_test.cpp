@@ -186,6 +186,27 @@ TEST_F(DecodeFixtures, BrokenContainersAreReportedOnceAndTheRestIsRead) {
 // cut in its first 64 KB still yields its first member's beginning), and is
 // told of once, not again by the tar reader; joined streams are one; a tar
 // is told by its header, not by a block of zeros.
+// A zip member compressed with a method the archive library lacks is named
+// as not read, not as damaged, and the members after it are read.
+TEST(Decode, AMemberOfAnUnsupportedMethodIsNamedAndTheRestIsRead) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import struct, zipfile\n"
+      "p = '" + folder / "m.zip" + "'\n"
+      "with zipfile.ZipFile(p, 'w') as z:\n"
+      " z.writestr('a.txt', b'anna@example.com'); z.writestr('b.txt', b'bert@example.com')\n"
+      "b = bytearray(open(p, 'rb').read())\n"
+      "b[8:10] = struct.pack('<H', 9)\n"  // the first local header's method: deflate64
+      "i = b.find(b'PK\\x01\\x02'); b[i + 10:i + 12] = struct.pack('<H', 9)\n"
+      "open(p, 'wb').write(b)\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CRecord r = DecodeBytes("m.zip", test::ReadFile(folder / "m.zip"));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].rfind("a.txt: not read (Unsupported ZIP compression method (9", 0), 0u) << r.problems[0];
+  ASSERT_EQ(r.text.count("b.txt"), 1u);
+  EXPECT_EQ(r.text.at("b.txt"), "bert@example.com");
+}
+
 TEST(Decode, CompressedStreamsAreReadToTheLastByteThatCanBeHad) {
   test::TempFolder folder;
   const std::string command = "python3 -c \"import gzip, io, os, tarfile\ndata = b'tar.person@example.com ' + "
