@@ -48,18 +48,20 @@ void Print(CCliSession& session, const json& summary) {
 
 }  // namespace
 
-void PrintScanSummary(CCliSession& session) {
+void PrintScanSummary(CCliSession& session, std::optional<std::size_t> warnings) {
   const CWorkView view = session.frame().View();
-  Print(session, {
-                     {"folder", view.Settings().szScanFolder},
-                     {"files_found", view.Counters().m_nFilesFound},
-                     {"files_processed", view.Counters().m_nFilesProcessed},
-                     {"unique_addresses", view.Counters().m_nUnique},
-                     {"list", view.ListName()},
-                     {"output_folder", view.Settings().szOutputFolder},
-                     {"files_written", FilesWritten(session)},
-                     {"messages", Messages(session)},
-                 });
+  json summary = {
+      {"folder", view.Settings().szScanFolder},
+      {"files_found", view.Counters().m_nFilesFound},
+      {"files_processed", view.Counters().m_nFilesProcessed},
+      {"unique_addresses", view.Counters().m_nUnique},
+      {"list", view.ListName()},
+      {"output_folder", view.Settings().szOutputFolder},
+      {"files_written", FilesWritten(session)},
+      {"messages", Messages(session)},
+  };
+  if (warnings) summary["warnings"] = *warnings;
+  Print(session, summary);
 }
 
 void PrintMailingSummary(CCliSession& session) {

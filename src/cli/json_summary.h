@@ -4,11 +4,16 @@
 // of the status lines: one JSON object, with the counts, the files the
 // command wrote in the output folder and the messages shown on the way.
 
+#include <cstddef>
+#include <optional>
+
 namespace velnor::cli {
 
 class CCliSession;
 
-void PrintScanSummary(CCliSession& session);
+// warnings: how many warnings a scan that decoded gave (what it found but
+// could not read wholly); a scan that did not decode has no such count.
+void PrintScanSummary(CCliSession& session, std::optional<std::size_t> warnings = std::nullopt);
 void PrintMailingSummary(CCliSession& session);
 
 }  // namespace velnor::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "cli/cli_session.h"
@@ -119,8 +120,15 @@ int CScanCommand::Execute(CCliSession& session) {
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   // What could not be read inside the files, once each; the scan went on.
   for (const std::string& problem : frame.DecodeProblems()) session.err() << "Warning: " << EscapeControls(problem) << '\n';
-  if (json_) PrintScanSummary(session);
-  else session.PrintStatus();
+  // A scan that decodes counts them beside its other counts: the report,
+  // one row per address, has no place for them.
+  const std::size_t warnings = frame.DecodeProblems().size();
+  if (json_) {
+    PrintScanSummary(session, decode_ ? std::optional<std::size_t>(warnings) : std::nullopt);
+  } else {
+    session.PrintStatus();
+    if (decode_) session.out() << "Warnings: " << warnings << '\n';
+  }
   return session.ExitStatus();
 }
 

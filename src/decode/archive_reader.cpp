@@ -8,12 +8,15 @@
 #include <archive_entry.h>
 #include <lzma.h>
 #include <bzlib.h>
+#include <zstd.h>
+#include <zstd_errors.h>
 #include <zlib.h>
 #include <locale.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "decode/decoder.h"
 #include "decode/xml_text_reader.h"
@@ -54,15 +57,19 @@ bool TooManyFilters(struct archive* a) {
   return text != nullptr && std::strstr(text, "too many filters") != nullptr;
 }
 
+// A variant the library does not read (a zip member's compression method
+// it lacks) is said as such rather than taken for damage.
 std::string ErrorText(struct archive* a) {
   const char* text = archive_error_string(a);
-  return text != nullptr ? std::string("damaged (") + text + ")" : std::string("damaged");
+  if (text == nullptr) return "damaged";
+  if (std::strncmp(text, "Unsupported ", 12) == 0) return std::string("not read (") + text + ")";
+  return std::string("damaged (") + text + ")";
 }
 
 // A compressed single file's member is named after the file, less its
 // compression suffix: notes.txt.gz holds notes.txt.
 std::string InnerName(const std::string& name) {
-  for (const char* suffix : {".gz", ".bz2", ".xz", ".gzip", ".bzip2"}) {
+  for (const char* suffix : {".gz", ".bz2", ".xz", ".gzip", ".bzip2", ".zst", ".lz4", ".lz", ".lzma", ".Z"}) {
     const std::size_t m = std::strlen(suffix);
     if (name.size() > m && strcasecmp(name.c_str() + name.size() - m, suffix) == 0)
       return name.substr(0, name.size() - m);
@@ -82,16 +89,50 @@ std::string ZipMethod(struct archive* a) {
   return text.substr(open + 1, close - open - 1);
 }
 
-// An xz stream decoded here rather than by the archive library, so that the
-// memory its dictionary takes is bounded: a stream that asks for more is
-// reported and not read.
-constexpr std::uint64_t kXzMemoryLimit = 64u << 20;
+// The containers of an lzma stream that are decoded here rather than by
+// the archive library, so that the memory their dictionary takes is bounded:
+// a stream that asks for more is reported and not read.
+enum class LzmaContainer { kXz, kLzma, kLzip };
+
+// The largest dictionary the standard presets ask for (xz -9 and -9e; lzip
+// -9 asks for half of it).
+constexpr std::uint64_t kLzmaDictionary = 64u << 20;
+
+// The most memory an lzma stream may take: what liblzma reckons its decoder
+// of the largest dictionary takes, and a mebibyte for the container's own
+// state (headers, index, checks) beside it.
+std::uint64_t LzmaMemoryLimit() {
+  static const std::uint64_t limit = [] {
+    lzma_options_lzma options{};
+    lzma_lzma_preset(&options, 9);
+    options.dict_size = static_cast<std::uint32_t>(kLzmaDictionary);
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::uint64_t coder = lzma_raw_decoder_memusage(filters);
+    if (coder == UINT64_MAX) coder = kLzmaDictionary + (1u << 20);
+    return coder + (1u << 20);
+  }();
+  return limit;
+}
+
+const char* LzmaName(LzmaContainer container) {
+  switch (container) {
+    case LzmaContainer::kXz: return "xz";
+    case LzmaContainer::kLzma: return "lzma";
+    case LzmaContainer::kLzip: return "lzip";
+  }
+  return "xz";
+}
 
 class CXzSource : public IByteSource {
  public:
-  CXzSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
-      : inner_(inner), decoder_(decoder), route_(route), memory_(decoder.options().memory) {
-    ok_ = lzma_stream_decoder(&z_, kXzMemoryLimit, LZMA_CONCATENATED) == LZMA_OK;
+  CXzSource(IByteSource& inner, CDecoder& decoder, const std::string& route, LzmaContainer container)
+      : inner_(inner), decoder_(decoder), route_(route), container_(container), memory_(decoder.options().memory) {
+    const std::uint64_t limit = LzmaMemoryLimit();
+    switch (container) {
+      case LzmaContainer::kXz: ok_ = lzma_stream_decoder(&z_, limit, LZMA_CONCATENATED) == LZMA_OK; break;
+      case LzmaContainer::kLzma: ok_ = lzma_alone_decoder(&z_, limit) == LZMA_OK; break;
+      case LzmaContainer::kLzip: ok_ = lzma_lzip_decoder(&z_, limit, LZMA_CONCATENATED) == LZMA_OK; break;
+    }
   }
   ~CXzSource() override { lzma_end(&z_); }
   CXzSource(const CXzSource&) = delete;
@@ -100,9 +141,13 @@ class CXzSource : public IByteSource {
   std::size_t Read(void* buffer, std::size_t n) override {
     if (!ok_ || ended_) return 0;
     // The dictionary's pages are touched as output fills them, up to its
-    // size: what this read may add is held before it is decoded.
-    if (!memory_.GrowTo(std::min<std::uint64_t>(z_.total_out + n, kXzMemoryLimit))) {
-      ended_ = true;
+    // size: what this read may add is held before it is decoded. Until the
+    // first output the dictionary's size is not known yet.
+    const std::uint64_t dictionary = z_.total_out == 0 ? LzmaMemoryLimit() : lzma_memusage(&z_);
+    if (!memory_.GrowTo(std::min<std::uint64_t>(z_.total_out + n, dictionary))) {
+      // The scan was given up: the file ends here, quietly.
+      decoder_.file_stopped = true;
+      End();
       return 0;
     }
     z_.next_out = static_cast<std::uint8_t*>(buffer);
@@ -119,15 +164,16 @@ class CXzSource : public IByteSource {
       if (input_ended_) action = LZMA_FINISH;
       const lzma_ret r = lzma_code(&z_, action);
       if (r == LZMA_STREAM_END) {
-        ended_ = true;
+        End();
         break;
       }
       if (r != LZMA_OK) {
-        ended_ = true;
         state_.failed = true;
-        decoder_.Problem(route_, r == LZMA_MEMLIMIT_ERROR ? "needs more than " + std::to_string(kXzMemoryLimit) +
-                                                                " bytes of memory to decode, not read"
-                                                          : std::string("damaged (xz data)"));
+        decoder_.Problem(route_, r == LZMA_MEMLIMIT_ERROR
+                                     ? "needs more than " + std::to_string(LzmaMemoryLimit()) +
+                                           " bytes of memory to decode, not read"
+                                     : std::string("damaged (") + LzmaName(container_) + " data)");
+        End();
         break;
       }
     }
@@ -136,9 +182,18 @@ class CXzSource : public IByteSource {
   const CDecoder::CInnerStream& state() const { return state_; }
 
  private:
+  // The dictionary is given back as soon as the stream ends, not when the
+  // members read from it are done with.
+  void End() {
+    ended_ = true;
+    lzma_end(&z_);
+    memory_.Clear();
+  }
+
   IByteSource& inner_;
   CDecoder& decoder_;
   const std::string& route_;
+  LzmaContainer container_;
   // Declared before the stream, so that it is given back after lzma_end.
   CMemoryHold memory_;
   lzma_stream z_ = LZMA_STREAM_INIT;
@@ -186,7 +241,14 @@ class CJoinedStreamSource : public IByteSource {
           in_member_ = false;
           if (!Restart()) ended_ = true;
           break;
-        case Step::kDamaged: Fail(std::string("damaged (") + format_ + " data)"); break;
+        case Step::kDamaged:
+          Fail(failure_.empty() ? std::string("damaged (") + format_ + " data)" : failure_);
+          break;
+        case Step::kGivenUp:
+          // The scan was given up: the file ends here, quietly.
+          decoder_.file_stopped = true;
+          ended_ = true;
+          break;
       }
     }
     return asked - room;
@@ -194,12 +256,14 @@ class CJoinedStreamSource : public IByteSource {
   const CDecoder::CInnerStream& state() const { return state_; }
 
  protected:
-  enum class Step { kGoOn, kMemberEnd, kDamaged };
+  // kGivenUp: the scan was given up while the format waited for memory.
+  enum class Step { kGoOn, kMemberEnd, kDamaged, kGivenUp };
   // Decodes from in into out, moving both on.
   virtual Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) = 0;
   // Makes ready for a member that may follow; false when it cannot be.
   virtual bool Restart() = 0;
   bool ok_ = false;  // set by the format once its library is ready
+  std::string failure_;  // what kDamaged says, when not that the data is damaged
 
  private:
   void Fail(const std::string& text) {
@@ -281,6 +345,99 @@ class CBzip2Source final : public CJoinedStreamSource {
   }
 
   bz_stream z_{};
+};
+
+// The lzma container a compressed stream begins with, if any.
+std::optional<LzmaContainer> LzmaContainerOf(const unsigned char* head, std::size_t n) {
+  if (n >= 6 && std::memcmp(head, "\xfd" "7zXZ\x00", 6) == 0) return LzmaContainer::kXz;
+  if (n >= 5 && std::memcmp(head, "LZIP\x01", 5) == 0) return LzmaContainer::kLzip;
+  // Any other compressed stream that begins like this was taken for lzma.
+  if (n >= 14 && head[0] == 0x5d && head[13] == 0) return LzmaContainer::kLzma;
+  return std::nullopt;
+}
+
+constexpr const char* kExternalProgramText = "needs an external program, not read";
+
+// lzop, lrzip and grzip: the library reads them only by running their
+// programs, which a scan does not start.
+bool NeedsExternalProgram(const unsigned char* head, std::size_t n) {
+  return (n >= 9 && std::memcmp(head, "\x89LZO\x00\r\n\x1a\n", 9) == 0) ||
+         (n >= 5 && std::memcmp(head, "LRZI\x00", 5) == 0) ||
+         (n >= 12 && std::memcmp(head, "GRZipII\x00\x02\x04:)", 12) == 0);
+}
+
+// Has the library decode lz4 and compress (.Z) streams; false when
+// the stream at head is one of those and the library could read it only by
+// running a program (it was built without the format's own library).
+bool SupportBuiltIn(struct archive* a, const unsigned char* head) {
+  const auto is = [head](const char* magic, std::size_t size) {
+    return head != nullptr && std::memcmp(head, magic, size) == 0;
+  };
+  const struct {
+    int (*support)(struct archive*);
+    bool meant;  // the stream is of this kind
+  } filters[] = {
+      {archive_read_support_filter_lz4, is("\x04\x22\x4d\x18", 4) || is("\x02\x21\x4c\x18", 4)},
+      {archive_read_support_filter_compress, is("\x1f\x9d", 2)},
+  };
+  bool built_in = true;
+  // ARCHIVE_WARN: only through the external program.
+  for (const auto& f : filters)
+    if (f.support(a) != ARCHIVE_OK && f.meant) built_in = false;
+  return built_in;
+}
+
+// A zstd stream (its frames one after the other), decoded here rather than
+// by the archive library, so that the memory its window takes is bounded
+// like an lzma dictionary: up to the 64 MiB of the largest level without
+// --long, a stream that asks for more is reported and not read; and held of
+// the budget as the window fills.
+class CZstdSource final : public CJoinedStreamSource {
+ public:
+  static constexpr int kWindowLog = 26;
+
+  CZstdSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
+      : CJoinedStreamSource(inner, decoder, route, "zstd"), memory_(decoder.options().memory) {
+    z_ = ZSTD_createDStream();
+    ok_ = z_ != nullptr && !ZSTD_isError(ZSTD_DCtx_setParameter(z_, ZSTD_d_windowLogMax, kWindowLog));
+  }
+  ~CZstdSource() override {
+    ZSTD_freeDStream(z_);
+    memory_.Clear();
+  }
+
+  // The most memory the stream may take: its largest window, and a
+  // mebibyte for what the library keeps beside it (two blocks of 128 KiB
+  // and its tables).
+  static constexpr std::uint64_t MemoryLimit() { return (std::uint64_t{1} << kWindowLog) + (1u << 20); }
+
+ private:
+  Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) override {
+    // The window's pages are touched as output fills them, up to its size,
+    // which is known once the first frame's header was read.
+    const std::uint64_t window = decoded_ == 0 ? MemoryLimit() : ZSTD_sizeof_DStream(z_);
+    if (!memory_.GrowTo(std::min<std::uint64_t>(decoded_ + out_left, window))) return Step::kGivenUp;
+    ZSTD_inBuffer input{in, in_left, 0};
+    ZSTD_outBuffer output{out, out_left, 0};
+    const std::size_t r = ZSTD_decompressStream(z_, &output, &input);
+    in += input.pos;
+    in_left -= input.pos;
+    out += output.pos;
+    out_left -= output.pos;
+    decoded_ += output.pos;
+    if (ZSTD_isError(r)) {
+      if (ZSTD_getErrorCode(r) == ZSTD_error_frameParameter_windowTooLarge)
+        failure_ = "needs more than " + std::to_string(MemoryLimit()) + " bytes of memory to decode, not read";
+      return Step::kDamaged;
+    }
+    return r == 0 ? Step::kMemberEnd : Step::kGoOn;
+  }
+  // The next frame needs nothing: the stream goes on into it.
+  bool Restart() override { return true; }
+
+  CMemoryHold memory_;
+  ZSTD_DStream* z_ = nullptr;
+  std::uint64_t decoded_ = 0;
 };
 
 // One member's data, stopped as soon as a bound is reached.
@@ -388,14 +545,24 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     // before the library sees it.
     auto* prefixed = dynamic_cast<CPrefixSource*>(&source);
     if (prefixed != nullptr && prefixed->prefix_size() >= 6) head = prefixed->prefix();
-    if (head != nullptr && std::memcmp(head, "\xfd" "7zXZ\x00", 6) == 0) {
-      CXzSource xz(source, *this, route);
+    const std::optional<LzmaContainer> lzma = head != nullptr ? LzmaContainerOf(head, prefixed->prefix_size())
+                                                              : std::nullopt;
+    if (lzma) {
+      CXzSource xz(source, *this, route, *lzma);
       // A stream that could not be decoded was reported, and is no text.
       return ReadArchive(route, name, xz, depth, kind, &xz.state()) || xz.state().failed;
+    }
+    if (head != nullptr && NeedsExternalProgram(head, prefixed->prefix_size())) {
+      Problem(route, kExternalProgramText);
+      return true;
     }
     if (head != nullptr && head[0] == 0x1f && head[1] == 0x8b) {
       CGzipSource gz(source, *this, route);
       return ReadArchive(route, name, gz, depth, kind, &gz.state()) || gz.state().failed;
+    }
+    if (head != nullptr && std::memcmp(head, "\x28\xb5\x2f\xfd", 4) == 0) {
+      CZstdSource zst(source, *this, route);
+      return ReadArchive(route, name, zst, depth, kind, &zst.state()) || zst.state().failed;
     }
     if (head != nullptr && head[0] == 'B' && head[1] == 'Z' && head[2] == 'h') {
       CBzip2Source bz(source, *this, route);
@@ -413,6 +580,13 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     // and not a filter stacked on the library's own.
     archive_read_support_filter_gzip(a);
     archive_read_support_filter_bzip2(a);
+    // Those the library decodes itself; one that would run a program in its
+    // place is left off, and its stream named as not read.
+    if (!SupportBuiltIn(a, head)) {
+      Problem(route, kExternalProgramText);
+      archive_read_free(a);
+      return true;
+    }
   }
   if (kind == Kind::kZip) {
     archive_read_support_format_zip_streamable(a);

@@ -223,7 +223,8 @@ bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& 
   decoder.disk_path = disk_path;
   decoder.reopen = &open;
   CCountingSource counted(*source, decoder.raw_bytes);
-  if (decoder.DecodeStream("", BaseName(name), counted, 0)) return true;
+  // A file given up or stopped by its bounds is not read again raw.
+  if (decoder.DecodeStream("", BaseName(name), counted, 0) || decoder.file_stopped) return true;
   // It only looked like a container: read as it is, as without decoding.
   source.reset();
   source = open();

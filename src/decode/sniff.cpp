@@ -5,6 +5,7 @@
 // other byte is zero. Plain ASCII text holds no zero byte, so it is never
 // taken for UTF-16, however short.
 
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -35,6 +36,23 @@ bool IsTarHeader(const unsigned char* p, std::size_t n) {
   int digits = 0;
   for (; i < 156 && p[i] >= '0' && p[i] <= '7'; ++i, ++digits) stored = stored * 8 + (p[i] - '0');
   return digits > 0 && stored == sum;
+}
+
+// An lzma file (the format before xz) has no magic: its header is a byte of
+// coder properties (0x5d, those every tool writes unless told otherwise), a
+// dictionary size as the tools write it (a power of two, or that and a
+// half), the decoded size or all ones for unknown, and then the coded data,
+// whose first byte is always zero.
+bool IsLzmaAlone(const unsigned char* p, std::size_t n) {
+  if (n < 14 || p[0] != 0x5d || p[13] != 0) return false;
+  const std::uint32_t dict = p[1] | p[2] << 8 | p[3] << 16 | std::uint32_t{p[4]} << 24;
+  if (dict < 4096 || dict > (std::uint32_t{1} << 30)) return false;
+  const std::uint32_t top = std::uint32_t{1} << (31 - __builtin_clz(dict));
+  if (dict != top && dict != top + top / 2) return false;
+  bool unknown = true;
+  for (int i = 5; i < 13; ++i) unknown = unknown && p[i] == 0xff;
+  // A known size is below 256 TiB.
+  return unknown || (p[11] == 0 && p[12] == 0);
 }
 
 bool IsMboxStart(const unsigned char* p, std::size_t n) {
@@ -84,6 +102,14 @@ Kind SniffKind(const std::string& name, const unsigned char* p, std::size_t n) {
   if (IsTarHeader(p, n)) return Kind::kTar;
   if (StartsWith(p, n, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8)) return Kind::kCompound;
   if (StartsWith(p, n, "\x78\x9f\x3e\x22", 4)) return Kind::kTnef;
+  // zstd, lz4 (its frame and its legacy format), lzip, compress (.Z) and
+  // lzma; and lzop, lrzip and grzip, which are told apart to be named as
+  // not read.
+  if (StartsWith(p, n, "\x28\xb5\x2f\xfd", 4) || StartsWith(p, n, "\x04\x22\x4d\x18", 4) ||
+      StartsWith(p, n, "\x02\x21\x4c\x18", 4) || StartsWith(p, n, "LZIP\x01", 5) ||
+      StartsWith(p, n, "\x1f\x9d", 2) || IsLzmaAlone(p, n) || StartsWith(p, n, "\x89LZO\x00\r\n\x1a\n", 9) ||
+      StartsWith(p, n, "LRZI\x00", 5) || StartsWith(p, n, "GRZipII\x00\x02\x04:)", 12))
+    return Kind::kCompressed;
   {
     const std::size_t look = n < 1024 ? n : 1024;
     for (std::size_t i = 0; i + 5 <= look; ++i)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -191,6 +193,51 @@ TEST_F(CliDeepTest, EveryPlantedAddressIsFoundWithTheFileItWasFirstMetIn) {
   }
   EXPECT_EQ(report_order, list_order);
   EXPECT_NE(r.out.find("Files Found: 53"), std::string::npos) << r.out;
+}
+
+// A file the scan recognises but cannot read is never a silent empty
+// result: one warning names it and why, and the scan's counts say how many.
+TEST_F(CliDeepTest, EachFileRecognisedButNotReadIsNamedOnceAndCounted) {
+  const std::string fixtures = VELNOR_SOURCE_DIR "/tests/fixtures/deep/compressed/";
+  const std::string command =
+      "cd " + start_ / "scan" + " && cp " + fixtures + "notes.txt.zst " + fixtures + "notes.txt.lzo . && " +
+      "python3 -c \"import lzma\n"
+      "t = open('" + fixtures + "bundle.tar.zst', 'rb').read()\n"
+      "open('cut.tar.zst', 'wb').write(t[:len(t) // 2])\n"
+      "open('junk.txt.Z', 'wb').write(b'\\x1f\\x9d\\x90' + bytes(range(7, 250)) * 3)\n"
+      "open('huge.txt.xz', 'wb').write(lzma.compress(b'x@example.com', filters=[{'id': lzma.FILTER_LZMA2, "
+      "'dict_size': 128 << 20}]))\n"
+      "open('cut.pdf', 'wb').write(b'%PDF-1.4\\n1 0 obj <<')\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CliResult r = RunVelnorCli({"scan", "--recursive", "--decode", "--report", "where.csv", "--name", "x"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // In the walk's order, sorted by name.
+  const std::pair<std::string, std::string> warned[] = {
+      {"cut.pdf", "damaged"},
+      {"cut.tar.zst", "damaged (truncated zstd input)"},
+      {"huge.txt.xz", "bytes of memory to decode, not read"},
+      {"junk.txt.Z", "damaged"},
+      {"notes.txt.lzo", "needs an external program, not read"},
+  };
+  std::istringstream lines(r.err);
+  std::string line;
+  for (const auto& [file, reason] : warned) {
+    ASSERT_TRUE(std::getline(lines, line)) << r.err;
+    EXPECT_EQ(line.rfind("Warning: " + file + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find(reason), std::string::npos) << line;
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << line;
+  EXPECT_NE(ReadFile(start_ / "where.csv").find("zst.user@example.com,1,notes.txt.zst!notes.txt,9"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\nWarnings: 5\n"), std::string::npos) << r.out;
+
+  const CliResult json = RunVelnorCli({"scan", "--recursive", "--decode", "--json", "--name", "y"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out).at("warnings"), 5) << json.out;
+  // A scan that does not decode has none to count, and says nothing of them.
+  const CliResult plain = RunVelnorCli({"scan", "--recursive", "--json", "--name", "z"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("warnings")) << plain.out;
 }
 
 TEST_F(CliDeepTest, WithoutTheSwitchesTheScanWritesWhatItAlwaysWrote) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ struct CRecord {
   std::vector<std::string> routes;  // in the order they came
   std::map<std::string, std::string> text;
   std::map<std::string, std::string> tail;  // each stream's last bytes, however long it is
+  std::map<std::string, std::uint64_t> size;  // each stream's length
   std::vector<std::string> problems;
   std::size_t largest_piece = 0;
 };
@@ -44,6 +46,7 @@ class CRecordingSink : public IStreamSink {
     std::string& t = r_.text[current_];
     // Enough to look at, never the whole of a bomb.
     if (t.size() < (1u << 20)) t.append(reinterpret_cast<const char*>(bytes), n);
+    r_.size[current_] += n;
     std::string& tail = r_.tail[current_];
     tail.append(reinterpret_cast<const char*>(bytes), n);
     if (tail.size() > 64) tail.erase(0, tail.size() - 64);

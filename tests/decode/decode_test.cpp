@@ -183,6 +183,27 @@ TEST_F(DecodeFixtures, CompoundFilesFollowTheirSwitches) {
 // cut in its first 64 KB still yields its first member's beginning), and is
 // told of once, not again by the tar reader; joined streams are one; a tar
 // is told by its header, not by a block of zeros.
+// A zip member compressed with a method the archive library lacks is named
+// as not read, not as damaged, and the members after it are read.
+TEST(Decode, AMemberOfAnUnsupportedMethodIsNamedAndTheRestIsRead) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import struct, zipfile\n"
+      "p = '" + folder / "m.zip" + "'\n"
+      "with zipfile.ZipFile(p, 'w') as z:\n"
+      " z.writestr('a.txt', b'anna@example.com'); z.writestr('b.txt', b'bert@example.com')\n"
+      "b = bytearray(open(p, 'rb').read())\n"
+      "b[8:10] = struct.pack('<H', 9)\n"  // the first local header's method: deflate64
+      "i = b.find(b'PK\\x01\\x02'); b[i + 10:i + 12] = struct.pack('<H', 9)\n"
+      "open(p, 'wb').write(b)\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CRecord r = DecodeBytes("m.zip", test::ReadFile(folder / "m.zip"));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].rfind("a.txt: not read (Unsupported ZIP compression method (9", 0), 0u) << r.problems[0];
+  ASSERT_EQ(r.text.count("b.txt"), 1u);
+  EXPECT_EQ(r.text.at("b.txt"), "bert@example.com");
+}
+
 TEST(Decode, CompressedStreamsAreReadToTheLastByteThatCanBeHad) {
   test::TempFolder folder;
   const std::string command = "python3 -c \"import gzip, io, os, tarfile\ndata = b'tar.person@example.com ' + "
@@ -320,16 +341,101 @@ TEST(Decode, MembersNamedPastAsciiAreRead) {
   }
 }
 
-TEST(Decode, AnXzStreamThatWantsTooLargeADictionaryIsNotRead) {
+// Each compression as its own tool writes it, on its own and inside a tar:
+// the member's text under the name it has there. lzop is read by the
+// archive library only through its program, which a scan never runs.
+TEST(Decode, EveryCompressionIsReadOnItsOwnAndInsideTar) {
+  const std::string dir = VELNOR_SOURCE_DIR "/tests/fixtures/deep/compressed/";
+  for (const char* kind : {"zst", "lz4", "lz", "Z", "lzma"}) {
+    SCOPED_TRACE(kind);
+    const struct {
+      std::string file;
+      std::string route;
+      std::string address;
+    } cases[] = {
+        {std::string("notes.txt.") + kind, "notes.txt", std::string(kind) + ".user@example.com"},
+        {std::string("bundle.tar.") + kind, "folder/m.txt", std::string("t") + kind + ".user@example.com"},
+    };
+    for (const auto& c : cases) {
+      const CRecord r = DecodeBytes(c.file, test::ReadFile(dir + c.file));
+      EXPECT_EQ(r.routes, std::vector<std::string>{c.route}) << c.file;
+      ASSERT_EQ(r.text.count(c.route), 1u) << c.file;
+      EXPECT_NE(r.text.at(c.route).find(c.address), std::string::npos) << c.file;
+      EXPECT_TRUE(r.problems.empty()) << c.file << ": " << r.problems.front();
+    }
+  }
+  for (const char* file : {"notes.txt.lzo", "bundle.tar.lzo"}) {
+    const CRecord r = DecodeBytes(file, test::ReadFile(dir + file));
+    EXPECT_EQ(r.problems, std::vector<std::string>{": needs an external program, not read"}) << file;
+    EXPECT_TRUE(r.routes.empty()) << file;
+  }
+  // A zstd window is bounded like an lzma dictionary: 64 MiB is read, more
+  // is named and not read.
+  CRecord fits = DecodeBytes("window26.txt.zst", test::ReadFile(dir + "window26.txt.zst"));
+  EXPECT_TRUE(fits.problems.empty());
+  EXPECT_NE(fits.text["window26.txt"].find("window26.user@example.com"), std::string::npos);
+  const CRecord big = DecodeBytes("window27.txt.zst", test::ReadFile(dir + "window27.txt.zst"));
+  ASSERT_EQ(big.problems.size(), 1u);
+  EXPECT_NE(big.problems[0].find("bytes of memory to decode, not read"), std::string::npos) << big.problems[0];
+  EXPECT_EQ(big.text.count("window27.txt"), 0u);
+
+  // The same, nested: a zstd tar inside a zip is read to its member.
+  const std::string zip = [&] {
+    test::TempFolder folder;
+    const std::string command = "python3 -c \"import zipfile; zipfile.ZipFile('" + folder / "a.zip" +
+                                "', 'w').write('" + dir + "bundle.tar.zst', 'inner.tar.zst')\"";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return test::ReadFile(folder / "a.zip");
+  }();
+  const CRecord r = DecodeBytes("a.zip", zip);
+  EXPECT_EQ(r.routes, std::vector<std::string>{"inner.tar.zst!folder/m.txt"});
+  EXPECT_TRUE(r.problems.empty());
+}
+
+// The largest standard presets (xz -9 and -9e, and their lzma and lzip
+// forms) ask for 64 MiB of dictionary and are read; a stream that asks for
+// more is named and not read, whatever its container.
+TEST(Decode, LzmaStreamsAreReadUpToTheDictionaryOfTheLargestPreset) {
   test::TempFolder folder;
-  const std::string path = folder / "big.txt.xz";
-  const std::string command = "python3 -c \"import lzma; open('" + path +
-                              "', 'wb').write(lzma.compress(b'anna@example.com', filters=[{'id': lzma.FILTER_LZMA2, "
-                              "'dict_size': 256 << 20}]))\"";
+  const std::string command =
+      "python3 -c \"import lzma, struct, zlib\n"
+      "text = b'anna@example.com'\n"
+      "def lzip(dict_size):\n"
+      " raw = lzma.compress(text, format=lzma.FORMAT_RAW, filters=[{'id': lzma.FILTER_LZMA1, 'dict_size': dict_size, "
+      "'lc': 3, 'lp': 0, 'pb': 2}])\n"
+      " code = dict_size.bit_length() - 1\n"
+      " member = b'LZIP\\x01' + bytes([code]) + raw\n"
+      " return member + struct.pack('<IQQ', zlib.crc32(text), len(text), len(member) + 20)\n"
+      "for name, size in (('fits', 64 << 20), ('big', 128 << 20)):\n"
+      " f = [{'id': lzma.FILTER_LZMA2, 'preset': 9 | lzma.PRESET_EXTREME, 'dict_size': size}]\n"
+      " open('" + folder.path() + "/' + name + '.txt.xz', 'wb').write(lzma.compress(text, filters=f))\n"
+      " f[0]['id'] = lzma.FILTER_LZMA1\n"
+      " open('" + folder.path() + "/' + name + '.txt.lzma', 'wb').write(lzma.compress(text, format=lzma.FORMAT_ALONE, "
+      "filters=f))\n"
+      " open('" + folder.path() + "/' + name + '.txt.lz', 'wb').write(lzip(size))\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const CRecord r = DecodeBytes("big.txt.xz", test::ReadFile(path));
-  EXPECT_EQ(r.problems, std::vector<std::string>{": needs more than 67108864 bytes of memory to decode, not read"});
-  EXPECT_EQ(r.text.count(""), 0u);
+  for (const char* suffix : {".xz", ".lzma", ".lz"}) {
+    SCOPED_TRACE(suffix);
+    const std::string fits = std::string("fits.txt") + suffix;
+    CRecord r = DecodeBytes(fits, test::ReadFile(folder / fits));
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.text["fits.txt"], "anna@example.com");
+
+    const std::string big = std::string("big.txt") + suffix;
+    r = DecodeBytes(big, test::ReadFile(folder / big));
+    ASSERT_EQ(r.problems.size(), 1u);
+    const std::string& problem = r.problems.front();
+    const std::string head = ": needs more than ";
+    const std::string tail = " bytes of memory to decode, not read";
+    ASSERT_EQ(problem.compare(0, head.size(), head), 0) << problem;
+    ASSERT_GT(problem.size(), head.size() + tail.size());
+    EXPECT_EQ(problem.substr(problem.size() - tail.size()), tail) << problem;
+    // The dictionary and liblzma's own state beside it, not twice that.
+    const std::uint64_t limit = std::stoull(problem.substr(head.size()));
+    EXPECT_GT(limit, std::uint64_t{64} << 20);
+    EXPECT_LT(limit, std::uint64_t{72} << 20);
+    EXPECT_EQ(r.text.count("big.txt"), 0u);
+  }
 }
 
 TEST(Decode, AMessageTooLargeToHoldIsReadInPartAndSaidSo) {
@@ -377,6 +483,43 @@ TEST(Decode, BoundsStopAMemberAsSoonAsTheyAreReached) {
 // their count. A member that only ends with a descriptor after its data
 // cannot be skipped without decoding it whole, so what follows it is given
 // up, and said so.
+// A real report or log of a few megabytes compresses far better than the
+// ratio bound allows: below the floor it is read whole, on its own, as a
+// member and as several members of one file, the last address included.
+TEST(Decode, HighlyCompressibleFilesOfAFewMegabytesAreNeverCut) {
+  test::TempFolder folder;
+  const std::string command =
+      "python3 -c \"import gzip, io, lzma, tarfile, zipfile\n"
+      "page = b'<tr><td class=passed>test/Case.java</td><td>Passed. Execution successful</td></tr>\\n' * 40000\n"
+      "page += b'<p>last.row@example.com</p>\\n'\n"
+      "d = '" + folder.path() + "/'\n"
+      "open(d + 'report.html.gz', 'wb').write(gzip.compress(page, 9))\n"
+      "open(d + 'report.html.xz', 'wb').write(lzma.compress(page, preset=9))\n"
+      "with zipfile.ZipFile(d + 'report.zip', 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('report.html', page)\n"
+      "b = io.BytesIO()\n"
+      "with tarfile.open(fileobj=b, mode='w:gz') as t:\n"
+      " for n in range(4):\n"
+      "  i = tarfile.TarInfo('html/%d.html' % n); i.size = len(page); t.addfile(i, io.BytesIO(page))\n"
+      "open(d + 'report.tar.gz', 'wb').write(b.getvalue())\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const struct {
+    const char* file;
+    std::size_t streams;
+  } cases[] = {{"report.html.gz", 1}, {"report.html.xz", 1}, {"report.zip", 1}, {"report.tar.gz", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = test::ReadFile(folder / c.file);
+    const CRecord r = DecodeBytes(c.file, bytes);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    ASSERT_EQ(r.tail.size(), c.streams);
+    for (const auto& [route, tail] : r.tail) EXPECT_NE(tail.find("last.row@example.com"), std::string::npos) << route;
+    // Far past the ratio bound, as the files it stands for are.
+    std::uint64_t decoded = 0;
+    for (const auto& [route, size] : r.size) decoded += size;
+    EXPECT_GT(decoded, 200 * bytes.size());
+  }
+}
+
 TEST(Decode, TheMembersAfterABombAreReadWhereItsEndIsKnown) {
   test::TempFolder folder;
   const std::string command =
@@ -528,6 +671,9 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
       "for name, method in (('lzma.zip', zipfile.ZIP_LZMA), ('deflate.zip', zipfile.ZIP_DEFLATED)):\n"
       " with zipfile.ZipFile('" + folder.path() + "/' + name, 'w', method) as z: z.writestr('a.txt', text)\n"
       "open('" + folder.path() + "/a.txt.xz', 'wb').write(lzma.compress(text))\n"
+      "open('" + folder.path() + "/small.txt.xz', 'wb').write(lzma.compress(text, preset=0))\n"
+      "open('" + folder.path() + "/log.txt.zst', 'wb').write(open('" VELNOR_SOURCE_DIR
+      "/tests/fixtures/deep/compressed/log.txt.zst', 'rb').read())\n"
       "m = EmailMessage(); m['From'] = 'a@example.com'; m.set_content('hi')\n"
       "m.add_attachment(text, maintype='text', subtype='plain', filename='a.txt')\n"
       "open('" + folder.path() + "/a.eml', 'wb').write(bytes(m))\"";
@@ -540,6 +686,9 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
   } cases[] = {
       {"lzma.zip", text_bytes, 4u << 20},
       {"a.txt.xz", text_bytes, 4u << 20},
+      // Its 256 KiB dictionary is all it takes, however much it decodes to.
+      {"small.txt.xz", 256u << 10, 2u << 20},
+      {"log.txt.zst", 2100000, 4u << 20},  // 2.1 MB of lines in an 8 MiB window
       {"a.eml", 2 * text_bytes, 8u << 20},  // twice the message, which holds the text in base64 again
       {"deflate.zip", 0, 0},
   };
@@ -566,7 +715,7 @@ TEST(Decode, MemoryThatGrowsWithDecodingIsHeldOfTheBudgetAndGivenBack) {
   } given_up;
   CDecodeOptions options = Options();
   options.memory = &given_up;
-  for (const char* name : {"lzma.zip", "a.txt.xz"}) {
+  for (const char* name : {"lzma.zip", "a.txt.xz", "log.txt.zst"}) {
     const CRecord r = DecodeBytes(name, test::ReadFile(folder / name), options);
     for (const auto& [route, tail] : r.tail) EXPECT_EQ(tail.find("last.person@example.com"), std::string::npos);
   }
