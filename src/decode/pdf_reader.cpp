@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include <malloc.h>
 #include <strings.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -429,6 +430,9 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   }
   runs->Close();
   if (origin.fd >= 0) ::close(origin.fd);
+  // What poppler took is free now, but the allocator keeps it for the
+  // threads that freed it; given back, the workers' peaks do not add up.
+  if (pages > kRunPages) ::malloc_trim(0);
   return true;
 }
 
