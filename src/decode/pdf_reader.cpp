@@ -233,30 +233,13 @@ class CPageRuns {
   void Help() {
     std::unique_lock<std::mutex> lock(mutex_);
     --offered_;
-    while (!closed_ && next_ < runs_ && held_ < kAheadTextBytes) {
-      const int run = next_++;
-      ++active_;
-      lock.unlock();
-      CRunTexts got;
-      ReadPages(origin_, First(run), End(run), [&](bool present, std::string& text) {
-        if (Stopped()) return false;
-        got.bytes += text.size();
-        got.present.push_back(present);
-        got.texts.push_back(std::move(text));
-        return got.bytes < kRunTextBytes;
-      });
-      lock.lock();
-      --active_;
-      held_ += got.bytes;
-      got.ready = true;
-      done_[run] = std::move(got);
-      changed_.notify_all();
+    while (ReadAhead(lock)) {
     }
   }
 
-  // The sending thread's turn for run: false when no helper claimed it (it
-  // is now the caller's to read); else true once `got` holds what a helper
-  // read of it.
+  // The sending thread's turn for run: false when no one claimed it (it is
+  // now the caller's to read); else true once `got` holds what was read of
+  // it. While a helper reads it, the caller reads the runs after it.
   bool Take(int run, CRunTexts& got) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!done_[run].ready) {
@@ -264,7 +247,7 @@ class CPageRuns {
         ++next_;
         return false;
       }
-      changed_.wait(lock);
+      if (!ReadAhead(lock)) changed_.wait(lock);
     }
     got = std::move(done_[run]);
     done_[run] = CRunTexts{};
@@ -280,6 +263,31 @@ class CPageRuns {
   }
 
  private:
+  // Claims the next run and reads it into what is held, if the bound of
+  // that allows; false when there was none to claim. Called and left with
+  // the lock held.
+  bool ReadAhead(std::unique_lock<std::mutex>& lock) {
+    if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
+    const int run = next_++;
+    ++active_;
+    lock.unlock();
+    CRunTexts got;
+    ReadPages(origin_, First(run), End(run), [&](bool present, std::string& text) {
+      if (Stopped()) return false;
+      got.bytes += text.size();
+      got.present.push_back(present);
+      got.texts.push_back(std::move(text));
+      return got.bytes < kRunTextBytes;
+    });
+    lock.lock();
+    --active_;
+    held_ += got.bytes;
+    got.ready = true;
+    done_[run] = std::move(got);
+    changed_.notify_all();
+    return true;
+  }
+
   bool Stopped() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
