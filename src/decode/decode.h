@@ -126,6 +126,11 @@ struct CDecodeOptions {
   std::function<bool()> cancelled;
   // Where the memory that grows with decoding is reserved; none when null.
   IMemoryBudget* memory = nullptr;
+  // Hands a piece of work to a thread of the scan that has nothing else to
+  // do, run once there, later or never; work that splits into parts (the
+  // pages of a large PDF document) offers helpers here and does whatever
+  // part no helper took itself. None when empty.
+  std::function<void(std::function<void()>)> offer_help;
 };
 
 // Opens the file's bytes from their start; called once, or twice when a

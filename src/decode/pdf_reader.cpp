@@ -9,12 +9,24 @@
 // own warning, costs a fraction of poppler's own reading, and leaves the
 // document's bytes for the plain reading that a document over its bounds
 // gets instead.
+//
+// Poppler keeps what it learnt of each page it was asked for until the
+// document is closed, some 10 KB a page: a manual of thousands of pages read
+// through one opening ends at tens of megabytes. So the pages are read in
+// runs, each through an opening of its own, and the runs after the one being
+// sent may be read by other threads of the scan meanwhile; the pages still
+// go to the sink one after the other, as one thread sends them.
 
 #include <poppler.h>
 
 #include <poppler-global.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <vector>
+#include <malloc.h>
 #include <strings.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -112,6 +124,200 @@ class CMappedFile {
   std::size_t released_ = 0;
 };
 
+// Pages the first runs take, and how much longer a later run is than the
+// pages before it: an opening walks the document's page tree up to the first
+// page it is asked for, at a fortieth of the cost of reading a page's text,
+// so a run as long as half the pages before it pays some 5% for its opening;
+// the most helpers one document offers for its runs; what helpers may hold
+// of texts read and not yet sent, and what one helper reads of a run before
+// it leaves the rest to the sending thread.
+constexpr int kRunPages = 32;
+constexpr int kRunGrowth = 2;
+constexpr int kMaxHelpers = 16;
+constexpr std::size_t kAheadTextBytes = 8u << 20;
+constexpr std::size_t kRunTextBytes = 1u << 20;
+
+// The document, opened anew for each run: from its file (each opening with
+// a descriptor of its own, which poppler reads at offsets) or its bytes.
+struct CPdfOrigin {
+  int fd = -1;
+  std::string_view bytes;
+
+  PopplerDocument* Open(GError** error) const {
+    if (fd >= 0) {
+      const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (copy < 0) return nullptr;
+      return poppler_document_new_from_fd(copy, nullptr, error);  // takes the copy
+    }
+    GBytes* shared = g_bytes_new_static(bytes.data(), bytes.size());
+    PopplerDocument* document = poppler_document_new_from_bytes(shared, nullptr, error);
+    g_bytes_unref(shared);
+    return document;
+  }
+};
+
+// A page's text followed by the addresses of its mailto: links, one per
+// line; false when the page cannot be had.
+bool PageText(PopplerDocument* document, int index, std::string& text) {
+  PopplerPage* page = poppler_document_get_page(document, index);
+  if (page == nullptr) return false;
+  text.clear();
+  if (char* page_text = poppler_page_get_text(page)) {
+    text = page_text;
+    g_free(page_text);
+  }
+  GList* links = poppler_page_get_link_mapping(page);
+  for (GList* l = links; l != nullptr; l = l->next) {
+    const auto* mapping = static_cast<const PopplerLinkMapping*>(l->data);
+    const PopplerAction* action = mapping->action;
+    if (action == nullptr || action->type != POPPLER_ACTION_URI || action->uri.uri == nullptr) continue;
+    if (strncasecmp(action->uri.uri, "mailto:", 7) != 0) continue;
+    text += '\n';
+    text += MailtoText(action->uri.uri);
+  }
+  poppler_page_free_link_mapping(links);
+  g_object_unref(page);
+  return true;
+}
+
+// What was read of a run: the texts of its first pages, in order (a page
+// that could not be had is absent), as far as the reading went.
+struct CRunTexts {
+  std::vector<std::string> texts;
+  std::vector<bool> present;
+  std::size_t bytes = 0;
+  bool ready = false;
+};
+
+// Reads the pages [from, to) through one opening, handing each to `each`
+// until it returns false; false when the document did not open.
+bool ReadPages(const CPdfOrigin& origin, int from, int to,
+               const std::function<bool(bool present, std::string& text)>& each) {
+  PopplerDocument* document = origin.Open(nullptr);
+  if (document == nullptr) return false;
+  std::string text;
+  for (int i = from; i < to; ++i) {
+    const bool present = PageText(document, i, text);
+    if (!each(present, text)) break;
+  }
+  g_object_unref(document);
+  return true;
+}
+
+// The runs of one document, shared by the thread that sends its pages and
+// the helpers it offered: each run is read once, by whoever claims it first,
+// in order. Helpers stop claiming while the texts they hold pass their bound,
+// and leave at once when the document is closed; the sending thread waits
+// only for a run a helper is reading.
+class CPageRuns {
+ public:
+  CPageRuns(CPdfOrigin origin, int pages, std::function<bool()> cancelled)
+      : origin_(origin), starts_(Starts(pages)), runs_(static_cast<int>(starts_.size()) - 1), done_(runs_),
+        cancelled_(std::move(cancelled)) {}
+
+  int runs() const { return runs_; }
+  int First(int run) const { return starts_[run]; }
+  int End(int run) const { return starts_[run + 1]; }
+
+  void Offered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++offered_;
+  }
+  // Whether one more helper would find work.
+  bool WantsHelper() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !closed_ && next_ < runs_ && offered_ + active_ < std::min(runs_ - 1, kMaxHelpers) &&
+           held_ < kAheadTextBytes;
+  }
+
+  void Help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    --offered_;
+    while (ReadAhead(lock)) {
+    }
+  }
+
+  // The sending thread's turn for run: false when no one claimed it (it is
+  // now the caller's to read); else true once `got` holds what was read of
+  // it. While a helper reads it, the caller reads the runs after it.
+  bool Take(int run, CRunTexts& got) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_[run].ready) {
+      if (next_ == run) {
+        ++next_;
+        return false;
+      }
+      if (!ReadAhead(lock)) changed_.wait(lock);
+    }
+    got = std::move(done_[run]);
+    done_[run] = CRunTexts{};
+    held_ -= got.bytes;
+    return true;
+  }
+
+  // No run is claimed any more; returns once no helper reads one.
+  void Close() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    closed_ = true;
+    changed_.wait(lock, [&] { return active_ == 0; });
+  }
+
+ private:
+  // Claims the next run and reads it into what is held, if the bound of
+  // that allows; false when there was none to claim. Called and left with
+  // the lock held.
+  bool ReadAhead(std::unique_lock<std::mutex>& lock) {
+    if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
+    const int run = next_++;
+    ++active_;
+    lock.unlock();
+    CRunTexts got;
+    ReadPages(origin_, First(run), End(run), [&](bool present, std::string& text) {
+      if (Stopped()) return false;
+      got.bytes += text.size();
+      got.present.push_back(present);
+      got.texts.push_back(std::move(text));
+      return got.bytes < kRunTextBytes;
+    });
+    lock.lock();
+    --active_;
+    held_ += got.bytes;
+    got.ready = true;
+    done_[run] = std::move(got);
+    changed_.notify_all();
+    return true;
+  }
+
+  bool Stopped() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_) return true;
+    }
+    return cancelled_ && cancelled_();
+  }
+
+  // Where each run begins, and the page count last.
+  static std::vector<int> Starts(int pages) {
+    std::vector<int> starts{0};
+    while (starts.back() < pages)
+      starts.push_back(starts.back() + std::min(pages - starts.back(), std::max(kRunPages, starts.back() / kRunGrowth)));
+    return starts;
+  }
+
+  const CPdfOrigin origin_;
+  const std::vector<int> starts_;
+  const int runs_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<CRunTexts> done_;
+  int next_ = 0;  // the first run not claimed
+  int active_ = 0;  // helpers reading a run
+  int offered_ = 0;  // helpers offered and not begun
+  std::size_t held_ = 0;  // bytes of texts read by helpers and not taken
+  bool closed_ = false;
+  const std::function<bool()> cancelled_;
+};
+
 }  // namespace
 
 bool CDecoder::WithinPdfBounds(const std::string& route, std::string_view document,
@@ -147,6 +353,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   // Declared before the bytes it holds, so that it is given back after them.
   CMemoryHold memory(options_.memory);
   std::string data;
+  CPdfOrigin origin;
   if (!nested && !disk_path.empty()) {
     // Opened anew, and only as a regular file: what lies at the path now
     // may no longer be what was sniffed, and a pipe would never end.
@@ -168,7 +375,8 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
         ::close(fd);
         return true;
       }
-      document = poppler_document_new_from_fd(fd, nullptr, &error);  // takes the descriptor
+      origin.fd = fd;
+      document = origin.Open(&error);
     } else if (fd >= 0) {
       ::close(fd);
     }
@@ -178,47 +386,61 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       return nested;
     }
     if (!WithinPdfBounds(route, data, nullptr)) return true;
-    GBytes* bytes = g_bytes_new_static(data.data(), data.size());
-    document = poppler_document_new_from_bytes(bytes, nullptr, &error);
-    g_bytes_unref(bytes);
+    origin.bytes = data;
+    document = origin.Open(&error);
   }
   if (document == nullptr) {
+    if (origin.fd >= 0) ::close(origin.fd);
     const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
     Problem(route, encrypted ? "encrypted, not read" : "damaged document");
     if (error != nullptr) g_error_free(error);
     // An encrypted document is one: its bytes are no text either.
     return encrypted;
   }
-
   const int pages = poppler_document_get_n_pages(document);
-  for (int i = 0; i < pages && !file_stopped; ++i) {
-    PopplerPage* page = poppler_document_get_page(document, i);
-    if (page == nullptr) continue;
-    std::string text;
-    if (char* page_text = poppler_page_get_text(page)) {
-      text = page_text;
-      g_free(page_text);
-    }
-    GList* links = poppler_page_get_link_mapping(page);
-    for (GList* l = links; l != nullptr; l = l->next) {
-      const auto* mapping = static_cast<const PopplerLinkMapping*>(l->data);
-      const PopplerAction* action = mapping->action;
-      if (action == nullptr || action->type != POPPLER_ACTION_URI || action->uri.uri == nullptr) continue;
-      if (strncasecmp(action->uri.uri, "mailto:", 7) != 0) continue;
-      text += '\n';
-      text += MailtoText(action->uri.uri);
-    }
-    poppler_page_free_link_mapping(links);
-    g_object_unref(page);
+  g_object_unref(document);
 
-    const std::string page_route = JoinRoute(route, "page-" + std::to_string(i + 1));
-    if (!CountDecoded(text.size(), page_route)) break;
+  int page = 0;  // the next page to send
+  const auto send = [&](bool present, std::string& text) {
+    const int number = ++page;
+    if (!present) return !file_stopped;
+    const std::string page_route = JoinRoute(route, "page-" + std::to_string(number));
+    if (!CountDecoded(text.size(), page_route)) return false;
     sink_.BeginStream(page_route);
     for (std::size_t at = 0; at < text.size(); at += kPieceBytes)
       sink_.Write(reinterpret_cast<const unsigned char*>(text.data()) + at, std::min(kPieceBytes, text.size() - at));
     sink_.EndStream();
+    return !file_stopped;
+  };
+  // Shared with the helpers, which may begin after this reading ended (and
+  // then find nothing to do).
+  const auto runs = std::make_shared<CPageRuns>(origin, pages, options_.cancelled);
+  const auto offer = [&] {
+    while (options_.offer_help && runs->WantsHelper()) {
+      runs->Offered();
+      options_.offer_help([runs] { runs->Help(); });
+    }
+  };
+  offer();
+  for (int run = 0; run < runs->runs() && !file_stopped; ++run) {
+    CRunTexts got;
+    if (runs->Take(run, got)) {
+      offer();
+      for (std::size_t i = 0; i < got.texts.size() && !file_stopped; ++i) {
+        if (!send(got.present[i], got.texts[i])) break;
+      }
+    }
+    // What no helper read of the run, read here and sent as it comes.
+    if (!file_stopped && runs->First(run) + static_cast<int>(got.texts.size()) < runs->End(run)) {
+      page = runs->First(run) + static_cast<int>(got.texts.size());
+      if (!ReadPages(origin, page, runs->End(run), send)) page = runs->End(run);
+    }
   }
-  g_object_unref(document);
+  runs->Close();
+  if (origin.fd >= 0) ::close(origin.fd);
+  // What poppler took is free now, but the allocator keeps it for the
+  // threads that freed it; given back, the workers' peaks do not add up.
+  if (pages > kRunPages) ::malloc_trim(0);
   return true;
 }
 

@@ -231,13 +231,33 @@ class CDeepParallel {
     options.memory = &memory;
     const bool decoding = settings_.decoders != nullptr && (options.documents || options.mail_and_utf16);
     decode::CPieceBuffer raw_piece;
+    options.offer_help = [this](std::function<void()> work) { OfferHelp(std::move(work)); };
     for (;;) {
-      std::size_t file;
+      std::size_t file = 0;
+      std::function<void()> help;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        window_open_.wait(lock, [&] { return stop_ || next_ >= names_.size() || next_ < taken_ + window_; });
-        if (stop_ || next_ >= names_.size()) return;
-        file = next_++;
+        // Help offered comes first: it is a part of a file begun, and the
+        // sooner that ends, the sooner the window moves on. A worker with no
+        // file left stays while another may still offer some.
+        window_open_.wait(lock, [&] {
+          return stop_ || !help_.empty() || (next_ < names_.size() && next_ < taken_ + window_) ||
+                 (next_ >= names_.size() && decoding_ == 0);
+        });
+        if (stop_) return;
+        if (!help_.empty()) {
+          help = std::move(help_.front());
+          help_.pop_front();
+        } else if (next_ >= names_.size()) {
+          return;
+        } else {
+          file = next_++;
+          ++decoding_;
+        }
+      }
+      if (help) {
+        help();
+        continue;
       }
       memory.file = file;
       const std::string name(names_[file]);
@@ -248,7 +268,22 @@ class CDeepParallel {
       const bool opened = decoding ? Decode(path, open, scan, options, raw_piece) : ReadAsItIs(open, scan, raw_piece);
       scanner.Reset();
       scan.Send(/*last=*/true, opened, read_error);
+      bool all_done;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        all_done = --decoding_ == 0 && next_ >= names_.size();
+      }
+      if (all_done) window_open_.notify_all();
     }
+  }
+
+  void OfferHelp(std::function<void()> work) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) return;
+      help_.push_back(std::move(work));
+    }
+    window_open_.notify_one();
   }
 
   IFileSystem& fs_;
@@ -259,7 +294,8 @@ class CDeepParallel {
   std::mutex mutex_;
   // Four waits, each woken only by what can end it: the taking thread for a
   // batch, a worker for room in its file's queue, a worker for a file to
-  // begin, a worker for memory (a release, or its file's turn).
+  // begin or help to give, a worker for memory (a release, or its file's
+  // turn).
   std::condition_variable ready_changed_;
   std::condition_variable space_;
   std::condition_variable window_open_;
@@ -269,6 +305,8 @@ class CDeepParallel {
   std::size_t taken_ = 0;
   std::size_t head_ = 0;  // the file being taken; the taking thread's own
   std::size_t window_ = 1;
+  std::deque<std::function<void()>> help_;  // offered by the decoding of a file, for any worker
+  std::size_t decoding_ = 0;  // workers decoding a file, who may offer help
   std::uint64_t pooled_ = 0;  // of the memory pool, by all workers
   // Set under the mutex, so that no wait misses it; read without it by the
   // decoding, between pieces.
@@ -310,8 +348,11 @@ std::uint64_t DeepScanWorkerReserve(const CDeepScanSettings& settings) {
 }
 
 int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files) {
+  // Decoding documents, a worker beyond the files still helps with the
+  // parts of one: a large PDF document's pages.
+  const bool parts = settings.decoders != nullptr && settings.decode.documents && files > 0;
   return WorkerCount(settings.jobs, settings.processors, settings.memory_budget, DeepScanWorkerReserve(settings),
-                     files);
+                     parts ? SIZE_MAX : files);
 }
 
 struct CDeepScanRun::CState {

@@ -82,7 +82,8 @@ struct CDeepScanSettings {
 std::uint64_t DeepScanWorkerReserve(const CDeepScanSettings& settings);
 // How many workers a deep scan of `files` files starts: the one place that
 // bounds them, by the jobs asked for, the processors, the memory budget at
-// a worker's reserve each, and the files.
+// a worker's reserve each, and the files (unless documents are decoded:
+// then a worker with no file of its own helps with the pages of another's).
 int DeepScanWorkers(const CDeepScanSettings& settings, std::size_t files);
 
 // The same, taken a batch at a time: the work context's steps take what is

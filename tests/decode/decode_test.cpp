@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "decode/decode.h"
 #include "decode/decode_record.h"
@@ -760,4 +762,64 @@ TEST(Decode, NestingIsBoundedAndTheDeepestIsReadAsItIs) {
 }
 
 }  // namespace
+// A document of many pages, each with an address of its own, is read in
+// runs, some of them by helper threads: its pages still come as one thread
+// reads them, each once, in order, from disk as from memory.
+TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
+  constexpr int kPages = 300;
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < kPages; ++i) {
+    const int page = 3 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R " +
+                      test::kHelvetica + " >>");
+    objects.push_back(
+        test::StreamObject("", "BT /F1 12 Tf 72 700 Td (page" + std::to_string(i + 1) + ".user@example.com) Tj ET"));
+  }
+  objects[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>";
+  const std::string document = test::PdfDocument(objects);
+  test::TempFolder folder;
+  const std::string path = folder / "many.pdf";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(document.data(), 1, document.size(), out);
+  std::fclose(out);
+
+  std::vector<std::string> routes;
+  for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
+  for (const bool on_disk : {false, true}) {
+    for (const bool helpers : {false, true}) {
+      SCOPED_TRACE(std::string(on_disk ? "on disk" : "in memory") + (helpers ? ", with helpers" : ""));
+      std::mutex mutex;
+      std::vector<std::thread> threads;
+      CDecodeOptions options = Options();
+      if (helpers) {
+        options.offer_help = [&](std::function<void()> work) {
+          std::lock_guard<std::mutex> lock(mutex);
+          threads.emplace_back(std::move(work));
+        };
+      }
+      CRecord r;
+      CRecordingSink sink(r);
+      ASSERT_TRUE(DecodeFile("many.pdf", [&] { return std::make_unique<CStringSource>(document); }, sink, options,
+                             on_disk ? path : std::string()));
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& t : threads) t.join();
+        // The runs after the first were offered to helpers.
+        if (helpers) {
+          EXPECT_GE(threads.size(), 1u);
+        }
+      }
+      EXPECT_TRUE(r.problems.empty());
+      ASSERT_EQ(r.routes, routes);
+      for (int i = 1; i <= kPages; ++i)
+        EXPECT_NE(r.text["page-" + std::to_string(i)].find("page" + std::to_string(i) + ".user@example.com"),
+                  std::string::npos)
+            << i;
+    }
+  }
+}
+
 }  // namespace velnor::decode
