@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "decode/decode.h"
+#include "decode/decode_record.h"
 #include "support/string_source.h"
 
 namespace velnor::decode {
@@ -307,17 +308,7 @@ TEST(CompoundFiles, PropertySetsGiveTheirStringsInTheirCodePage) {
 // what it takes is held of the memory budget while it is read, and given
 // back at its end.
 TEST(CompoundFiles, ANestedCompoundFileIsHeldOfTheMemoryBudget) {
-  class CBudget final : public IMemoryBudget {
-   public:
-    bool Reserve(std::uint64_t bytes) override {
-      held += bytes;
-      peak = std::max(peak, held);
-      return true;
-    }
-    void Release(std::uint64_t bytes) override { held -= bytes; }
-    std::uint64_t held = 0;
-    std::uint64_t peak = 0;
-  } budget;
+  CRecordingBudget budget;
   const std::string contents = std::string(3u << 20, 'x') + " last.person@example.com";
   const std::string zip = StoredZip("inner.doc", CompoundFile({{"Contents", contents}}));
   CStreams r;

@@ -72,6 +72,22 @@ struct CPlanted {
   const char* address;
 };
 
+// A budget that records what the decoders hold of it.
+class CRecordingBudget final : public IMemoryBudget {
+ public:
+  bool Reserve(std::uint64_t bytes) override {
+    held += bytes;
+    peak = std::max(peak, held);
+    return true;
+  }
+  void Release(std::uint64_t bytes) override {
+    EXPECT_LE(bytes, held);
+    held -= bytes;
+  }
+  std::uint64_t held = 0;
+  std::uint64_t peak = 0;
+};
+
 inline CDecodeOptions Options() {
   CDecodeOptions options;
   options.eligible = [](const std::string& name) { return name.find(".exe") == std::string::npos; };

@@ -645,22 +645,6 @@ TEST(Decode, AnEncryptedDocumentThatOpensWithoutAPasswordIsReadAndBounded) {
   }
 }
 
-// A budget that records what the decoders hold of it.
-class CRecordingBudget final : public IMemoryBudget {
- public:
-  bool Reserve(std::uint64_t bytes) override {
-    held += bytes;
-    peak = std::max(peak, held);
-    return true;
-  }
-  void Release(std::uint64_t bytes) override {
-    EXPECT_LE(bytes, held);
-    held -= bytes;
-  }
-  std::uint64_t held = 0;
-  std::uint64_t peak = 0;
-};
-
 // Memory that grows with what is decoded is held of the budget while it is
 // taken, at least what was decoded and at most its bound, and all of it is
 // given back when the file ends; a deflated member, whose memory is fixed,

@@ -187,17 +187,7 @@ TEST(OfficeXmlMemory, TheParsersMemoryIsBoundedAndHeldOfTheBudget) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string bytes = test::ReadFile(folder / "long.docx");
 
-  class CRecordingBudget final : public IMemoryBudget {
-   public:
-    bool Reserve(std::uint64_t bytes) override {
-      held += bytes;
-      peak = std::max(peak, held);
-      return true;
-    }
-    void Release(std::uint64_t bytes) override { held -= bytes; }
-    std::uint64_t held = 0;
-    std::uint64_t peak = 0;
-  } budget;
+  CRecordingBudget budget;
   CDecodeOptions options = Options();
   options.memory = &budget;
   CRecord r = DecodeBytes("long.docx", bytes, options);
