@@ -100,15 +100,14 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
     const std::string failure = LastFileFailure().Describe();
     if (!failure.empty()) line += " " + failure;
   }
-  // Likewise a read that failed: the reason follows the file's name.
-  if (record.text.rfind(kUnreadInputMessage, 0) == 0 && LastFileFailure().error != 0) {
-    line += std::string(": ") + std::strerror(LastFileFailure().error);
-  }
-  // And a list that could not be opened or read.
+  // Likewise an input file whose read failed, and a list that could not be
+  // opened or read: the reason follows the file's name.
   const FileFailure& failure = LastFileFailure();
-  if (!failure.path.empty() && failure.error != 0 &&
-      (record.text == "Unable to open " + failure.path || record.text == "Unable to read " + failure.path)) {
-    line += ": " + (failure.reason.empty() ? std::string(std::strerror(failure.error)) : failure.reason);
+  if (failure.error != 0 &&
+      (record.text.rfind(kUnreadInputMessage, 0) == 0 ||
+       (!failure.path.empty() &&
+        (record.text == "Unable to open " + failure.path || record.text == "Unable to read " + failure.path)))) {
+    line += ": " + failure.Reason();
   }
   ClearFileFailure();
   told_.push_back(line.substr(record.caption.size() + 2));

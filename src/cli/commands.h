@@ -103,9 +103,6 @@ class CExportCommand final : public CCommand {
   int Execute(CCliSession& session) override;
 
  private:
-  // The list file at path, opened for its entries; nullptr when it cannot be
-  // opened.
-  static std::unique_ptr<IFile> OpenEntries(CCliSession& session, const std::string& path);
   // The next entry of file, its letters as the file has them; false at the
   // end.
   static bool NextEntry(IFile& file, std::string& entry);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <CLI/CLI.hpp>
 #include <cstring>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -25,13 +24,6 @@ void CExportCommand::AddOptions(CLI::App& command) {
       ->check(CLI::IsMember({"lines", "csv", "json"}));
 }
 
-std::unique_ptr<IFile> CExportCommand::OpenEntries(CCliSession& session, const std::string& path) {
-  // Only a regular file is a list: a FIFO or a device would never end.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  return OpenListFile(session.fs(), path);
-}
-
 bool CExportCommand::NextEntry(IFile& file, std::string& entry) {
   // The program's own reading rule: a line of at most 79 characters, the
   // separator after the entry dropped. The letters stay as the file has them.
@@ -51,7 +43,8 @@ int CExportCommand::Execute(CCliSession& session) {
   if (!session.Construct()) return kExitError;
   if (session.FindList(ID_LISTS_BOX, list_) < 0) return kExitError;
   const std::string path = JoinPath(session.OutputFolder(), list_);
-  std::unique_ptr<IFile> file = OpenEntries(session, path);
+  // Only a regular file is opened: a FIFO or a device would never end.
+  std::unique_ptr<IFile> file = OpenListFile(session.fs(), path);
   if (!file) {
     session.Fail("Could not open list " + path);
     return kExitError;

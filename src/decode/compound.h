@@ -41,23 +41,6 @@ class CGsfSource : public IByteSource {
   bool failed_ = false;
 };
 
-// Bytes in memory as a source.
-class CSpanSource : public IByteSource {
- public:
-  CSpanSource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-  std::size_t Read(void* buffer, std::size_t n) override {
-    const std::size_t k = std::min(n, size_ - at_);
-    if (k > 0) std::memcpy(buffer, data_ + at_, k);
-    at_ += k;
-    return k;
-  }
-
- private:
-  const unsigned char* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
 // Reads exactly n bytes at offset of a stream; false when they are not all there.
 bool ReadAt(GsfInput* input, std::uint64_t offset, std::size_t n, unsigned char* out);
 

@@ -71,22 +71,6 @@ std::string MailtoText(const char* uri) {
   return out;
 }
 
-// Bytes in memory as a source.
-class CSpanSource final : public IByteSource {
- public:
-  explicit CSpanSource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(void* buffer, std::size_t n) override {
-    const std::size_t k = std::min(n, bytes_.size() - at_);
-    std::memcpy(buffer, bytes_.data() + at_, k);
-    at_ += k;
-    return k;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-};
-
 // A document on disk, mapped to be weighed; its pages are let go as the
 // weighing passes them, so that a large document does not stay resident.
 class CMappedFile {

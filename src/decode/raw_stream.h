@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/decode.h"
@@ -27,6 +28,25 @@ inline std::size_t ReadFull(IByteSource& source, unsigned char* buffer, std::siz
   }
   return got;
 }
+
+// Bytes in memory as a source.
+class CSpanSource final : public IByteSource {
+ public:
+  CSpanSource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  explicit CSpanSource(std::string_view bytes)
+      : CSpanSource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = std::min(n, size_ - at_);
+    if (k > 0) std::memcpy(buffer, data_ + at_, k);
+    at_ += k;
+    return k;
+  }
+
+ private:
+  const unsigned char* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
 
 // A source whose first bytes were read ahead to sniff it; they come first.
 class CPrefixSource : public IByteSource {

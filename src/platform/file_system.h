@@ -144,6 +144,8 @@ struct FileFailure {
   std::string path;
   int error = 0;
   std::string reason;  // said instead of the error's own text when not empty
+  // The reason, else the error's own text; "" when there is neither.
+  std::string Reason() const;
   // "path: reason", or "" when nothing was noted.
   std::string Describe() const;
 };

@@ -621,10 +621,15 @@ void NoteFileFailure(const std::string& path, int error, const std::string& reas
 
 void ClearFileFailure() { t_last_failure = FileFailure{}; }
 
+std::string FileFailure::Reason() const {
+  if (!reason.empty()) return reason;
+  return error != 0 ? std::strerror(error) : std::string();
+}
+
 std::string FileFailure::Describe() const {
   if (path.empty()) return {};
-  if (!reason.empty()) return path + ": " + reason;
-  return error != 0 ? path + ": " + std::strerror(error) : path;
+  const std::string why = Reason();
+  return why.empty() ? path : path + ": " + why;
 }
 
 bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text) {
