@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/extractor_app.h"
-#include "platform/qt/qt_desktop.h"
+#include "desktop/qt_desktop.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "app/extractor_app.h"
-#include "platform/qt/qt_desktop.h"
+#include "desktop/qt_desktop.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QtTest>
 
-#include "platform/qt/qt_desktop.h"
+#include "desktop/qt_desktop.h"
 
 using namespace velnor;
 

@@ -12,7 +12,7 @@
 
 #include "app/extractor_app.h"
 #include "app/version.h"
-#include "platform/qt/qt_desktop.h"
+#include "desktop/qt_desktop.h"
 #include "platform/start_folder.h"
 #include "platform/temporary_cleanup.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/qt_dialog.h"
+#include "desktop/qt_dialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/qt_text.h"
+#include "desktop/qt_text.h"
 #include "ui_ABOUT.h"
 #include "ui_OPTIONS_DIALOG.h"
 #include "ui_RENAME.h"

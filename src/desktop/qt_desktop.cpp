@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/qt_desktop.h"
+#include "desktop/qt_desktop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +35,8 @@
 #include <functional>
 
 #include "app/main_frame.h"
-#include "platform/qt/qt_dialog.h"
-#include "platform/qt/qt_text.h"
+#include "desktop/qt_dialog.h"
+#include "desktop/qt_text.h"
 
 // The resources live in a static library: they must be registered by hand.
 static void InitVelnorResources() { Q_INIT_RESOURCE(velnor); }
