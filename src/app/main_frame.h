@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/status_lines.h"
+#include "app/window_ids.h"
 #include "app/work_counters.h"
 #include "app/work_view.h"
 #include "common/name_list.h"
 #include "decode/decode.h"
 #include "deep/address_report.h"
 #include "deep/decoder_module.h"
-#include "deep/deep_settings.h"
 #include "deep/parallel_decode.h"
 #include "engine/scan_state.h"
 #include "lists/address_table.h"
@@ -29,6 +29,7 @@
 #include "lists/list_file.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
+#include "settings/deep_settings.h"
 #include "settings/handoff.h"
 #include "settings/options_record.h"
 
@@ -73,34 +74,9 @@ enum : int {
 };
 enum : int { BUTTON_ABSENT = 0, BUTTON_ENABLED = 1, BUTTON_DISABLED = 2 };
 
-// Command and control ids.
-enum : int {
-  ID_CREATE_LIST = 500,
-  ID_LISTS_BOX = 501,
-  ID_EXCLUDE_BOX = 502,
-  ID_MERGE = 503,
-  ID_DELETE = 504,
-  ID_MAILING_LIST = 505,
-  ID_RENAME = 506,
-  ID_SET_FOLDER = 507,
-  ID_CANCEL = 508,
-  ID_EXIT = 101,
-  ID_ABOUT = 40016,
-  ID_DELETE_KEY = 40017,
-  ID_SET_OPTIONS = 40018,
-  ID_HELP = 57667,
-  ID_HELP_KEY = 57670,
-  ID_OPEN_OUTPUT_FOLDER = 40019,
-};
-
-constexpr int kTimerId = 1;
-constexpr int kTimerPeriodMs = 30;
 // Work a tick does back to back during a scan, when the desktop has a clock:
 // half the period, so input and painting keep their share.
 constexpr long long kTickBudgetMicroseconds = 15000;
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
-constexpr Color kBackgroundColor{60, 60, 60};
 
 // The title, string resource 1.
 extern const char* const kTitleString;

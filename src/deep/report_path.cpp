@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "deep/address_report.h"
-#include "deep/deep_settings.h"
 #include "engine/engine.h"
 #include "lists/list_file.h"
+#include "settings/deep_settings.h"
 #include "settings/handoff.h"
 #include "settings/options_record.h"
 

@@ -34,7 +34,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/main_frame.h"
+#include "app/window_ids.h"
 #include "desktop/qt_dialog.h"
 #include "desktop/qt_text.h"
 

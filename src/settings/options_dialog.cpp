@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "deep/deep_settings.h"
+#include "settings/deep_settings.h"
 #include "settings/options_io.h"
 #include "settings/options_record.h"
 

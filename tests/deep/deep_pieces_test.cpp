@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "deep/address_report.h"
-#include "deep/deep_settings.h"
 #include "deep/folder_tree.h"
 #include "engine/engine.h"
 #include "engine/scanner.h"
+#include "settings/deep_settings.h"
 #include "support/temp_folder.h"
 
 namespace velnor {

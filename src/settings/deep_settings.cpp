@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "deep/deep_settings.h"
+#include "settings/deep_settings.h"
 
 #include <ini.h>
 
