@@ -159,7 +159,7 @@ struct ScanFolder {
 // The scan's own steps back to back, as the work cycle runs them, without
 // the window's repaint and button refresh of every tick.
 void RunScanSteps(CMainFrame& f) {
-  f.RequestState(velnor::STATE_PREPARE);
+  velnor::test::CFrameAccess::RequestState(f, velnor::STATE_PREPARE);
   f.PrepareScan();
   f.OnCreateNewList();
   while (f.View().State() != velnor::STATE_SAVE_LIST) {
@@ -183,7 +183,7 @@ void WholeScan(benchmark::State& state, int small, int large, bool ticks) {
     for (const char* name : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) std::remove((lists + "/" + name).c_str());
     state.ResumeTiming();
     if (ticks) {
-      f.RequestState(velnor::STATE_PREPARE);  // a new scan: prepare, then walk
+      velnor::test::CFrameAccess::RequestState(f, velnor::STATE_PREPARE);  // a new scan: prepare, then walk
       bench.desktop.RunUntil([&] { return f.View().State() == velnor::STATE_READY; });
       f.OnCreateNewList();
       bench.desktop.RunUntil([&] { return f.View().State() == velnor::STATE_SAVE_LIST; });
@@ -276,14 +276,11 @@ void BM_AddUniqueAndSort100k(benchmark::State& state) {
                         std::to_string(rng() % 1000) + ".EXAMPLE.ORG");
   for (auto _ : state) {
     state.PauseTiming();
-    f.ClearAddressTable();
+    velnor::test::CFrameAccess::ClearAddressTable(f);
     velnor::test::CFrameAccess::Counts(f).m_nUnique = 0;
     state.ResumeTiming();
-    for (const auto& a : addresses) {
-      std::memcpy(velnor::test::CFrameAccess::Line(f), a.c_str(), a.size() + 1);
-      f.AddUnique();
-    }
-    f.SortSlots(f.View().Counters().m_nUnique, true);
+    for (const auto& a : addresses) velnor::test::CFrameAccess::AddUnique(f, a);
+    velnor::test::CFrameAccess::Addresses(f).Sort(f.View().Counters().m_nUnique, true);
   }
   if (f.View().Counters().m_nUnique != velnor::kTableSlots) state.SkipWithError("not all stored");
 }

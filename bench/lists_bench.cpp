@@ -16,6 +16,7 @@
 
 #include "app/main_frame.h"
 #include "platform/headless/headless_desktop.h"
+#include "support/frame_access.h"
 
 namespace velnor {
 namespace {
@@ -74,7 +75,7 @@ void BM_MailingListBuild(benchmark::State& state) {
     std::filesystem::remove(b.folder_ + "/Lists/caught.txt");
     for (int k = 0; k < b.frame_->View().Counters().m_nListsCreated; ++k)
       std::filesystem::remove(b.folder_ + "/Lists/Email-Me" + std::to_string(k) + ".txt");
-    b.frame_->RequestState(STATE_EXCLUDE);
+    velnor::test::CFrameAccess::RequestState(*b.frame_, STATE_EXCLUDE);
     state.ResumeTiming();
     b.desktop_.Tick();  // load, exclude, log
     b.desktop_.Tick();  // compact, sort, write the files
@@ -94,7 +95,7 @@ void BM_Merge(benchmark::State& state) {
       d.Type(1023, "merged");
       d.Press(1);
     });
-    b.frame_->RequestState(STATE_MERGE);
+    velnor::test::CFrameAccess::RequestState(*b.frame_, STATE_MERGE);
     state.ResumeTiming();
     b.desktop_.Tick();  // read both, ask for the name
     b.desktop_.Tick();  // read both again, sort, write

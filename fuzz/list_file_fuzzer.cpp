@@ -65,17 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velnor::CIndexedTable& table = Table();
   table.Clear();
   int unique = 0;
-  auto file = velnor::OpenListFile(velnor::RealFileSystem(), path);
-  if (!file) abort();
+  velnor::CListReader reader(velnor::RealFileSystem(), path);
+  if (!reader.opened()) abort();
   std::set<std::string> distinct;
-  char line[100];
-  while (velnor::ReadListLine(*file, line, sizeof(line))) {
+  while (const char* line = reader.Next()) {
     if (std::strlen(line) > velnor::kMaxSlotText) abort();
     distinct.insert(line);
     // Stored once, as the merge stores what it reads.
     if (!table.Contains(unique, line)) table.Append(unique++, line);
   }
-  file->Close();
+  if (reader.End() != velnor::ListRead::kWhole) abort();
   if (static_cast<std::size_t>(unique) != distinct.size()) abort();
 
   table.Sort(unique, true);

@@ -127,15 +127,13 @@ void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
   const char* text = batch.texts.data();
   std::uint32_t stream = UINT32_MAX;
   for (std::size_t i = 0; i < batch.routes.size(); ++i) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(m_szLine, text, length + 1);
     if (batch.stream_of[i] != stream) {
       stream = batch.stream_of[i];
       m_szStream = std::move(batch.streams[stream]);
     }
     m_nStreamOffset = batch.offsets[i];
-    Deliver(batch.routes[i]);
-    text += length + 1;
+    Deliver(batch.routes[i], text);
+    text += std::strlen(text) + 1;
   }
   for (std::string& problem : batch.problems) m_decodeProblems.push_back(std::move(problem));
   m_counts.m_nBytesRead += static_cast<std::int64_t>(batch.bytes);

@@ -16,7 +16,6 @@ void CMainFrame::MergeLists() {
     RequestState(STATE_ERROR);
     return;
   }
-  ChangeFolder(m_options.szOutputFolder);
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   m_bBusy = 1;
   ClearAddressTable();
@@ -26,7 +25,7 @@ void CMainFrame::MergeLists() {
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
     const std::string path = OutputPath(m_szItemText);
     // A list that cannot be read is told of, and the others are merged.
-    const ListRead read = ReadListFile(m_fs, path, m_szLine, sizeof(m_szLine), [this] { AddUnique(); });
+    const ListRead read = ReadListFile(m_fs, path, [this](const char* line) { AddUnique(line); });
     if (read != ListRead::kWhole) {
       m_szMessage = ListReadMessage(read, path);
       ShowMessage(m_szMessage);
@@ -49,7 +48,6 @@ void CMainFrame::DeleteLists() {
     RequestState(STATE_PREPARE);
     return;
   }
-  ChangeFolder(m_options.szOutputFolder);
   m_bBusy = 1;
   // Declined lists, and lists whose file stays, keep their place at the top
   // of the selection; each selected list is asked about once.

@@ -39,9 +39,8 @@ void CMainFrame::ExcludeAddresses() {
   // Every line takes a slot, duplicates and junk included; lines beyond the
   // last slot are counted, not stored.
   const std::string path = OutputPath(list_name);
-  char line[100];
   int lines = 0;
-  const ListRead read = ReadListFile(m_fs, path, line, sizeof(line), [&] {
+  const ListRead read = ReadListFile(m_fs, path, [&](const char* line) {
     if (lines < kTableSlots) m_addresses.Write(lines++, line);
     else ++m_counts.m_nNotStored;
   });
@@ -56,9 +55,9 @@ void CMainFrame::ExcludeAddresses() {
   if (excludes == 1) {
     m_bBusy = 1;
     for (int i = 0; i < m_counts.m_nAddressCount; ++i) {
-      if (!IsInExcludeTable(m_addresses->slots[i])) continue;
-      LogCaught(m_addresses->slots[i]);
-      ClearSlot(i);
+      if (!m_excludes.Contains(m_counts.m_nExcludeCount, m_addresses.Slot(i))) continue;
+      LogCaught(m_addresses.Slot(i));
+      m_addresses.ClearSlot(i);
     }
   }
   ReportNotStored();
@@ -67,19 +66,17 @@ void CMainFrame::ExcludeAddresses() {
 }
 
 int CMainFrame::LoadExcludeLists() {
-  ChangeFolder(m_options.szOutputFolder);
   m_counts.m_nExcludeCount = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_EXCLUDE_BOX);
   if (selection.empty()) return 0;
   m_bBusy = 1;
-  char line[100];
   for (int index : selection) {
     const std::string path = OutputPath(m_desktop.ListText(ID_EXCLUDE_BOX, index));
     // The count grows after the whole file, so only earlier files' entries
     // are searched: repeats inside one file are all stored.
     int c = 0;
-    const ListRead read = ReadListFile(m_fs, path, line, sizeof(line), [&] {
-      if (IsInExcludeTable(line)) return;
+    const ListRead read = ReadListFile(m_fs, path, [&](const char* line) {
+      if (m_excludes.Contains(m_counts.m_nExcludeCount, line)) return;
       if (m_counts.m_nExcludeCount + c < kTableSlots) m_excludes.Write(m_counts.m_nExcludeCount + c++, line);
       else ++m_counts.m_nNotStored;
     });
@@ -139,9 +136,9 @@ void CMainFrame::SplitMailingLists() {
     return;
   }
   // Emptied slots go to the end; what is left is cut into files in order.
-  SortSlots(m_counts.m_nAddressCount, /*ascending=*/false);
+  m_addresses.Sort(m_counts.m_nAddressCount, /*ascending=*/false);
   const std::vector<CMailingListFile> plan = MailingPlan();
-  SortSlots(plan.empty() ? 0 : plan.back().end, /*ascending=*/true);
+  m_addresses.Sort(plan.empty() ? 0 : plan.back().end, /*ascending=*/true);
 
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   const std::string base = m_options.szMailingListName;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/zero_pages.h"
+#include "deep/parallel_decode.h"
 
 namespace velnor {
 

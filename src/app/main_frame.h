@@ -3,14 +3,16 @@
 // CMainFrame: the one main window and the whole work context. It holds the
 // settings copy, both address tables, the chunk buffer, every counter, flag,
 // text and path, and runs the 30 ms work cycle. It reaches the screen only
-// through IDesktop and files only through IFileSystem. The steps of each
-// subsystem are members defined in that subsystem's folder.
+// through IDesktop and files only through IFileSystem. Its public face is
+// what the timer, the buttons, the menu and the dialogs call, and the view;
+// the steps of each subsystem are defined in a file of their own here, and
+// hand explicit inputs to the components (engine, lists, settings, deep).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "app/status_lines.h"
@@ -18,15 +20,10 @@
 #include "app/work_counters.h"
 #include "app/work_view.h"
 #include "common/name_list.h"
-#include "decode/decode.h"
 #include "deep/address_report.h"
-#include "deep/decoder_module.h"
-#include "deep/parallel_decode.h"
 #include "engine/scan_state.h"
-#include "lists/address_table.h"
 #include "lists/fingerprint_set.h"
 #include "lists/indexed_table.h"
-#include "lists/list_file.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/deep_settings.h"
@@ -34,6 +31,15 @@
 #include "settings/options_record.h"
 
 namespace velnor {
+
+namespace decode {
+struct CDecodeOptions;
+}
+class CDecoderModule;
+struct CDeepBatch;
+class CDeepScanRun;
+struct CDeepScanSettings;
+struct CMailingListFile;
 
 namespace test {
 struct CFrameAccess;
@@ -112,15 +118,7 @@ class CMainFrame : public IWindowClient {
   void PaintStatus(IDrawingSurface& surface) override;
   void OnDropFolder(const std::string& path) override;
 
-  void RequestState(int state);
-  // True when no step will run at the next tick by itself: the state is an
-  // end state (its tick only repaints) or the program is quitting. Work that
-  // was started has then got as far as it will without a new command.
-  bool AtRest() const;
-  void InvalidateStatus();
-  void OnPaint();
-
-  // Command handlers.
+  // Command handlers: the buttons, the menu and the keys.
   void OnCreateNewList();
   void OnMerge();
   void OnDelete();
@@ -134,113 +132,28 @@ class CMainFrame : public IWindowClient {
   void OnExit();
   void OnOpenOutputFolder();
 
-  // Buttons and list boxes.
-  void RefreshButtons();
-  void CreateButton(int index);
-  void CreateDisabledButton(int index);
-  void ShowButtonEnabled(int index);
-  void ShowButtonDisabled(int index);
-  void DestroyButton(int index);
-  void DestroyAllButtons();
-  void CreateListBoxes();
-  void DestroyListBoxes();
-  void AddListName(const std::string& name);
-
-  // Settings.
-  void LoadOptions();
-  // Writes the whole of m_options to options.dat, atomically; false on failure.
-  bool WriteOptions();
-  // Takes rec as the settings, as a saved Options dialog does: options.dat
-  // and memory change together (neither when the file cannot be written), and
-  // the list boxes follow a new output folder. False when it was not written.
-  bool ApplyOptions(const COptionsRecord& rec);
-
-  // Address tables.
-  void ClearAddressTable();
-  void ClearExcludeTable();
-  void ClearSlot(int i);
-  bool IsInAddressTable(const char* text);
-  bool IsInExcludeTable(const char* text);
-  // Stores m_szLine unless it is there already; false when it was not stored
-  // because the table is full (each such address counted once in
-  // m_counts.m_nNotStored) or the text does not fit a slot.
-  bool AddUnique();
-  void SwapSlots(int a, int b);
-  void SortSlots(int n, bool ascending);
-  // Shows the table-full message once for the operation that just ended, when
-  // anything was not stored, and resets the count.
-  void ReportNotStored();
-  // Starts the count of addresses a full table refused for a new operation.
-  void ResetNotStored();
-
-  // Folder walk, chunk reader and scanner, cleaning (the engine).
+  // The steps of the work cycle: the timer runs the one of the current state.
   void PrepareScan();
   void NextFile();
   void OpenInputFile();
   void ReadChunk();
-  void ScanChunk();
-  int ExtendBackward(int p);
-  int CopyCandidate(int s);
-  void ClearLine();
-  void CleanCandidate();
-  // The same, for a candidate whose length the scanner already knows.
-  void CleanCandidate(std::size_t length);
-
-  // Lists: saving, the name hand-off, mailing lists, merge, delete, rename.
   void SaveNewList();
-  void ListExistingLists();
-  // Empties both list boxes and lists the output folder into them again.
-  void RefillListBoxes();
-  void OnSaveAs();
-  void OnRename();
   void ExcludeAddresses();
-  // 0 when no exclude list is selected, 1 when all were loaded, -1 when one
-  // could not be read whole and the build was stopped.
-  int LoadExcludeLists();
-  // A list of the build that could not be read: the error state, then the box.
-  void StopMailingBuild(const std::string& message);
-  void LogCaught(const char* entry);
   void SplitMailingLists();
-  // The files a split would write now: the plan of the entries the table
-  // holds (those longer than two characters), cut at nMaxPerList; empty when
-  // nMaxPerList allows no split. The split and the command line's look-ahead
-  // both work from it.
-  std::vector<CMailingListFile> MailingPlan() const;
   void MergeLists();
   void DeleteLists();
   void RenameList();
 
-  // Shows a message box owned by the main window; by default an error box.
-  Answer ShowMessage(const std::string& text, const std::string& caption = kErrorCaption,
-                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
-
-  // The read-only view the command line and tests look through.
-  CWorkView View() const { return CWorkView(*this); }
-  IDesktop& desktop() { return m_desktop; }
-  IFileSystem& fs() { return m_fs; }
-
-  // ---- engine: further state ----
-  // The end of the input file: a candidate the last chunk left open is
-  // finished and cleaned, and the carry is forgotten.
-  void FinishInput();
-  // Appends m_szLine and ",\n" to one of the reject files (kRejectedFile,
-  // kTooShortFile, kTooLongFile), at once or, while m_scan.batching is set,
-  // at the next FlushRejects.
-  void AppendReject(int file);
-  // Writes the gathered reject lines: one open, write and close per file.
-  void FlushRejects();
-  // Sends m_szLine where cleaning routed it.
-  void Deliver(CleanRoute route);
-  // Takes a candidate the scanner reports into m_szLine, with where it was
-  // met, and sends it where its route says.
-  void DeliverCandidate(const CCandidate& c);
-  // Tells of an input file that cannot be opened; false (after telling that
-  // instead) when the folder being scanned is gone.
-  bool ReportUnopenedInput();
-  // Tells of an input file whose reading failed with errno `error`.
-  void ReportUnreadInput(int error);
-  // The walk ends here: the next NextFile goes on to saving.
-  void EndWalk();
+  // Takes rec as the settings, as a saved Options dialog does: options.dat
+  // and memory change together (neither when the file cannot be written), and
+  // the list boxes follow a new output folder. False when it was not written.
+  bool ApplyOptions(const COptionsRecord& rec);
+  // The deep scan's switches for the scans from now on, as a front end sets
+  // them; deep.ini is then no longer read.
+  void SetDeepScan(const CDeepSettings& settings) {
+    m_deep = settings;
+    m_bDeepSettingsFile = false;
+  }
   // Runs the rest of the walk with `jobs` threads that read and scan the
   // files, applying what they find here in walk order: the table, the reject
   // files, the counters and the messages end as the one-thread steps leave
@@ -250,15 +163,8 @@ class CMainFrame : public IWindowClient {
   // stands.
   bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
-  // The deep scan's switches for the scans from now on, as a front end sets
-  // them; deep.ini is then no longer read.
-  void SetDeepScan(const CDeepSettings& settings) {
-    m_deep = settings;
-    m_bDeepSettingsFile = false;
-  }
-  // What could not be read inside the files of the last scan, one line each
-  // ("file!member: text"), in walk order.
-  const std::vector<std::string>& DecodeProblems() const { return m_decodeProblems; }
+  // The read-only view the command line and tests look through.
+  CWorkView View() const { return CWorkView(*this); }
 
  private:
   friend class CWorkView;
@@ -272,8 +178,8 @@ class CMainFrame : public IWindowClient {
   CStatusLines m_szStatus;
   char m_szCurrentFile[350]{};
   char m_szListName[250]{};
-  char m_szLine[100]{};
-  // Where the text in m_szLine was cut from in its stream (a report names it).
+  // Where the candidate being delivered was cut from in its stream (a report
+  // names it).
   std::uint64_t m_nStreamOffset = 0;
   unsigned char* m_chunk = nullptr;
   CIndexedTable m_addresses;  // reads as a CAddressTable*: m_addresses->slots[i]
@@ -288,12 +194,41 @@ class CMainFrame : public IWindowClient {
 
   void InitWorkContext();
   void Dispatch();
+  // The one step of the current state.
+  void RunStep();
+  void RequestState(int state);
+  // True when no step will run at the next tick by itself: the state is an
+  // end state (its tick only repaints) or the program is quitting. Work that
+  // was started has then got as far as it will without a new command.
+  bool AtRest() const;
+  void InvalidateStatus();
+  void OnPaint();
 
-  // ---- folders: the recorded current folder, and the one way names are
-  // resolved ----
+  // ---- buttons and list boxes ----
+  void RefreshButtons();
+  void RefreshButtonsAs(bool busy);
+  void CreateButton(int index);
+  void CreateDisabledButton(int index);
+  void ShowButtonEnabled(int index);
+  void ShowButtonDisabled(int index);
+  void DestroyButton(int index);
+  void DestroyAllButtons();
+  void CreateListBoxes();
+  void DestroyListBoxes();
+  void AddListName(const std::string& name);
+  void ListExistingLists();
+  // Empties both list boxes and lists the output folder into them again.
+  void RefillListBoxes();
+
+  // ---- settings and folders: the recorded current folder, and the one way
+  // names are resolved ----
+  void LoadOptions();
+  // Sets the folder to scan to path, as a choice in the folder picker does.
+  void TakeScanFolder(const std::string& path);
   // Makes folder (relative ones from the start folder) the folder that bare
-  // names are resolved against; 0 on success, -1 (and no change) when it is
-  // no usable folder.
+  // names are resolved against: the scan folder, which the preparation
+  // enters and whose files the walk then opens. 0 on success, -1 (and no
+  // change) when it is no usable folder.
   int ChangeFolder(const std::string& folder);
   // name as a full path: itself when absolute, else in the folder the last
   // successful ChangeFolder chose. Every bare file name goes through here.
@@ -307,6 +242,63 @@ class CMainFrame : public IWindowClient {
   // True when the settings name an output folder; otherwise tells the user
   // (naming options.dat) and nothing may be written.
   bool RequireOutputFolder();
+
+  // ---- the address tables ----
+  void ClearAddressTable();
+  void ClearExcludeTable();
+  // Stores text unless it is there already; false when it was not stored
+  // because the table is full (each such address counted once in
+  // m_counts.m_nNotStored) or the text does not fit a slot.
+  bool AddUnique(const char* text);
+  // Shows the table-full message once for the operation that just ended, when
+  // anything was not stored, and resets the count.
+  void ReportNotStored();
+  // Starts the count of addresses a full table refused for a new operation.
+  void ResetNotStored();
+
+  // ---- the scan: chunks, candidates, reject files ----
+  void ScanChunk();
+  // The end of the input file: a candidate the last chunk left open is
+  // finished and cleaned, and the carry is forgotten.
+  void FinishInput();
+  // Takes a candidate the scanner reports, with where it was met, and sends
+  // it where its route says; CSink hands them in.
+  class CSink;
+  void DeliverCandidate(const CCandidate& c);
+  // Sends text where cleaning routed it.
+  void Deliver(CleanRoute route, const char* text);
+  // Appends text and ",\n" to one of the reject files (kRejectedFile,
+  // kTooShortFile, kTooLongFile), at once or, while m_scan.batching is set,
+  // at the next FlushRejects.
+  void AppendReject(int file, const char* text);
+  // Writes the gathered reject lines: one open, write and close per file.
+  void FlushRejects();
+  // Tells of an input file that cannot be opened; false (after telling that
+  // instead) when the folder being scanned is gone.
+  bool ReportUnopenedInput();
+  // Tells of an input file whose reading failed with errno `error`.
+  void ReportUnreadInput(int error);
+  // The walk ends here: the next NextFile goes on to saving.
+  void EndWalk();
+
+  // ---- lists: the name hand-off, mailing lists ----
+  void OnSaveAs();
+  void OnRename();
+  // 0 when no exclude list is selected, 1 when all were loaded, -1 when one
+  // could not be read whole and the build was stopped.
+  int LoadExcludeLists();
+  // A list of the build that could not be read: the error state, then the box.
+  void StopMailingBuild(const std::string& message);
+  void LogCaught(const char* entry);
+  // The files a split would write now: the plan of the entries the table
+  // holds (those longer than two characters), cut at nMaxPerList; empty when
+  // nMaxPerList allows no split. The split and the command line's look-ahead
+  // both work from it.
+  std::vector<CMailingListFile> MailingPlan() const;
+
+  // Shows a message box owned by the main window; by default an error box.
+  Answer ShowMessage(const std::string& text, const std::string& caption = kErrorCaption,
+                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
 
   // ---- the list-name hand-off ----
   // The Save-As / Rename dialog has been opened for the current save or
@@ -412,14 +404,9 @@ class CMainFrame : public IWindowClient {
   // Runs a step's own modal dialog, the buttons first shown as busy work
   // leaves them: no tick repaints them while a step waits in its dialog.
   int RunStepDialog(IDialogLogic& dialog);
-  // The one step of the current state.
-  void RunStep();
   // Before a modal box or dialog: while a step runs, the buttons are
   // refreshed as for busy work.
   void BeforeModal();
-  void RefreshButtonsAs(bool busy);
-  // Sets the folder to scan to path, as a choice in the folder picker does.
-  void TakeScanFolder(const std::string& path);
 
   bool m_bStepRunning = false;  // a step of the work cycle is running now
   int m_nModalsShown = 0;       // boxes and dialogs shown so far

@@ -11,7 +11,6 @@
 namespace velnor {
 
 void CMainFrame::LoadOptions() {
-  ChangeFolder(m_szStartDir);
   if (ReadOptionsFile(m_fs, m_szOptionsPath, m_options)) return;
   ApplyDefaults(m_options, DefaultsKind::kCreation);
   // A settings file that exists but cannot be read is left alone: writing the
@@ -55,7 +54,5 @@ std::string CMainFrame::OutputPath(const std::string& name) const {
   const std::string folder = SettingsFolder(m_options.szOutputFolder);
   return folder.empty() ? std::string() : JoinPath(folder, name);
 }
-
-bool CMainFrame::WriteOptions() { return WriteOptionsFile(m_fs, m_szOptionsPath, m_options); }
 
 }  // namespace velnor

@@ -20,7 +20,7 @@ void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
 void CMainFrame::SaveNewList() {
   m_counts.m_nAddressCount = m_counts.m_nUnique;
   m_bBusy = 1;
-  SortSlots(m_counts.m_nAddressCount, /*ascending=*/true);
+  m_addresses.Sort(m_counts.m_nAddressCount, /*ascending=*/true);
 
   if (!m_handOff.answered) {
     if (!m_bSaveAsShown) {
@@ -69,11 +69,12 @@ void CMainFrame::SaveNewList() {
 }
 
 void CMainFrame::ListExistingLists() {
-  // Without the output folder there is nothing to list; the folder chosen
-  // before would be another one, and its files are no lists.
-  if (ChangeFolder(m_options.szOutputFolder) != 0) return;
+  // Without the output folder there is nothing to list; no other folder's
+  // files are lists.
+  const std::string folder = SettingsFolder(m_options.szOutputFolder);
+  if (folder.empty() || !m_fs.IsFolder(folder)) return;
   FindEntry entry;
-  auto search = m_fs.FindFirst(m_szCurrentDir, entry);
+  auto search = m_fs.FindFirst(folder, entry);
   if (!search) return;
   do {
     if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) AddListName(entry.name);

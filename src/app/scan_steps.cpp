@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
-#include "lists/list_file.h"
-#include <system_error>
-
 #include "app/main_frame.h"
+#include "deep/parallel_decode.h"
 #include "engine/engine.h"
+#include "lists/list_file.h"
 #include "engine/parallel_scan.h"
 #include "platform/processors.h"
 
@@ -24,17 +24,6 @@ static_assert(kMaxStoredLength == kMaxSlotText);
 // A step's reject lines are written together; a pathological chunk still
 // never holds more than this in memory per file.
 constexpr std::size_t kRejectFlushBytes = 1 << 20;
-
-// Sends each candidate the scanner reports where its route says, through
-// m_szLine as the one-candidate steps do.
-class CFrameSink final : public ICandidateSink {
- public:
-  explicit CFrameSink(CMainFrame& frame) : frame_(frame) {}
-  void Take(const CCandidate& c) override { frame_.DeliverCandidate(c); }
-
- private:
-  CMainFrame& frame_;
-};
 
 // Whether a file named like one of the reject files is among the names to
 // scan. When the output folder is the folder walked, the reject files grow
@@ -51,11 +40,19 @@ bool NamesARejectFile(const CNameList& names, std::size_t from = 0) {
 
 }  // namespace
 
+// Sends each candidate the scanner reports where its route says.
+class CMainFrame::CSink final : public ICandidateSink {
+ public:
+  explicit CSink(CMainFrame& frame) : frame_(frame) {}
+  void Take(const CCandidate& c) override { frame_.DeliverCandidate(c); }
+
+ private:
+  CMainFrame& frame_;
+};
+
 void CMainFrame::DeliverCandidate(const CCandidate& c) {
-  static_assert(sizeof(m_szLine) == kMaxCandidate + 1);
-  if (c.text != m_szLine) std::memcpy(m_szLine, c.text, c.length + 1);
   m_nStreamOffset = c.offset;
-  Deliver(c.route);
+  Deliver(c.route, c.text);
 }
 
 void CMainFrame::PrepareScan() {
@@ -234,48 +231,31 @@ void CMainFrame::ReportUnreadInput(int error) {
 }
 
 void CMainFrame::ScanChunk() {
-  CFrameSink sink(*this);
+  CSink sink(*this);
   m_scan.scanner.set_max_length(m_options.nMaxLength);
   m_scan.scanner.Feed(m_chunk, static_cast<std::size_t>(m_nChunkBytes), sink);
 }
 
 void CMainFrame::FinishInput() {
-  CFrameSink sink(*this);
+  CSink sink(*this);
   m_scan.scanner.Finish(sink);
 }
 
-void CMainFrame::ClearLine() { std::memset(m_szLine, 0, sizeof(m_szLine)); }
-
-int CMainFrame::ExtendBackward(int p) { return m_scan.scanner.ExtendBackward(m_chunk, p); }
-
-int CMainFrame::CopyCandidate(int s) { return m_scan.scanner.CopyCandidate(m_chunk, m_nChunkBytes, s, m_szLine); }
-
-void CMainFrame::CleanCandidate() {
-  m_szLine[sizeof(m_szLine) - 1] = 0;
-  CleanCandidate(std::strlen(m_szLine));
-}
-
-void CMainFrame::CleanCandidate(std::size_t n) {
-  CFrameSink sink(*this);
-  m_scan.scanner.set_max_length(m_options.nMaxLength);
-  m_scan.scanner.Clean(m_szLine, n, sink);
-}
-
-void CMainFrame::Deliver(CleanRoute route) {
+void CMainFrame::Deliver(CleanRoute route, const char* text) {
   switch (route) {
     case CleanRoute::kDrop: break;
-    case CleanRoute::kRejected: AppendReject(kRejectedFile); break;
-    case CleanRoute::kTooShort: AppendReject(kTooShortFile); break;
-    case CleanRoute::kTooLong: AppendReject(kTooLongFile); break;
+    case CleanRoute::kRejected: AppendReject(kRejectedFile, text); break;
+    case CleanRoute::kTooShort: AppendReject(kTooShortFile, text); break;
+    case CleanRoute::kTooLong: AppendReject(kTooLongFile, text); break;
     case CleanRoute::kStore:
-      if (AddUnique() && !m_deep.report.empty()) m_report.Meet(m_szLine, m_szStream, m_nStreamOffset);
+      if (AddUnique(text) && !m_deep.report.empty()) m_report.Meet(text, m_szStream, m_nStreamOffset);
       break;
   }
 }
 
-void CMainFrame::AppendReject(int file) {
+void CMainFrame::AppendReject(int file, const char* text) {
   std::string& lines = m_scan.rejects[file];
-  lines += m_szLine;
+  lines += text;
   lines += ",\n";
   if (!m_scan.batching || lines.size() >= kRejectFlushBytes) FlushRejects();
 }
@@ -360,10 +340,8 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
       }
       const char* text = chunk.texts.data();
       for (const CleanRoute route : chunk.routes) {
-        const std::size_t length = std::strlen(text);
-        std::memcpy(m_szLine, text, length + 1);
-        Deliver(route);
-        text += length + 1;
+        Deliver(route, text);
+        text += std::strlen(text) + 1;
       }
       m_nChunkBytes = static_cast<std::int32_t>(chunk.bytes);
       m_counts.m_nBytesRead += static_cast<std::int64_t>(chunk.bytes);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The frame's table steps, on its two tables.
 
-#include <cstring>
-
 #include "app/main_frame.h"
 #include "lists/address_table.h"
 
@@ -20,30 +18,18 @@ void CMainFrame::ClearExcludeTable() {
   m_counts.m_nExcludeCount = 0;
 }
 
-void CMainFrame::ClearSlot(int i) { m_addresses.ClearSlot(i); }
-
-bool CMainFrame::IsInAddressTable(const char* text) { return m_addresses.Contains(m_counts.m_nUnique, text); }
-
-bool CMainFrame::IsInExcludeTable(const char* text) { return m_excludes.Contains(m_counts.m_nExcludeCount, text); }
-
-bool CMainFrame::AddUnique() {
-  if (IsInAddressTable(m_szLine)) return true;
-  // A slot holds 79 characters and the table 100,000 texts: nothing is cut
-  // and nothing is written past the last slot.
-  if (std::strlen(m_szLine) > kMaxSlotText) return false;
-  if (m_counts.m_nUnique < 0 || m_counts.m_nUnique >= kTableSlots) {
-    // The user is told how many addresses were lost, not how often.
-    if (m_notStoredTexts.Insert(m_szLine)) ++m_counts.m_nNotStored;
-    return false;
+bool CMainFrame::AddUnique(const char* text) {
+  switch (m_addresses.AddUnique(m_counts.m_nUnique, text)) {
+    case CIndexedTable::Added::kStored:
+    case CIndexedTable::Added::kThere: return true;
+    case CIndexedTable::Added::kTooLong: return false;
+    case CIndexedTable::Added::kFull:
+      // The user is told how many addresses were lost, not how often.
+      if (m_notStoredTexts.Insert(text)) ++m_counts.m_nNotStored;
+      return false;
   }
-  m_addresses.Append(m_counts.m_nUnique, m_szLine);
-  ++m_counts.m_nUnique;
-  return true;
+  return false;
 }
-
-void CMainFrame::SwapSlots(int a, int b) { m_addresses.Swap(a, b); }
-
-void CMainFrame::SortSlots(int n, bool ascending) { m_addresses.Sort(n, ascending); }
 
 void CMainFrame::ResetNotStored() {
   m_counts.m_nNotStored = 0;

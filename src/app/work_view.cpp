@@ -2,6 +2,7 @@
 #include "app/work_view.h"
 
 #include "app/main_frame.h"
+#include "lists/list_file.h"
 
 namespace velnor {
 
@@ -23,5 +24,6 @@ const char* CWorkView::CurrentFile() const { return m_frame.m_szCurrentFile; }
 const char* CWorkView::ListName() const { return m_frame.m_szListName; }
 std::vector<CMailingListFile> CWorkView::MailingPlan() const { return m_frame.MailingPlan(); }
 const std::vector<std::string>& CWorkView::MailingListsWritten() const { return m_frame.m_mailingListsWritten; }
+const std::vector<std::string>& CWorkView::DecodeProblems() const { return m_frame.m_decodeProblems; }
 
 }  // namespace velnor

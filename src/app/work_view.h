@@ -11,12 +11,12 @@
 
 #include "app/status_lines.h"
 #include "app/work_counters.h"
-#include "lists/list_file.h"
 #include "settings/options_record.h"
 
 namespace velnor {
 
 class CMainFrame;
+struct CMailingListFile;  // lists/list_file.h
 
 class CWorkView {
  public:
@@ -54,6 +54,9 @@ class CWorkView {
   std::vector<CMailingListFile> MailingPlan() const;
   // The names of the files the last mailing-list split wrote, in order.
   const std::vector<std::string>& MailingListsWritten() const;
+  // What could not be read inside the files of the last scan, one line each
+  // ("file!member: text"), in walk order.
+  const std::vector<std::string>& DecodeProblems() const;
 
  private:
   const CMainFrame& m_frame;

@@ -10,6 +10,10 @@
 #include "cli/command.h"
 #include "platform/file_system.h"
 
+namespace velnor {
+class CListReader;  // lists/list_file.h
+}
+
 namespace velnor::cli {
 
 // Every subcommand, in the order --help lists them.
@@ -103,9 +107,9 @@ class CExportCommand final : public CCommand {
   int Execute(CCliSession& session) override;
 
  private:
-  // The next entry of file, its letters as the file has them; false at the
-  // end.
-  static bool NextEntry(IFile& file, std::string& entry);
+  // The next entry of the list, its letters as the file has them; false at
+  // the end.
+  static bool NextEntry(CListReader& reader, std::string& entry);
 
   std::string list_;
   std::string format_ = "lines";

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <CLI/CLI.hpp>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -24,19 +23,15 @@ void CExportCommand::AddOptions(CLI::App& command) {
       ->check(CLI::IsMember({"lines", "csv", "json"}));
 }
 
-bool CExportCommand::NextEntry(IFile& file, std::string& entry) {
-  // The program's own reading rule: a line of at most 79 characters, the
-  // separator after the entry dropped. The letters stay as the file has them.
-  char line[kSlotSize + 1];
-  for (;;) {
-    std::memset(line, 0, sizeof(line));
-    if (!file.ReadLine(line, kMaxSlotText)) return false;
-    TrimListLine(line);
+bool CExportCommand::NextEntry(CListReader& reader, std::string& entry) {
+  // The program's own reading rule, the letters as the file has them.
+  while (const char* line = reader.Next()) {
     entry = line;
     // A line of one character keeps its line end through the trim.
     if (!entry.empty() && entry.back() == '\n') entry.pop_back();
     if (!entry.empty()) return true;
   }
+  return false;
 }
 
 int CExportCommand::Execute(CCliSession& session) {
@@ -44,8 +39,8 @@ int CExportCommand::Execute(CCliSession& session) {
   if (session.FindList(ID_LISTS_BOX, list_) < 0) return kExitError;
   const std::string path = JoinPath(session.OutputFolder(), list_);
   // Only a regular file is opened: a FIFO or a device would never end.
-  std::unique_ptr<IFile> file = OpenListFile(session.fs(), path);
-  if (!file) {
+  CListReader reader(session.fs(), path, CListReader::Letters::kAsWritten);
+  if (!reader.opened()) {
     session.Fail("Could not open list " + path);
     return kExitError;
   }
@@ -63,7 +58,7 @@ int CExportCommand::Execute(CCliSession& session) {
   if (csv) out << "address\n";
   bool first = true;
   std::string entry;
-  while (out && NextEntry(*file, entry)) {
+  while (out && NextEntry(reader, entry)) {
     if (json) {
       // Each string as the array's own dump writes it: compact, past ASCII
       // as \uXXXX, with invalid UTF-8 replaced.
@@ -76,7 +71,7 @@ int CExportCommand::Execute(CCliSession& session) {
     first = false;
   }
   if (json) out << "]\n";
-  file->Close();
+  reader.End();
   if (!out) return kExitError;
   return session.ExitStatus();
 }

@@ -119,10 +119,10 @@ int CScanCommand::Execute(CCliSession& session) {
   }
   if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
   // What could not be read inside the files, once each; the scan went on.
-  for (const std::string& problem : frame.DecodeProblems()) session.err() << "Warning: " << EscapeControls(problem) << '\n';
+  for (const std::string& problem : frame.View().DecodeProblems()) session.err() << "Warning: " << EscapeControls(problem) << '\n';
   // A scan that decodes counts them beside its other counts: the report,
   // one row per address, has no place for them.
-  const std::size_t warnings = frame.DecodeProblems().size();
+  const std::size_t warnings = frame.View().DecodeProblems().size();
   if (json_) {
     PrintScanSummary(session, decode_ ? std::optional<std::size_t>(warnings) : std::nullopt);
   } else {

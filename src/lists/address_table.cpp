@@ -109,6 +109,15 @@ void CIndexedTable::Append(int i, const char* text) {
   index_.Appended(*table_, i);
 }
 
+CIndexedTable::Added CIndexedTable::AddUnique(std::int32_t& count, const char* text) {
+  if (Contains(count, text)) return Added::kThere;
+  if (std::strlen(text) > kMaxSlotText) return Added::kTooLong;
+  if (count < 0 || count >= kTableSlots) return Added::kFull;
+  Append(count, text);
+  ++count;
+  return Added::kStored;
+}
+
 void CIndexedTable::Swap(int a, int b) {
   Touch(std::max(a, b) + 1);
   char temp[kSlotSize];

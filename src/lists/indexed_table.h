@@ -5,6 +5,8 @@
 // done to the slots, and remembers how far the slots were ever written, so
 // that emptying the table touches only that part of its 8 MB.
 
+#include <cstdint>
+
 #include "lists/address_table.h"
 
 namespace velnor {
@@ -37,6 +39,13 @@ class CIndexedTable {
   // Slot i = text (at most 79 characters), where the first i slots are the
   // ones the index covers: it grows without a rebuild.
   void Append(int i, const char* text);
+  // What AddUnique did with a text.
+  enum class Added { kStored, kThere, kTooLong, kFull };
+  // The one way a text enters the table as a distinct address: stored in
+  // slot count, count then one more, unless one of the first count slots
+  // holds it already (kThere). A text longer than a slot is never cut
+  // (kTooLong), and nothing is written past the last slot (kFull).
+  Added AddUnique(std::int32_t& count, const char* text);
   void Swap(int a, int b);
   // Sorts the first n slots by their bytes; equal texts are identical, so the
   // order is the exchange sort's.

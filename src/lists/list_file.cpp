@@ -74,23 +74,32 @@ std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path) {
   return file;
 }
 
-bool ReadListLine(IFile& file, char* line, std::size_t size) {
-  std::memset(line, 0, size);
-  if (!file.ReadLine(line, kMaxSlotText)) return false;
-  NormaliseListLine(line);
-  return true;
+CListReader::CListReader(IFileSystem& fs, const std::string& path, Letters letters)
+    : path_(path), letters_(letters), file_(OpenListFile(fs, path)) {}
+
+const char* CListReader::Next() {
+  if (!file_) return nullptr;
+  std::memset(line_, 0, sizeof(line_));
+  if (!file_->ReadLine(line_, kMaxSlotText)) return nullptr;
+  if (letters_ == Letters::kUpperCase) NormaliseListLine(line_);
+  else TrimListLine(line_);
+  return line_;
 }
 
-ListRead ReadListFile(IFileSystem& fs, const std::string& path, char* line, std::size_t size,
-                      const std::function<void()>& take) {
-  auto file = OpenListFile(fs, path);
-  if (!file) return ListRead::kNotOpened;
-  while (ReadListLine(*file, line, size)) take();
-  const int error = file->Error();
-  file->Close();
+ListRead CListReader::End() {
+  if (!file_) return ListRead::kNotOpened;
+  const int error = file_->Error();
+  file_->Close();
+  file_.reset();
   if (error == 0) return ListRead::kWhole;
-  NoteFileFailure(path, error);
+  NoteFileFailure(path_, error);
   return ListRead::kReadFailed;
+}
+
+ListRead ReadListFile(IFileSystem& fs, const std::string& path, const std::function<void(const char* line)>& take) {
+  CListReader reader(fs, path);
+  while (const char* line = reader.Next()) take(line);
+  return reader.End();
 }
 
 std::string ListReadMessage(ListRead how, const std::string& path) {

@@ -66,20 +66,36 @@ std::vector<CMailingListFile> PlanMailingLists(int count, std::int32_t max_per_l
 // reason noted (NoteFileFailure) for the message that names the file.
 std::unique_ptr<IFile> OpenListFile(IFileSystem& fs, const std::string& path);
 
-// Reads the next line (at most 79 characters up to and including the line
-// feed) into line, which holds size >= 80 bytes and is cleared first, and
-// normalises it. False when nothing was left, or when the read failed
-// (file.Error() then tells which).
-bool ReadListLine(IFile& file, char* line, std::size_t size);
-
 // How reading a whole list ended.
 enum class ListRead { kWhole, kNotOpened, kReadFailed };
 
-// Reads the list at path by the reading rule: each line into line (size >=
-// 80 bytes), then take() is called. Anything but kWhole has its reason noted
-// for the message; the lines before a failed read have been taken.
-ListRead ReadListFile(IFileSystem& fs, const std::string& path, char* line, std::size_t size,
-                      const std::function<void()>& take);
+// The one reader of list lines: the list opened by the reading rule, each
+// line (at most 79 characters up to and including the line feed) trimmed to
+// its entry and, unless the letters are kept as written, put in upper case.
+class CListReader {
+ public:
+  enum class Letters { kUpperCase, kAsWritten };
+  // Opens the list at path; when it cannot be opened, opened() is false and
+  // the reason is noted.
+  CListReader(IFileSystem& fs, const std::string& path, Letters letters = Letters::kUpperCase);
+  bool opened() const { return file_ != nullptr; }
+  // The next line, good until the next call (a buffer of 80 bytes and more,
+  // zero beyond the text); nullptr when nothing was left or a read failed.
+  const char* Next();
+  // Closes the list and tells how its reading ended; anything but kWhole
+  // has its reason noted for the message that names the file.
+  ListRead End();
+
+ private:
+  std::string path_;
+  Letters letters_;
+  std::unique_ptr<IFile> file_;
+  char line_[100]{};
+};
+
+// Reads the whole list at path, calling take(line) for each line as
+// CListReader gives it; the lines before a failed read have been taken.
+ListRead ReadListFile(IFileSystem& fs, const std::string& path, const std::function<void(const char* line)>& take);
 
 // The message for a list that was not read whole: "Unable to open PATH", or
 // "Unable to read PATH" when a read failed part way.

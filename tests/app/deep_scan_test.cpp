@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "deep/decoder_module.h"
 #include "engine/engine_fixture.h"
 #include "settings/handoff.h"
 #include "support/frame_access.h"
@@ -139,9 +140,9 @@ TEST_F(DeepScanTest, DecodersThatFailToLoadLeaveTheirFilesReadAsTheyAre) {
   test::CFrameAccess::Decoders(frame()) = &broken;
   Scan("partly");
   EXPECT_EQ(Stored(), std::vector<std::string>{"TOP.PERSON@EXAMPLE.COM"});
-  ASSERT_EQ(frame().DecodeProblems().size(), 1u);
-  EXPECT_EQ(frame().DecodeProblems()[0].rfind("sub/notes.txt.gz: not decoded: " + start() / "broken.so", 0), 0u)
-      << frame().DecodeProblems()[0];
+  ASSERT_EQ(frame().View().DecodeProblems().size(), 1u);
+  EXPECT_EQ(frame().View().DecodeProblems()[0].rfind("sub/notes.txt.gz: not decoded: " + start() / "broken.so", 0), 0u)
+      << frame().View().DecodeProblems()[0];
 }
 
 // The report named in deep.ini replaces only an earlier report. Anything
@@ -239,7 +240,7 @@ class DeepJobsTest : public DeepScanTest {
     for (int jobs : {0, 1, 8}) {
       for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
         std::remove((output_folder() + "/" + reject).c_str());
-      frame().RequestState(STATE_PREPARE);
+      test::CFrameAccess::RequestState(frame(), STATE_PREPARE);
       EXPECT_TRUE(TickUntilState(STATE_READY));
       const std::string name = "list" + std::to_string(jobs);
       desktop().dialog_scripts.push_back([name](HeadlessDialog& d) {
@@ -253,7 +254,7 @@ class DeepJobsTest : public DeepScanTest {
       std::vector<std::string> parts{ReadFile(output_folder() + "/" + name)};
       parts.push_back(FileExists(start() / "where.csv") ? ReadFile(start() / "where.csv") : std::string());
       for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"}) parts.push_back(Reject(reject));
-      for (const std::string& problem : frame().DecodeProblems()) parts.push_back(problem);
+      for (const std::string& problem : frame().View().DecodeProblems()) parts.push_back(problem);
       parts.push_back(std::to_string(frame().View().FilesFound()));
       parts.push_back(std::to_string(frame().View().FilesProcessed()));
       std::string outcome;

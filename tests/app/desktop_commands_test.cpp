@@ -44,7 +44,7 @@ TEST_F(DesktopCommandsTest, SetFolderCancelledOrTooLongStoresNothing) {
   for (const std::string& answer : {std::string(), too_long}) {
     desktop().messages.clear();
     desktop().folders.push_back(answer);
-    frame().RequestState(STATE_READY);
+    test::CFrameAccess::RequestState(frame(), STATE_READY);
     desktop().Command(ID_SET_FOLDER);
     EXPECT_EQ(ReadFile(start() / "options.dat"), before_);
     EXPECT_STREQ(frame().View().Settings().szScanFolder, start().path().c_str());

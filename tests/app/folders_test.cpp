@@ -17,6 +17,7 @@
 
 #include "app/main_frame.h"
 #include "platform/headless/headless_desktop.h"
+#include "support/frame_access.h"
 #include "support/memory_file_system.h"
 #include "support/options_support.h"
 #include "support/temp_folder.h"
@@ -65,7 +66,7 @@ class MemoryFrameTest : public ::testing::Test {
   // Ticks until the work has gone as far as it goes.
   void Settle() {
     desktop_.Tick();
-    desktop_.RunUntil([this] { return frame_->AtRest(); }, 10000);
+    desktop_.RunUntil([this] { return frame_->View().AtRest(); }, 10000);
   }
   int Row(const std::string& name) { return desktop_.ListFindExact(ID_LISTS_BOX, name); }
   void Select(const std::string& name) { desktop_.Select(ID_LISTS_BOX, Row(name)); }
@@ -202,7 +203,7 @@ TEST_F(MemoryFrameTest, AnEmptyOutputFolderIsNeverJoinedIntoAPath) {
 
   // The list boxes are empty: a mailing list, a merge, a delete and a rename
   // have a list to work on only when one is offered, so offer one.
-  frame().AddListName("one");
+  test::CFrameAccess::AddListName(frame(), "one");
   desktop_.ListAppend(ID_LISTS_BOX, "two");
   desktop_.ListAppend(ID_EXCLUDE_BOX, "two");
   for (const int command : {ID_MAILING_LIST, ID_DELETE, ID_RENAME}) {
@@ -247,6 +248,27 @@ TEST_F(MemoryFrameTest, ARelativeOutputFolderIsStoredAbsoluteAndTheListBoxesFoll
   Press(ID_MAILING_LIST);
   EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(fs_.FileBytes(std::string(kStart) + "/Other/Email-Me0.txt"), "ann@example.de");
+}
+
+// Listing a new output folder into the boxes makes no folder the one the
+// scan reads: a scan prepared before the change, and begun after it, reads
+// the files of its scan folder, not those of like names in the output folder.
+TEST_F(MemoryFrameTest, ANewOutputFolderLeavesAPreparedScanReadingTheScanFolder) {
+  Settings(kOut);
+  const std::string other = "/home/u/other";
+  fs_.AddFile(other + "/a.txt", "zed@wrong.example.org");
+  Start();
+  ASSERT_EQ(frame().View().State(), STATE_READY);
+  COptionsRecord changed = frame().View().Settings();
+  SetField(changed.szOutputFolder, other.c_str());
+  ASSERT_TRUE(frame().ApplyOptions(changed));
+  EXPECT_EQ(desktop_.Items(ID_LISTS_BOX), std::vector<std::string>{"a.txt"});
+
+  Answer("New");
+  desktop_.Command(ID_CREATE_LIST);
+  Settle();
+  EXPECT_TRUE(Texts().empty()) << Texts()[0];
+  EXPECT_EQ(fs_.FileBytes(other + "/New"), "ann@example.de,\r\nbob@example.org");
 }
 
 // The hand-off files as an earlier run, or someone else, may have left
@@ -424,14 +446,14 @@ TEST(RealFoldersTest, ASymlinkedOutputFolderIsTheFolderItNames) {
   HeadlessDesktop desktop;
   CMainFrame frame(desktop, RealFileSystem(), kTitleString, start.path());
   EXPECT_EQ(desktop.Items(ID_LISTS_BOX), std::vector<std::string>{"old"});
-  desktop.RunUntil([&] { return frame.AtRest(); });
+  desktop.RunUntil([&] { return frame.View().AtRest(); });
   desktop.dialog_scripts.push_back([](HeadlessDialog& d) {
     d.Type(kNameBox, "new");
     d.Press(1);
   });
   desktop.Command(ID_CREATE_LIST);
   desktop.Tick();
-  desktop.RunUntil([&] { return frame.AtRest(); });
+  desktop.RunUntil([&] { return frame.View().AtRest(); });
   EXPECT_EQ(test::ReadFile(start / "real/new"), "ann@example.de");
   EXPECT_TRUE(desktop.messages.empty());
 }

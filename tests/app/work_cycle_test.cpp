@@ -94,7 +94,7 @@ TEST_F(WorkCycleTest, AFailedAllocationIsReportedAndTheProgramEndsWithStatusOne)
 TEST_F(WorkCycleTest, TheTickRepaintsRefreshesButtonsAndRunsNoStepWhileBusy) {
   Start();
   WhileBusy([&] {
-    frame().RequestState(STATE_QUIT);
+    test::CFrameAccess::RequestState(frame(), STATE_QUIT);
     frame().OnTimer(1);
     EXPECT_FALSE(desktop().quit_posted);
     EXPECT_GT(desktop().paints, 0);
@@ -116,7 +116,7 @@ TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
     int expected;
   } cases[] = {{ID_MERGE, STATE_MERGE}, {ID_MAILING_LIST, STATE_EXCLUDE}, {ID_RENAME, STATE_RENAME}};
   for (const auto& c : cases) {
-    frame().RequestState(STATE_READY);
+    test::CFrameAccess::RequestState(frame(), STATE_READY);
     WhileBusy([&] { desktop().Command(c.command); });
     EXPECT_EQ(frame().View().State(), STATE_READY) << c.command;
     desktop().Command(c.command);
@@ -138,7 +138,7 @@ TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
     // A whole scan's figures are on show when the end state is reached.
     ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST)) << state;
     ASSERT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 4) << state;
-    frame().RequestState(state);
+    test::CFrameAccess::RequestState(frame(), state);
     desktop().Command(ID_CREATE_LIST);
     EXPECT_EQ(frame().View().State(), STATE_PREPARE) << state;
     EXPECT_EQ(frame().View().FilesFound() + frame().View().Unique() + frame().View().FilesProcessed(), 0) << state;
@@ -184,9 +184,9 @@ TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
 
 TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
   Start();
-  for (const char* name : {"a", "b"}) frame().AddListName(name);
-  frame().RequestState(STATE_READY);
-  frame().RefreshButtons();
+  for (const char* name : {"a", "b"}) test::CFrameAccess::AddListName(frame(), name);
+  test::CFrameAccess::RequestState(frame(), STATE_READY);
+  test::CFrameAccess::RefreshButtons(frame());
   for (int command : {ID_DELETE, ID_DELETE_KEY}) {
     desktop().Command(command);  // nothing selected
     EXPECT_EQ(frame().View().State(), STATE_READY);
@@ -195,7 +195,7 @@ TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
   desktop().Select(ID_LISTS_BOX, 1);
   desktop().Command(ID_DELETE_KEY);  // selected, but the button is still disabled
   EXPECT_EQ(frame().View().State(), STATE_READY);
-  frame().RefreshButtons();
+  test::CFrameAccess::RefreshButtons(frame());
   ASSERT_TRUE(frame().View().ButtonEnabled(BTN_DELETE));
   WhileBusy([&] {
     desktop().Command(ID_DELETE_KEY);
@@ -208,11 +208,11 @@ TEST_F(WorkCycleTest, DeleteNeedsTheEnabledButtonAndASelection) {
 TEST_F(WorkCycleTest, ExitIsRefusedWhileBusyOrScanning) {
   Start();
   for (int state : {STATE_OPEN_FILE, STATE_READ_CHUNK, STATE_NEXT_FILE}) {
-    frame().RequestState(state);
+    test::CFrameAccess::RequestState(frame(), state);
     desktop().Command(ID_EXIT);
     desktop().Close();
   }
-  frame().RequestState(STATE_READY);
+  test::CFrameAccess::RequestState(frame(), STATE_READY);
   WhileBusy([&] { desktop().Command(ID_EXIT); });
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_FALSE(desktop().quit_posted);
@@ -220,8 +220,8 @@ TEST_F(WorkCycleTest, ExitIsRefusedWhileBusyOrScanning) {
 
 TEST_F(WorkCycleTest, NoToTheQuitQuestionChangesNothing) {
   Start();
-  frame().RequestState(STATE_SAVE_LIST);
-  frame().RefreshButtons();
+  test::CFrameAccess::RequestState(frame(), STATE_SAVE_LIST);
+  test::CFrameAccess::RefreshButtons(frame());
   const auto buttons = desktop().buttons.size();
   desktop().answers.push_back(Answer::kNo);
   desktop().Close();
@@ -239,8 +239,8 @@ TEST_F(WorkCycleTest, NoToTheQuitQuestionChangesNothing) {
 
 TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
   Start();
-  frame().RequestState(STATE_READY);
-  frame().RefreshButtons();
+  test::CFrameAccess::RequestState(frame(), STATE_READY);
+  test::CFrameAccess::RefreshButtons(frame());
   desktop().answers.push_back(Answer::kYes);
   desktop().Command(ID_EXIT);
   EXPECT_TRUE(desktop().quit_posted);
@@ -248,7 +248,7 @@ TEST_F(WorkCycleTest, YesToTheQuitQuestionStopsEverythingAndEndsWithStatusOne) {
   EXPECT_FALSE(desktop().timer_running);
   EXPECT_TRUE(desktop().buttons.empty());
   EXPECT_TRUE(desktop().list_boxes.empty());
-  frame().RefreshButtons();  // no button is made once closing
+  test::CFrameAccess::RefreshButtons(frame());  // no button is made once closing
   EXPECT_TRUE(desktop().buttons.empty());
 }
 
@@ -266,7 +266,7 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
   const std::string long_name(349, 'n');
   for (const int n : {0, 1, 7, -1, 100000, 2147483647, -2147483647}) {
     SCOPED_TRACE(n);
-    f.RequestState(STATE_READ_CHUNK);
+    test::CFrameAccess::RequestState(f, STATE_READ_CHUNK);
     test::CFrameAccess::Counts(f).m_nFilesFound = n;
     test::CFrameAccess::Counts(f).m_nFilesProcessed = -n / 3;
     test::CFrameAccess::Counts(f).m_nUnique = n;
@@ -284,7 +284,7 @@ TEST_F(WorkCycleTest, StatusLinesAreComposedAsTheirFormatsPrintThem) {
     std::snprintf(want, sizeof(want), "Unique Addresses: %d", n);
     EXPECT_STREQ(f.View().StatusLines()[3], want);
 
-    f.RequestState(STATE_LISTS_CREATED);
+    test::CFrameAccess::RequestState(f, STATE_LISTS_CREATED);
     test::CFrameAccess::Counts(f).m_nListsCreated = n;
     test::CFrameAccess::Counts(f).m_nAddressCount = n;
     test::CFrameAccess::Counts(f).m_nExcluded = n / 2;

@@ -26,13 +26,11 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
   const char* files[] = {"rejected.txt", "too_shrt.txt", "too_long.txt"};
   for (const auto& r : routes) {
     SCOPED_TRACE(r.candidate);
-    f.ClearAddressTable();
+    test::CFrameAccess::ClearAddressTable(f);
     test::CFrameAccess::Counts(f).m_nUnique = 0;
     for (const char* name : files) std::remove((output_folder() + "/" + name).c_str());
-    ASSERT_LT(r.candidate.size(), sizeof(test::CFrameAccess::Line(f)));
-    f.ClearLine();
-    std::memcpy(test::CFrameAccess::Line(f), r.candidate.data(), r.candidate.size());
-    f.CleanCandidate();
+    ASSERT_LE(r.candidate.size(), static_cast<std::size_t>(kMaxCandidate));
+    test::CFrameAccess::CleanCandidate(f, r.candidate);
 
     std::string where = "dropped";
     std::string text;
@@ -120,8 +118,7 @@ TEST_F(CleanCandidateTest, ALongMaximumStillNeverCutsATextIntoASlot) {
 TEST_F(CleanCandidateTest, TheSameAddressIsStoredOnceAndRejectFilesGrowAcrossCalls) {
   CMainFrame& f = StartWith();
   for (const char* text : {"JOHN@EXAMPLE.ORG", "john@example.org", "AB@XYZ.DE", "AB@XYZ.DE"}) {
-    std::strcpy(test::CFrameAccess::Line(f), text);
-    f.CleanCandidate();
+    test::CFrameAccess::CleanCandidate(f, text);
   }
   EXPECT_EQ(Stored(), std::vector<std::string>{"JOHN@EXAMPLE.ORG"});
   EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\nAB@XYZ.DE,\r\n");

@@ -52,7 +52,7 @@ class EngineTest : public FrameTest {
   // files' lines, all in one text.
   std::string ScanInPieces(const std::string& bytes, std::size_t piece) {
     CMainFrame& f = frame();
-    f.ClearAddressTable();
+    CFrameAccess::ClearAddressTable(f);
     test::CFrameAccess::Counts(f).m_nUnique = 0;
     test::CFrameAccess::Scan(f).ResetCarry();
     test::CFrameAccess::Scan(f).batching = true;
@@ -60,9 +60,9 @@ class EngineTest : public FrameTest {
       const std::size_t n = std::min(piece, bytes.size() - at);
       std::memcpy(test::CFrameAccess::Chunk(f), bytes.data() + at, n);
       test::CFrameAccess::ChunkBytes(f) = static_cast<int>(n);
-      f.ScanChunk();
+      CFrameAccess::ScanChunk(f);
     }
-    f.FinishInput();
+    CFrameAccess::FinishInput(f);
     std::string out;
     for (const auto& text : Stored()) out += "stored " + text + "\n";
     for (auto& lines : test::CFrameAccess::Scan(f).rejects) {

@@ -16,6 +16,7 @@
 
 #include "gui_support.h"
 #include "settings/options_record.h"
+#include "support/frame_access.h"
 #include "support/options_support.h"
 
 using namespace velnor;
@@ -87,7 +88,7 @@ class DialogsTest : public QObject {
     program_ = std::make_unique<GuiProgram>();
     QVERIFY(program_->started());
     QVERIFY(program_->active());
-    program_->frame().RequestState(STATE_READY);
+    test::CFrameAccess::RequestState(program_->frame(), STATE_READY);
     COptionsRecord rec{};
     std::memcpy(&rec, &program_->frame().View().Settings(), sizeof(rec));
     SetField(rec.szReserved1, "keep one");
@@ -95,7 +96,7 @@ class DialogsTest : public QObject {
     SetField(rec.szReserved3, "keep three");
     test::WriteFile(Path("options.dat"), RecordBytes(rec));
     before_ = test::ReadFile(Path("options.dat"));
-    program_->frame().LoadOptions();  // as the next preparation would
+    test::CFrameAccess::LoadOptions(program_->frame());  // as the next preparation would
   }
   void cleanup() { program_.reset(); }
 

@@ -155,8 +155,8 @@ class MainWindowTest : public QObject {
 
   void whileTheAboutBoxIsUpOnlyCreateNewListStaysEnabled() {
     CMainFrame& frame = program_->frame();
-    frame.AddListName("alpha");
-    frame.RequestState(STATE_READY);
+    test::CFrameAccess::AddListName(frame, "alpha");
+    test::CFrameAccess::RequestState(frame, STATE_READY);
     program_->ClickItem(program_->lists(), 0);
     program_->Tick();
     QStringList during;
@@ -174,9 +174,9 @@ class MainWindowTest : public QObject {
 
   void theTimerKeepsTickingInsideAMessageBox() {
     CMainFrame& frame = program_->frame();
-    frame.RequestState(STATE_READY);
+    test::CFrameAccess::RequestState(frame, STATE_READY);
     program_->Tick();
-    frame.DestroyAllButtons();
+    test::CFrameAccess::DestroyAllButtons(frame);
     program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
     bool came_back = false;
     WhenModal([&](QWidget* modal) {
@@ -184,7 +184,7 @@ class MainWindowTest : public QObject {
       came_back = true;
       qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
     });
-    frame.ShowMessage("Wait");
+    test::CFrameAccess::ShowMessage(frame, "Wait");
     QVERIFY(came_back);
   }
 
@@ -231,7 +231,7 @@ class MainWindowTest : public QObject {
     velnor::test::CFrameAccess::Counts(frame).m_nListsCreated = lists;
     velnor::test::CFrameAccess::Counts(frame).m_nAddressCount = 120;
     velnor::test::CFrameAccess::Counts(frame).m_nExcluded = 20;
-    frame.RequestState(state);
+    test::CFrameAccess::RequestState(frame, state);
     program_->desktop().PaintNow();
 
     QStringList composed;
@@ -288,7 +288,7 @@ class MainWindowTest : public QObject {
   }
 
   void theQuitStateEndsTheLoopWithStatusOne() {
-    program_->frame().RequestState(STATE_QUIT);
+    test::CFrameAccess::RequestState(program_->frame(), STATE_QUIT);
     program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
     QCOMPARE(program_->desktop().Exec(), 1);  // the next tick posts the quit, no question asked
   }
@@ -309,7 +309,7 @@ class MainWindowTest : public QObject {
 
   void exitAsksAndNoChangesNothing() {
     CMainFrame& frame = program_->frame();
-    frame.RequestState(STATE_READY);
+    test::CFrameAccess::RequestState(frame, STATE_READY);
     program_->Tick();
     SeenMessage seen;
     AnswerNextMessage(QMessageBox::No, &seen);

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "lists/indexed_table.h"
+#include "support/frame_access.h"
 #include "support/frame_fixture.h"
 
 namespace velnor {
@@ -14,10 +17,13 @@ namespace {
 class AddressTableTest : public test::FrameTest {
  protected:
   void SetUp() override { Start(); }
-  bool Add(const std::string& text) {
-    std::memset(test::CFrameAccess::Line(frame()), 0, sizeof(test::CFrameAccess::Line(frame())));
-    std::strncpy(test::CFrameAccess::Line(frame()), text.c_str(), sizeof(test::CFrameAccess::Line(frame())) - 1);
-    return frame().AddUnique();
+  bool Add(const std::string& text) { return test::CFrameAccess::AddUnique(frame(), text); }
+  // Whether one of the counted slots of a table holds text, as the steps ask.
+  bool InAddresses(const char* text) {
+    return test::CFrameAccess::Addresses(frame()).Contains(frame().View().Counters().m_nUnique, text);
+  }
+  bool InExcludes(const char* text) {
+    return test::CFrameAccess::Excludes(frame()).Contains(frame().View().Counters().m_nExcludeCount, text);
   }
   std::string Slot(int i) { return test::CFrameAccess::Addresses(frame())->slots[i]; }
   std::vector<std::string> Slots(int n) {
@@ -43,11 +49,11 @@ TEST_F(AddressTableTest, AddUniqueStoresEachExactTextOnce) {
 
 TEST_F(AddressTableTest, ClearingKeepsTheCountAndOnlyTheEmptyTextIsFound) {
   Add("A@B.CD");
-  frame().ClearAddressTable();
+  test::CFrameAccess::ClearAddressTable(frame());
   EXPECT_EQ(frame().View().Counters().m_nUnique, 1);
   EXPECT_EQ(frame().View().Counters().m_nAddressCount, 0);
-  EXPECT_FALSE(frame().IsInAddressTable("A@B.CD"));
-  EXPECT_TRUE(frame().IsInAddressTable(""));
+  EXPECT_FALSE(InAddresses("A@B.CD"));
+  EXPECT_TRUE(InAddresses(""));
 }
 
 TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
@@ -57,32 +63,32 @@ TEST_F(AddressTableTest, TheIndexAnswersLikeTryingTheSlotsInOrder) {
   auto word = [&] { return std::string(1, static_cast<char>('A' + rng() % 6)) + "@X" + std::to_string(rng() % 40); };
   for (int step = 0; step < 4000; ++step) {
     switch (rng() % 9) {
-      case 0: frame().ClearSlot(static_cast<int>(rng() % 60)); break;
-      case 1: frame().SwapSlots(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)); break;
-      case 2: frame().SortSlots(static_cast<int>(rng() % 60), rng() % 2 == 0); break;
+      case 0: test::CFrameAccess::Addresses(frame()).ClearSlot(static_cast<int>(rng() % 60)); break;
+      case 1: test::CFrameAccess::Addresses(frame()).Swap(static_cast<int>(rng() % 60), static_cast<int>(rng() % 60)); break;
+      case 2: test::CFrameAccess::Addresses(frame()).Sort(static_cast<int>(rng() % 60), rng() % 2 == 0); break;
       case 3: test::CFrameAccess::Counts(frame()).m_nUnique = static_cast<int>(rng() % 50); break;
       case 4: test::CFrameAccess::Addresses(frame()).Write(static_cast<int>(rng() % 60), word().c_str()); break;
       case 5:
-        if (rng() % 20 == 0) frame().ClearAddressTable();
+        if (rng() % 20 == 0) test::CFrameAccess::ClearAddressTable(frame());
         break;
       default: Add(word()); break;
     }
     const std::string probe = rng() % 10 == 0 ? "" : word();
-    ASSERT_EQ(frame().IsInAddressTable(probe.c_str()), LinearContains(frame().View().Counters().m_nUnique, probe.c_str()))
+    ASSERT_EQ(InAddresses(probe.c_str()), LinearContains(frame().View().Counters().m_nUnique, probe.c_str()))
         << "step " << step << " probe " << probe;
   }
 }
 
 TEST_F(AddressTableTest, TheExcludeIndexFollowsItsCount) {
   test::CFrameAccess::Excludes(frame()).Write(0, "A@B.CD");
-  EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));  // not counted yet
+  EXPECT_FALSE(InExcludes("A@B.CD"));  // not counted yet
   test::CFrameAccess::Counts(frame()).m_nExcludeCount = 1;
-  EXPECT_TRUE(frame().IsInExcludeTable("A@B.CD"));
+  EXPECT_TRUE(InExcludes("A@B.CD"));
   test::CFrameAccess::Counts(frame()).m_nExcludeCount = 0;
   test::CFrameAccess::Excludes(frame()).Write(0, "E@F.GH");
   test::CFrameAccess::Counts(frame()).m_nExcludeCount = 1;
-  EXPECT_FALSE(frame().IsInExcludeTable("A@B.CD"));
-  EXPECT_TRUE(frame().IsInExcludeTable("E@F.GH"));
+  EXPECT_FALSE(InExcludes("A@B.CD"));
+  EXPECT_TRUE(InExcludes("E@F.GH"));
 }
 
 TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
@@ -90,11 +96,11 @@ TEST_F(AddressTableTest, SortingGivesTheExchangeSortsOrder) {
   for (int i = 0; i < static_cast<int>(texts.size()); ++i)
     test::CFrameAccess::Addresses(frame()).Write(i, texts[static_cast<std::size_t>(i)].c_str());
   const int n = static_cast<int>(texts.size());
-  frame().SortSlots(n, true);
+  test::CFrameAccess::Addresses(frame()).Sort(n, true);
   EXPECT_EQ(Slots(n), (std::vector<std::string>{"", "A@X", "A@X2", "AZ@X", "A_@X", "B@X", "B@X", "\xe9@X"}));
-  frame().SortSlots(n, false);  // descending: empty texts last
+  test::CFrameAccess::Addresses(frame()).Sort(n, false);  // descending: empty texts last
   EXPECT_EQ(Slots(n), (std::vector<std::string>{"\xe9@X", "B@X", "B@X", "A_@X", "AZ@X", "A@X2", "A@X", ""}));
-  frame().SortSlots(1, true);  // nothing to do
+  test::CFrameAccess::Addresses(frame()).Sort(1, true);  // nothing to do
   EXPECT_EQ(Slot(0), "\xe9@X");
 }
 
@@ -107,11 +113,11 @@ TEST_F(AddressTableTest, AFullTableStoresNothingMoreAndCountsWhatItRefused) {
   EXPECT_TRUE(Add("A5"));  // already there: nothing to refuse
   EXPECT_EQ(frame().View().Counters().m_nUnique, kTableSlots);
   EXPECT_EQ(frame().View().Counters().m_nNotStored, 2);
-  frame().ReportNotStored();
+  test::CFrameAccess::ReportNotStored(frame());
   ASSERT_EQ(desktop().messages.size(), 1u);
   EXPECT_EQ(desktop().messages[0].text, "The address table is full; 2 addresses were not stored.");
   EXPECT_EQ(frame().View().Counters().m_nNotStored, 0);
-  frame().ReportNotStored();
+  test::CFrameAccess::ReportNotStored(frame());
   EXPECT_EQ(desktop().messages.size(), 1u);
 }
 
@@ -120,6 +126,47 @@ TEST_F(AddressTableTest, ATextLongerThanASlotIsRefusedNotCut) {
   EXPECT_TRUE(Add(std::string(79, 'A')));
   EXPECT_EQ(frame().View().Counters().m_nUnique, 1);
   EXPECT_EQ(Slot(0), std::string(79, 'A'));
+}
+
+// The one way a text enters a table as a distinct address, case by case:
+// what AddUnique answers and the count and slot it leaves. A text already
+// there is found first, even in a full table.
+TEST(IndexedTableAddUnique, StoresADistinctTextThatFitsWhileThereIsRoom) {
+  using Added = CIndexedTable::Added;
+  struct Case {
+    const char* name;
+    std::int32_t count_before;
+    std::string text;
+    Added want;
+    std::int32_t count_after;
+  };
+  const Case cases[] = {
+      {"new", 2, "C@D.EF", Added::kStored, 3},
+      {"there", 2, "B@X", Added::kThere, 2},
+      {"same_letters_other_case", 2, "b@x", Added::kStored, 3},
+      {"beyond_the_count_is_not_there", 1, "B@X", Added::kStored, 2},
+      {"longest_that_fits", 2, std::string(kMaxSlotText, 'A'), Added::kStored, 3},
+      {"too_long_is_never_cut", 2, std::string(kSlotSize, 'A'), Added::kTooLong, 2},
+      {"full", kTableSlots, "NEW@X.ORG", Added::kFull, kTableSlots},
+      {"full_but_there", kTableSlots, "B@X", Added::kThere, kTableSlots},
+      {"count_out_of_range", -1, "NEW@X.ORG", Added::kFull, -1},
+  };
+  auto slots = std::make_unique<CAddressTable>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(slots.get(), 0, sizeof(CAddressTable));
+    CIndexedTable table;
+    table.Attach(slots.get());
+    table.Write(0, "A@X");
+    table.Write(1, "B@X");
+    std::int32_t count = c.count_before;
+    EXPECT_EQ(table.AddUnique(count, c.text.c_str()), c.want);
+    EXPECT_EQ(count, c.count_after);
+    if (c.want == Added::kStored) {
+      EXPECT_EQ(table.Slot(c.count_before), c.text);
+      EXPECT_TRUE(table.Contains(count, c.text.c_str()));
+    }
+  }
 }
 
 TEST(TrimListLine, CutsALineReadBackToItsEntry) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -68,11 +69,11 @@ TEST_P(ListFileFormat, WritesTheFormatAndReadsItBack) {
   EXPECT_EQ(test::ReadFile(path), c.on_disk);
   EXPECT_EQ(test::ListFolder(folder.path()), std::vector<std::string>{"list"});  // no temporary left
 
-  auto file = OpenListFile(RealFileSystem(), path);
-  ASSERT_TRUE(file);
+  CListReader reader(RealFileSystem(), path);
+  ASSERT_TRUE(reader.opened());
   std::vector<std::string> pieces;
-  char line[100];
-  while (ReadListLine(*file, line, sizeof(line))) pieces.push_back(line);
+  while (const char* line = reader.Next()) pieces.push_back(line);
+  EXPECT_EQ(reader.End(), ListRead::kWhole);
   EXPECT_EQ(pieces, c.read_back);
 }
 
@@ -91,6 +92,51 @@ TEST(ListFileTest, TheReadingRuleRefusesWhatCannotBeWritten) {
   test::MakeFolder(folder / "a folder");
   EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "a folder"));
   EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "missing"));
+}
+
+// The one reader of list lines, by how a reading ends: each case the lines
+// it gave and its end (an empty line keeps its line end, as the reading rule
+// has it). A read that fails part way has given the lines before it and says
+// so, with the reason noted for the message.
+TEST(ListReaderTest, GivesEveryLineAndTellsHowTheReadingEnded) {
+  struct Case {
+    const char* name;
+    bool fail_read;
+    CListReader::Letters letters;
+    std::vector<std::string> lines;
+    ListRead end;
+  };
+  const Case cases[] = {
+      {"whole_upper_case", false, CListReader::Letters::kUpperCase, {"AB@CD.EF", "\n", "ZED@EXAMPLE.ORG"},
+       ListRead::kWhole},
+      {"whole_as_written", false, CListReader::Letters::kAsWritten, {"ab@cd.ef", "\n", "Zed@Example.org"},
+       ListRead::kWhole},
+      {"read_fails_after_the_first_line", true, CListReader::Letters::kUpperCase, {"AB@CD.EF"},
+       ListRead::kReadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MemoryFileSystem fs;
+    fs.AddFile("/out/list", "ab@cd.ef,\r\n\r\nZed@Example.org");
+    if (c.fail_read) fs.Fail(test::FsOp::kReadLine, "/out/list", 11);
+    ClearFileFailure();
+    CListReader reader(fs, "/out/list", c.letters);
+    ASSERT_TRUE(reader.opened());
+    std::vector<std::string> lines;
+    while (const char* line = reader.Next()) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.End(), c.end);
+    EXPECT_EQ(LastFileFailure().path, c.fail_read ? "/out/list" : "");
+    EXPECT_EQ(reader.Next(), nullptr);  // closed: nothing more
+  }
+
+  test::MemoryFileSystem fs;
+  CListReader missing(fs, "/out/missing");
+  EXPECT_FALSE(missing.opened());
+  EXPECT_EQ(missing.Next(), nullptr);
+  EXPECT_EQ(missing.End(), ListRead::kNotOpened);
+  EXPECT_EQ(ReadListFile(fs, "/out/missing", [](const char*) { FAIL() << "no line of a missing list"; }),
+            ListRead::kNotOpened);
 }
 
 }  // namespace

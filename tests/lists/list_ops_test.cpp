@@ -52,7 +52,7 @@ TEST_F(ListOpsTest, MergeKeepsEachAddressOnceAcrossFilesAndCase) {
 
 TEST_F(ListOpsTest, AMissingListIsToldOfOnEachRunAndTheOthersMerge) {
   AddList("one", "ab@cd.ef");
-  frame().AddListName("gone");
+  test::CFrameAccess::AddListName(frame(), "gone");
   desktop().Select(ID_LISTS_BOX, 0);
   desktop().Select(ID_LISTS_BOX, 1);
   desktop().Command(ID_MERGE);
@@ -109,9 +109,9 @@ TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
 TEST_F(ListOpsTest, AListWhoseFileStaysKeepsItsRowsAndTheOthersAreStillAsked) {
   test::MakeFolder(OutFile("folder"));  // a folder is never deleted as a list
   AddList("a", "x");
-  frame().AddListName("folder");
+  test::CFrameAccess::AddListName(frame(), "folder");
   AddList("c", "x");
-  frame().AddListName("already gone");
+  test::CFrameAccess::AddListName(frame(), "already gone");
   for (int i : {0, 1, 2, 3}) desktop().Select(ID_LISTS_BOX, i);
   desktop().default_yes_no = Answer::kYes;
   RunState(STATE_DELETE);

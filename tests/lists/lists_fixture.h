@@ -36,20 +36,16 @@ class ListsTest : public FrameTest {
   // A list file in the output folder, shown in both boxes.
   void AddList(const std::string& name, const std::string& bytes) {
     WriteFile(OutFile(name), bytes);
-    frame().AddListName(name);
+    CFrameAccess::AddListName(frame(), name);
   }
   // Puts texts into the address table as a scan would.
   void Fill(const std::vector<std::string>& texts) {
-    for (const auto& text : texts) {
-      std::memset(test::CFrameAccess::Line(frame()), 0, sizeof(test::CFrameAccess::Line(frame())));
-      std::strncpy(test::CFrameAccess::Line(frame()), text.c_str(), sizeof(test::CFrameAccess::Line(frame())) - 1);
-      frame().AddUnique();
-    }
+    for (const auto& text : texts) CFrameAccess::AddUnique(frame(), text);
   }
   // Runs one tick of the current state's step.
   void Tick() { desktop().Tick(); }
   void RunState(int state) {
-    frame().RequestState(state);
+    CFrameAccess::RequestState(frame(), state);
     Tick();
   }
   // Answers the next Save-As dialog with a typed name.

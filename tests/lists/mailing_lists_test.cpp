@@ -85,7 +85,7 @@ TEST_F(MailingListTest, TheFileCountFollowsTheMaximum) {
     SCOPED_TRACE(c.addresses);
     for (int k = 0; k < 3; ++k) std::filesystem::remove(OutFile("Email-Me" + std::to_string(k) + ".txt"));
     WriteFile(OutFile("list"), Addresses(c.addresses));
-    frame().AddListName("list");
+    test::CFrameAccess::AddListName(frame(), "list");
     desktop().Select(ID_LISTS_BOX, 0);
     Build();
     EXPECT_EQ(frame().View().Counters().m_nListsCreated, c.files);
@@ -207,9 +207,9 @@ TEST_F(MailingListTest, AMaximumMadeTooSmallBeforeTheSplitWritesNothing) {
 }
 
 TEST_F(MailingListTest, MissingListsAreReported) {
-  frame().AddListName("gone");
+  test::CFrameAccess::AddListName(frame(), "gone");
   AddList("ex", "a@host.org");
-  frame().AddListName("gone too");
+  test::CFrameAccess::AddListName(frame(), "gone too");
   Choose(0);
   RunState(STATE_EXCLUDE);
   EXPECT_EQ(frame().View().State(), STATE_ERROR);

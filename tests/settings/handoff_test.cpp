@@ -223,7 +223,7 @@ TEST_F(OpenerTest, OnRenameHandsThePresentNameAsA120ByteRecord) {
   AddList("mine", "x");
   desktop().Select(ID_LISTS_BOX, 0);
   desktop().dialog_scripts.push_back([](HeadlessDialog& d) { d.Press(2); });
-  frame().OnRename();
+  test::CFrameAccess::OnRename(frame());
   EXPECT_EQ(ReadFile(start() / "default.dat"), Field("mine", 120));
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"RENAME"});
   EXPECT_EQ(frame().View().Busy(), 0);
@@ -234,7 +234,7 @@ TEST_F(OpenerTest, AnOpenerThatCannotWriteDefaultDatStillAsks) {
   fs_.fail = [this](const std::string& op, const std::string& path) {
     return op == "OpenAtomic" && path == start() / "default.dat";
   };
-  frame().OnSaveAs();
+  test::CFrameAccess::OnSaveAs(frame());
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"SAVE_AS"});
   EXPECT_TRUE(desktop().messages.empty());
   EXPECT_EQ(frame().View().Counters().m_nSaveAsCount, 1);

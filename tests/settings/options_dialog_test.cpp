@@ -252,11 +252,11 @@ TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses) 
 
 TEST_F(OptionsDialogTest, RefusedDuringAScanAndWhileBusy) {
   for (int state : {STATE_OPEN_FILE, STATE_READ_CHUNK, STATE_NEXT_FILE}) {
-    frame().RequestState(state);
+    test::CFrameAccess::RequestState(frame(), state);
     desktop().Command(ID_SET_OPTIONS);
     EXPECT_EQ(frame().View().State(), state);
   }
-  frame().RequestState(STATE_READY);
+  test::CFrameAccess::RequestState(frame(), STATE_READY);
   WhileBusy([&] { desktop().Command(ID_SET_OPTIONS); });
   EXPECT_EQ(frame().View().State(), STATE_READY);
   EXPECT_EQ(desktop().dialogs_shown, std::vector<std::string>{"ABOUT"});

@@ -105,7 +105,7 @@ TEST_F(OptionsTest, ADeletedFileComesBackWithTheDefaultsAtTheNextLoad) {
   SetField(changed.szMailingListName, "Changed");
   ASSERT_TRUE(frame().ApplyOptions(changed));
   std::remove((start() / "options.dat").c_str());
-  frame().LoadOptions();
+  test::CFrameAccess::LoadOptions(frame());
   EXPECT_STREQ(frame().View().Settings().szMailingListName, "Email-Me");
   EXPECT_EQ(ReadFile(start() / "options.dat").size(), 1216u);
 }
