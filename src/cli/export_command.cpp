@@ -71,7 +71,12 @@ int CExportCommand::Execute(CCliSession& session) {
     first = false;
   }
   if (json) out << "]\n";
-  reader.End();
+  // A read that failed part way leaves what went out a first part of the
+  // list, which must not pass for all of it.
+  if (reader.End() == ListRead::kReadFailed) {
+    session.Fail(ListReadMessage(ListRead::kReadFailed, path) + ": " + LastFileFailure().Reason());
+    return kExitError;
+  }
   if (!out) return kExitError;
   return session.ExitStatus();
 }

@@ -156,3 +156,33 @@ TEST(CliReadErrorsTest, TheDecodingScansTellOfAFailedReadToo) {
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// An export whose list cannot be read to its end gives out what it read,
+// and says so instead of passing for the whole list.
+TEST(CliReadErrorsTest, AnExportOfAListThatFailsPartWayIsAnError) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder(kStart);
+  fs.AddFolder(kOut);
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szOutputFolder, kOut);
+  fs.AddFile(std::string(kStart) + "/options.dat", test::RecordBytes(rec));
+  const std::string list = std::string(kOut) + "/L";
+  fs.AddFile(list, "ann@example.de,\r\nbob@example.org,\r\ncarol@example.net");
+  const test::CliResult whole = test::RunCliOn(fs, kStart, {"export", "L"});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out, "ann@example.de\nbob@example.org\ncarol@example.net\n");
+
+  fs.Fail(FsOp::kReadLine, list, std::string("ann@example.de,\r\nbob@ex").size());
+  const test::CliResult cut = test::RunCliOn(fs, kStart, {"export", "L"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out.rfind("ann@example.de\n", 0), 0U) << cut.out;
+  EXPECT_EQ(cut.out.find("carol"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.err.find("Error: Unable to read " + list + ": Input/output error"), std::string::npos) << cut.err;
+}
+
+}  // namespace
+}  // namespace velnor
