@@ -81,9 +81,6 @@ enum class ListRead { kWhole, kNotOpened, kReadFailed };
 ListRead ReadListFile(IFileSystem& fs, const std::string& path, char* line, std::size_t size,
                       const std::function<void()>& take);
 
-// The message for a list that was not read whole: "Unable to open PATH", or
-// "Unable to read PATH" when a read failed part way.
-std::string ListReadMessage(ListRead how, const std::string& path);
 
 // A list name names a file directly in the output folder: not empty, no
 // path separator, not "." or "..", and no control character (below 32, or

@@ -184,7 +184,7 @@ class MainWindowTest : public QObject {
       came_back = true;
       qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
     });
-    frame.ShowMessage("Wait");
+    frame.Raise({.id = NoticeId::kNoListSelected});
     QVERIFY(came_back);
   }
 
