@@ -207,5 +207,21 @@ TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
   EXPECT_EQ(fs.Names("/w/Lists"), std::vector<std::string>{});
 }
 
+// A dialog's error box adds the reason of what failed inside the dialog,
+// never of a write that failed silently before it opened.
+TEST_F(CliFoldersTest, ADialogsBoxTellsOnlyOfItsOwnFailure) {
+  // Start-up cannot store the default settings, and says nothing of it.
+  fs_.Fail(FsOp::kOpen, Options());
+  fs_.AddFolder("/w/Lists");
+  const Outcome refused = Cli({"options", "--output-folder", "/w/Lists", "--max-length", "200"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Error: E-Mail addresses are RARELY 200 characters long!\n");
+
+  // The dialog's own write fails: its box names the file and why.
+  const Outcome unwritten = Cli({"options", "--output-folder", "/w/Lists", "--max-length", "50"});
+  EXPECT_EQ(unwritten.status, 1);
+  EXPECT_EQ(unwritten.err, "Error: Could not write file! /w/options.dat: Input/output error\n");
+}
+
 }  // namespace
 }  // namespace velnor
