@@ -81,7 +81,6 @@ enum class ListRead { kWhole, kNotOpened, kReadFailed };
 ListRead ReadListFile(IFileSystem& fs, const std::string& path, char* line, std::size_t size,
                       const std::function<void()>& take);
 
-
 // A list name names a file directly in the output folder: not empty, no
 // path separator, not "." or "..", and no control character (below 32, or
 // 127), which would reach a terminal raw wherever the name is printed.
