@@ -207,6 +207,35 @@ TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
   EXPECT_EQ(fs.Names("/w/Lists"), std::vector<std::string>{});
 }
 
+// The session hears the program's notices from the first of start-up on,
+// and a failure is what an error notice says, not what a box's text reads.
+TEST(CliSessionTest, TheSessionHearsEveryNoticeFromStartUpOn) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/w/Lists");
+  fs.AddFile("/w/named", std::string(250, '\0'));
+  fs.Fail(FsOp::kDelete, "/w/named");
+  COptionsRecord rec{};
+  ApplyDefaults(rec, DefaultsKind::kCreation);
+  SetField(rec.szScanFolder, "/gone");
+  SetField(rec.szOutputFolder, "/w/Lists");
+  fs.AddFile("/w/options.dat", test::RecordBytes(rec));
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
+  cli::CCliSession session(fs, "/w", out, err, terminal, /*quiet=*/true);
+  ASSERT_TRUE(session.Construct());
+  session.RunToReady();
+  std::vector<NoticeId> ids;
+  for (const CNotice& notice : session.notices()) ids.push_back(notice.id);
+  EXPECT_EQ(ids, (std::vector<NoticeId>{NoticeId::kHandOffFileUndeletable, NoticeId::kScanFolderUnopened}));
+  ASSERT_EQ(session.told().size(), 2u);
+  ASSERT_TRUE(session.told()[0].notice.has_value());
+  EXPECT_EQ(session.told()[0].notice->path, "/w/named");
+  EXPECT_EQ(session.told()[1].text, "Could not open folder to scan /gone");
+  EXPECT_EQ(session.ExitStatus(), 1);
+}
+
 // A dialog's error box adds the reason of what failed inside the dialog,
 // never of a write that failed silently before it opened.
 TEST_F(CliFoldersTest, ADialogsBoxTellsOnlyOfItsOwnFailure) {
