@@ -182,22 +182,33 @@ TEST_F(CliFoldersTest, ANameTakenWhileSavingKeepsTheAddressesUnderTheNextFreeNum
 namespace velnor {
 namespace {
 
-// The session itself: a dialog the command gives no answer for is an
-// error, never accepted as it opened.
-TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
+// A session of its own in /w on a file system in memory, output folder
+// /w/Lists, no terminal.
+struct MemorySession {
+  explicit MemorySession(const char* scan_folder) {
+    fs.AddFolder("/w/Lists");
+    COptionsRecord rec{};
+    ApplyDefaults(rec, DefaultsKind::kCreation);
+    SetField(rec.szScanFolder, scan_folder);
+    SetField(rec.szOutputFolder, "/w/Lists");
+    fs.AddFile("/w/options.dat", test::RecordBytes(rec));
+  }
   test::MemoryFileSystem fs;
-  fs.AddFolder("/w/Lists");
-  fs.AddFolder("/mail");
-  COptionsRecord rec{};
-  ApplyDefaults(rec, DefaultsKind::kCreation);
-  SetField(rec.szScanFolder, "/mail");
-  SetField(rec.szOutputFolder, "/w/Lists");
-  fs.AddFile("/w/options.dat", test::RecordBytes(rec));
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
-  cli::CCliSession session(fs, "/w", out, err, terminal, /*quiet=*/true);
+  cli::CTerminal terminal{in, err, /*interactive=*/false, /*progress=*/false};
+  cli::CCliSession session{fs, "/w", out, err, terminal, /*quiet=*/true};
+};
+
+// The session itself: a dialog the command gives no answer for is an
+// error, never accepted as it opened.
+TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
+  MemorySession run("/mail");
+  test::MemoryFileSystem& fs = run.fs;
+  cli::CCliSession& session = run.session;
+  const std::ostringstream& err = run.err;
+  fs.AddFolder("/mail");
   ASSERT_TRUE(session.Construct());
   ASSERT_TRUE(session.RunToReady());
   session.frame().OnCreateNewList();
@@ -210,20 +221,10 @@ TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
 // The session hears the program's notices from the first of start-up on,
 // and a failure is what an error notice says, not what a box's text reads.
 TEST(CliSessionTest, TheSessionHearsEveryNoticeFromStartUpOn) {
-  test::MemoryFileSystem fs;
-  fs.AddFolder("/w/Lists");
-  fs.AddFile("/w/named", std::string(250, '\0'));
-  fs.Fail(FsOp::kDelete, "/w/named");
-  COptionsRecord rec{};
-  ApplyDefaults(rec, DefaultsKind::kCreation);
-  SetField(rec.szScanFolder, "/gone");
-  SetField(rec.szOutputFolder, "/w/Lists");
-  fs.AddFile("/w/options.dat", test::RecordBytes(rec));
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
-  cli::CCliSession session(fs, "/w", out, err, terminal, /*quiet=*/true);
+  MemorySession run("/gone");
+  run.fs.AddFile("/w/named", std::string(250, '\0'));
+  run.fs.Fail(FsOp::kDelete, "/w/named");
+  cli::CCliSession& session = run.session;
   ASSERT_TRUE(session.Construct());
   session.RunToReady();
   std::vector<NoticeId> ids;
