@@ -13,17 +13,17 @@ struct ButtonSpec {
   int command;
   const char* caption;
   Rect rect;
-  const char* failure;
+  const char* named;  // how a failure to create it names it
 };
 
 constexpr ButtonSpec kButtons[kButtonCount] = {
-    {ID_CREATE_LIST, "Create New List", {415, 225, 615, 265}, "Could not create Create button!"},
-    {ID_MERGE, "Merge", {415, 380, 505, 420}, "Could not create Merge button!"},
-    {ID_DELETE, "Delete", {525, 380, 615, 420}, "Could not create Delete button!"},
-    {ID_MAILING_LIST, "Create Mailing List", {415, 275, 615, 315}, "Could not create Filtered List button!"},
-    {ID_RENAME, "Rename List", {415, 325, 615, 365}, "Could not create Rename button!"},
-    {ID_SET_FOLDER, "Set Folder to Scan", {415, 175, 615, 215}, "Could not create Set Folder button!"},
-    {ID_CANCEL, "Cancel", {415, 225, 615, 265}, "Could not create Cancel button!"},
+    {ID_CREATE_LIST, "Create New List", {415, 225, 615, 265}, "Create"},
+    {ID_MERGE, "Merge", {415, 380, 505, 420}, "Merge"},
+    {ID_DELETE, "Delete", {525, 380, 615, 420}, "Delete"},
+    {ID_MAILING_LIST, "Create Mailing List", {415, 275, 615, 315}, "Filtered List"},
+    {ID_RENAME, "Rename List", {415, 325, 615, 365}, "Rename"},
+    {ID_SET_FOLDER, "Set Folder to Scan", {415, 175, 615, 215}, "Set Folder"},
+    {ID_CANCEL, "Cancel", {415, 225, 615, 265}, "Cancel"},
 };
 
 constexpr Rect kListsBoxRect{20, 195, 200, 430};
@@ -68,14 +68,14 @@ void CMainFrame::CreateButton(int index) {
   if (m_nButtonState[index] != BUTTON_ABSENT || m_bClosing == 1) return;
   const ButtonSpec& b = kButtons[index];
   if (m_desktop.CreateButton(b.command, b.caption, b.rect, true)) m_nButtonState[index] = BUTTON_ENABLED;
-  else ShowMessage(b.failure);
+  else Raise({.id = NoticeId::kButtonUncreated, .name = b.named});
 }
 
 void CMainFrame::CreateDisabledButton(int index) {
   if (m_nButtonState[index] != BUTTON_ABSENT || m_bClosing == 1) return;
   const ButtonSpec& b = kButtons[index];
   if (m_desktop.CreateButton(b.command, b.caption, b.rect, false)) m_nButtonState[index] = BUTTON_DISABLED;
-  else ShowMessage(b.failure);
+  else Raise({.id = NoticeId::kButtonUncreated, .name = b.named});
 }
 
 void CMainFrame::ShowButtonEnabled(int index) {
@@ -102,9 +102,9 @@ void CMainFrame::DestroyAllButtons() {
 
 void CMainFrame::CreateListBoxes() {
   m_pListsBox = m_desktop.CreateListBox(ID_LISTS_BOX, kListsBoxRect);
-  if (!m_pListsBox) ShowMessage("Could not create Lists listbox!");
+  if (!m_pListsBox) Raise({.id = NoticeId::kListsBoxUncreated});
   m_pExcludeBox = m_desktop.CreateListBox(ID_EXCLUDE_BOX, kExcludeBoxRect);
-  if (!m_pExcludeBox) ShowMessage("Could not create Exclude Lists listbox!");
+  if (!m_pExcludeBox) Raise({.id = NoticeId::kExcludeBoxUncreated});
 }
 
 void CMainFrame::DestroyListBoxes() {

@@ -72,10 +72,7 @@ const CDecoderModule& CMainFrame::Decoders() {
 bool CMainFrame::RequireDecoders() {
   std::string why;
   if (!m_deep.any_decoding() || Decoders().Present(&why)) return true;
-  const std::int32_t was_busy = m_bBusy;
-  m_bBusy = 1;
-  ShowMessage("Could not load the decoders of documents and mail: " + why);
-  m_bBusy = was_busy;
+  Raise({.id = NoticeId::kDecodersMissing, .reason = why}, {BusyRule::kHeld});
   return false;
 }
 
@@ -172,31 +169,29 @@ void CMainFrame::ScanDeepRestOfWalk(const CNameList& names, int jobs,
 }
 
 std::string CMainFrame::ReportRefusal() {
-  return ReportPathRefusal(m_fs, m_szStartDir, SettingsFolder(m_options.szOutputFolder),
-                           ReportPath(m_szStartDir, m_deep.report));
+  return ReportPathRefusalReason(m_fs, m_szStartDir, SettingsFolder(m_options.szOutputFolder),
+                                 ReportPath(m_szStartDir, m_deep.report));
 }
 
 bool CMainFrame::RequireReportPath() {
   if (m_deep.report.empty()) return true;
   const std::string refusal = ReportRefusal();
   if (refusal.empty()) return true;
-  const std::int32_t was_busy = m_bBusy;
-  m_bBusy = 1;
-  ShowMessage(refusal);
-  m_bBusy = was_busy;
+  Raise({.id = NoticeId::kReportRefused, .path = ReportPath(m_szStartDir, m_deep.report), .reason = refusal},
+        {BusyRule::kHeld});
   return false;
 }
 
 void CMainFrame::WriteReport() {
   // Asked again: what stands at the path may have changed during the scan.
+  const std::string path = ReportPath(m_szStartDir, m_deep.report);
   const std::string refusal = ReportRefusal();
   if (!refusal.empty()) {
-    ShowMessage(refusal);
+    Raise({.id = NoticeId::kReportRefused, .path = path, .reason = refusal});
     return;
   }
-  const std::string path = ReportPath(m_szStartDir, m_deep.report);
   const std::string csv = m_report.Csv(SavedAddresses(*m_addresses, m_counts.m_nAddressCount, m_options.bCapitals != 0));
-  if (!WriteReportFile(m_fs, path, csv)) ShowMessage("Could not write report " + path);
+  if (!WriteReportFile(m_fs, path, csv)) Raise({.id = NoticeId::kReportUnwritten, .path = path});
 }
 
 }  // namespace velnor

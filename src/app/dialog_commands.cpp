@@ -46,7 +46,7 @@ void CMainFrame::OnSetFolder() {
 void CMainFrame::TakeScanFolder(const std::string& path) {
   if (path.size() >= sizeof(m_options.szScanFolder)) {
     // It would not fit the field; a cut path would name another folder.
-    ShowMessage("Folder path is too long!");
+    Raise({.id = NoticeId::kScanFolderTooLong});
     return;
   }
   // Memory and file change together: a record that could not be written
@@ -54,7 +54,7 @@ void CMainFrame::TakeScanFolder(const std::string& path) {
   COptionsRecord changed = m_options;
   SetField(changed.szScanFolder, path.c_str());
   if (WriteOptionsFile(m_fs, m_szOptionsPath, changed)) m_options = changed;
-  else ShowMessage("Could not write file!");
+  else Raise(WithNotedFailure({.id = NoticeId::kSettingsUnwritten}));
 }
 
 void CMainFrame::OnDropFolder(const std::string& path) {

@@ -14,7 +14,8 @@ bool CExtractorApp::InitInstance() {
   // Before anything of the start folder is touched: a second run would delete
   // the first one's hand-off files.
   if (m_runLock.Acquire(m_startFolder, /*wait=*/false) == CRunLock::Outcome::kBusy) {
-    m_desktop.MessageBox(kAnotherRunMessage, "Error", Icon::kWarning, Buttons::kOk);
+    const CRenderedNotice box = RenderNotice({.id = NoticeId::kAnotherRun});
+    m_desktop.MessageBox(box.text, box.caption, box.icon, box.buttons);
     return false;
   }
   m_frame = std::make_unique<CMainFrame>(m_desktop, m_fs, title, m_startFolder);

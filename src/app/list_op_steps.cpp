@@ -26,14 +26,12 @@ void CMainFrame::MergeLists() {
     const std::string path = OutputPath(m_szItemText);
     // A list that cannot be read is told of, and the others are merged.
     const ListRead read = ReadListFile(m_fs, path, [this](const char* line) { AddUnique(line); });
-    if (read != ListRead::kWhole) {
-      m_szMessage = ListReadMessage(read, path);
-      ShowMessage(m_szMessage);
-    }
+    if (read != ListRead::kWhole) Raise(ListReadNotice(read, path));
   }
   const int total = CountRealEntries(*m_addresses, m_counts.m_nUnique);
-  m_szStatus.Set(0, "Total E-mail addresses: " + std::to_string(total));
-  m_szStatus.Clear(2);
+  m_status.Show(0, StatusLine::kMergeTotal);
+  m_status.merge_total = total;
+  m_status.Clear(2);
 
   // The step runs again while the name is awaited; the full table is told of
   // once, on the run that saves.
@@ -56,16 +54,14 @@ void CMainFrame::DeleteLists() {
   while (selection.size() > kept) {
     const int index = selection[kept];
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
-    m_szMessage = "Permanently DELETE the list \"" + m_szItemText + "\"?";
-    if (ShowMessage(m_szMessage, "Please Confirm Delete!", Icon::kQuestion, Buttons::kYesNo) == Answer::kYes) {
+    if (Raise({.id = NoticeId::kConfirmDelete, .name = m_szItemText}) == Answer::kYes) {
       const std::string path = OutputPath(m_szItemText);
       // A file that is gone already needs no deleting; one that stays keeps its rows.
       if (m_fs.DeleteFile(path) || !m_fs.Exists(path)) {
         m_desktop.ListDelete(ID_LISTS_BOX, index);
         m_desktop.ListDelete(ID_EXCLUDE_BOX, index);
       } else {
-        m_szMessage = "Unable to delete " + path;
-        ShowMessage(m_szMessage);
+        Raise({.id = NoticeId::kListUndeletable, .path = path});
         ++kept;
       }
     } else {
@@ -121,19 +117,17 @@ void CMainFrame::RenameList() {
   // replaces an existing file.
   if (!IsPlainListName(new_name) ||
       !m_fs.RenameFile(old_path, OutputPath(new_name))) {
-    RequestState(STATE_READY);
-    m_bBusy = 1;
-    m_szMessage = "Unable to rename " + old_path;
-    ShowMessage(m_szMessage);
-    m_bBusy = 0;
+    Raise({.id = NoticeId::kListUnrenamed, .path = old_path}, {BusyRule::kHeldThenFree, STATE_READY});
     return;
   }
   m_desktop.ListDelete(ID_LISTS_BOX, index);
   m_desktop.ListDelete(ID_EXCLUDE_BOX, index);
   m_desktop.ListInsert(ID_LISTS_BOX, index, new_name);
   m_desktop.ListInsert(ID_EXCLUDE_BOX, index, new_name);
-  m_szStatus.Set(0, "List \"" + old_name + "\" renamed to \"" + new_name + "\".");
-  m_szStatus.Clear(1);
+  m_status.Show(0, StatusLine::kRenamed);
+  m_status.renamed_from = old_name;
+  m_status.renamed_to = new_name;
+  m_status.Clear(1);
   RequestState(STATE_RENAMED);
   m_bBusy = 0;
 }

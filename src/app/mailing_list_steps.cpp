@@ -14,15 +14,12 @@ void CMainFrame::ExcludeAddresses() {
   m_counts.m_nExcluded = 0;
   const std::vector<int> selection = m_desktop.ListSelection(ID_LISTS_BOX);
   if (selection.empty()) {
-    m_szMessage = "You need to select a list from the first column.";
-    RequestState(STATE_ERROR);
-    ShowMessage(m_szMessage);
+    Raise({.id = NoticeId::kNoListSelected}, {BusyRule::kAsItStands, STATE_ERROR});
     return;
   }
   // Nothing is read, logged or written for a build that could not be cut.
   if (m_options.nMaxPerList < 1) {
-    RequestState(STATE_ERROR);
-    ShowMessage(kMaxPerListTooSmall);
+    Raise({.id = NoticeId::kMaxPerListBelowOne}, {BusyRule::kAsItStands, STATE_ERROR});
     return;
   }
   if (!RequireOutputFolder()) {
@@ -45,7 +42,7 @@ void CMainFrame::ExcludeAddresses() {
     else ++m_counts.m_nNotStored;
   });
   if (read != ListRead::kWhole) {
-    StopMailingBuild(ListReadMessage(read, path));
+    StopMailingBuild(ListReadNotice(read, path));
     return;
   }
   m_counts.m_nAddressCount = lines;
@@ -83,7 +80,7 @@ int CMainFrame::LoadExcludeLists() {
     // Without all of an exclude list the mailing lists would reach the very
     // addresses it holds: the build stops as for the chosen list.
     if (read != ListRead::kWhole) {
-      StopMailingBuild(ListReadMessage(read, path));
+      StopMailingBuild(ListReadNotice(read, path));
       return -1;
     }
     m_counts.m_nExcludeCount += c;
@@ -92,11 +89,8 @@ int CMainFrame::LoadExcludeLists() {
   return 1;
 }
 
-void CMainFrame::StopMailingBuild(const std::string& message) {
-  m_szMessage = message;
-  RequestState(STATE_ERROR);
-  m_bBusy = 0;
-  ShowMessage(m_szMessage);
+void CMainFrame::StopMailingBuild(const CNotice& notice) {
+  Raise(notice, {BusyRule::kFreedFirst, STATE_ERROR});
 }
 
 void CMainFrame::LogCaught(const char* entry) {
@@ -119,10 +113,8 @@ void CMainFrame::FlushCaught() {
   if (ok) return;
   // The addresses are removed all the same; the log is what failed, and the
   // message says whether it could not be opened or not be written.
-  const std::int32_t was_busy = m_bBusy;
-  m_bBusy = 1;
-  ShowMessage((file ? "Unable to write " : "Unable to open ") + path);
-  m_bBusy = was_busy;
+  if (file) Raise({.id = NoticeId::kCaughtUnwritten, .path = path}, {BusyRule::kHeld});
+  else Raise(WithNotedFailureOfPath({.id = NoticeId::kCaughtUnopened, .path = path}), {BusyRule::kHeld});
 }
 
 void CMainFrame::SplitMailingLists() {
@@ -131,8 +123,7 @@ void CMainFrame::SplitMailingLists() {
   // caught.txt as it was.
   FlushCaught();
   if (m_options.nMaxPerList < 1) {
-    RequestState(STATE_ERROR);
-    ShowMessage(kMaxPerListTooSmall);
+    Raise({.id = NoticeId::kMaxPerListBelowOne}, {BusyRule::kAsItStands, STATE_ERROR});
     return;
   }
   // Emptied slots go to the end; what is left is cut into files in order.
@@ -153,10 +144,8 @@ void CMainFrame::SplitMailingLists() {
     // Asked at the time of writing: a file written by this build under
     // another number may have taken this one's name.
     if (k == 0 ? plan[k].exists : m_fs.Exists(path)) {
-      m_bBusy = 1;
-      m_szMessage = "Is it OK to overwrite file " + shown + "?";
-      const Answer answer = ShowMessage(m_szMessage, "File Already Exists!", Icon::kQuestion, Buttons::kYesNo);
-      m_bBusy = 0;
+      const Answer answer =
+          Raise({.id = NoticeId::kOverwriteQuestion, .name = shown}, {BusyRule::kHeldThenFree});
       if (answer != Answer::kYes) {
         for (std::int64_t m = static_cast<std::int64_t>(k) + 1;; ++m) {
           shown = shown_name(m);
@@ -167,10 +156,7 @@ void CMainFrame::SplitMailingLists() {
     }
     const std::string content = FormatListEntries(*m_addresses, plan[k].first, plan[k].end, format);
     if (!WriteFileAtomically(m_fs, path, content, /*text=*/true)) {
-      m_bBusy = 1;
-      m_szMessage = "Unable to create file " + path;
-      ShowMessage(m_szMessage);
-      m_bBusy = 0;
+      Raise({.id = NoticeId::kMailingListUnwritten, .path = path}, {BusyRule::kHeldThenFree});
       continue;
     }
     AddListName(shown);

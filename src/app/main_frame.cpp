@@ -28,8 +28,11 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CA
     : CMainFrame(desktop, fs, title, ProcessCurrentFolder(), allocator) {}
 
 CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, const std::string& start_folder,
-                       CAllocator* allocator)
-    : m_desktop(desktop), m_fs(fs), m_allocator(allocator != nullptr ? allocator : &m_defaultAllocator) {
+                       CAllocator* allocator, INoticeListener* listener)
+    : m_desktop(desktop),
+      m_fs(fs),
+      m_noticeListener(listener),
+      m_allocator(allocator != nullptr ? allocator : &m_defaultAllocator) {
   m_bClosing = 0;
   Rect window;
   window.left = (m_desktop.ScreenWidth() - kWindowWidth) / 2;
@@ -51,9 +54,8 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, co
 
   m_brBackground = kBackgroundColor;
   m_desktop.CreateMainWindow(*this, title, window);
-  if (!m_desktop.LoadAccelerators()) ShowMessage("Cannot Load Accelerators");
-  for (const std::string& path : undeletable)
-    ShowMessage("Unable to delete " + path);
+  if (!m_desktop.LoadAccelerators()) Raise({.id = NoticeId::kAcceleratorsUnloaded});
+  for (const std::string& path : undeletable) Raise({.id = NoticeId::kHandOffFileUndeletable, .path = path});
 
   RequestState(STATE_READY);
   m_bBusy = 1;
@@ -84,21 +86,21 @@ void CMainFrame::InitWorkContext() {
 
   m_addresses.Attach(static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable))));
   if (!m_addresses.allocated()) {
-    ShowMessage("Unable to allocate memory!");
+    Raise({.id = NoticeId::kAddressMemoryUnallocated});
     m_bInitFailed = true;
     return;
   }
   ClearAddressTable();
   m_excludes.Attach(static_cast<CAddressTable*>(m_allocator->Allocate(sizeof(CAddressTable))));
   if (!m_excludes.allocated()) {
-    ShowMessage("Unable to allocate exclude list memory!");
+    Raise({.id = NoticeId::kExcludeMemoryUnallocated});
     m_bInitFailed = true;
     return;
   }
   ClearExcludeTable();
   m_chunk = static_cast<unsigned char*>(m_allocator->Allocate(kChunkSize));
   if (m_chunk == nullptr) {
-    ShowMessage("Could not allocate 100K memory!");
+    Raise({.id = NoticeId::kChunkMemoryUnallocated});
     m_bInitFailed = true;
     return;
   }
@@ -109,7 +111,7 @@ void CMainFrame::InitWorkContext() {
   const std::string too_long = m_fs.Exists(m_szOptionsPath) ? std::string() : DefaultFolderTooLong();
   if (!too_long.empty()) {
     // The defaults in memory are cut: nothing is created from them.
-    ShowMessage("Folder path is too long: " + too_long);
+    Raise({.id = NoticeId::kDefaultFolderTooLong, .path = too_long});
   } else {
     // A folder that cannot be entered is missing: make it (one level).
     const std::string output = SettingsFolder(m_options.szOutputFolder);
@@ -157,10 +159,18 @@ void CMainFrame::InvalidateStatus() { m_desktop.Invalidate(m_rcStatus, true); }
 
 void CMainFrame::OnPaint() { m_desktop.PaintNow(); }
 
-Answer CMainFrame::ShowMessage(const std::string& text, const std::string& caption, Icon icon,
-                               Buttons buttons) {
+Answer CMainFrame::Raise(const CNotice& notice, CBoxRule rule) {
+  if (rule.next_state >= 0) RequestState(rule.next_state);
+  const std::int32_t was_busy = m_bBusy;
+  if (rule.busy == BusyRule::kFreedFirst) m_bBusy = 0;
+  else if (rule.busy != BusyRule::kAsItStands) m_bBusy = 1;
+  if (m_noticeListener != nullptr) m_noticeListener->OnNotice(notice);
+  const CRenderedNotice box = RenderNotice(notice);
   BeforeModal();
-  return m_desktop.MessageBox(text, caption, icon, buttons);
+  const Answer answer = m_desktop.MessageBox(box.text, box.caption, box.icon, box.buttons);
+  if (rule.busy == BusyRule::kHeld) m_bBusy = was_busy;
+  else if (rule.busy == BusyRule::kHeldThenFree) m_bBusy = 0;
+  return answer;
 }
 
 int CMainFrame::RunStepDialog(IDialogLogic& dialog) {
@@ -308,7 +318,7 @@ void CMainFrame::OnClose() { OnExit(); }
 void CMainFrame::OnExit() {
   if (m_bBusy == 1) return;
   if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) return;
-  if (ShowMessage("Quit the Program?", "Exit", Icon::kQuestion, Buttons::kYesNo) != Answer::kYes) return;
+  if (Raise({.id = NoticeId::kQuitQuestion}) != Answer::kYes) return;
   m_desktop.StopTimer(kTimerId);
   m_bClosing = 1;
   DestroyListBoxes();

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/status_lines.h"
+#include "app/notices.h"
+#include "app/status_area.h"
 #include "app/window_ids.h"
 #include "app/work_counters.h"
 #include "app/work_view.h"
@@ -102,9 +103,10 @@ class CMainFrame : public IWindowClient {
   // accelerators, work context, list boxes, listing of the output folder,
   // timer. start_folder is the folder the program works from (options.dat,
   // named and default.dat); a relative one is taken from the process's
-  // current folder.
+  // current folder. listener, when given, is told of every notice, from the
+  // first of start-up on.
   CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, const std::string& start_folder,
-             CAllocator* allocator = nullptr);
+             CAllocator* allocator = nullptr, INoticeListener* listener = nullptr);
   // The same, started in the process's current folder.
   CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator = nullptr);
   ~CMainFrame() override;
@@ -175,7 +177,9 @@ class CMainFrame : public IWindowClient {
   // through test::CFrameAccess.
   COptionsRecord m_options{};
   std::unique_ptr<IFile> m_pInputFile;
-  CStatusLines m_szStatus;
+  // What the status area shows: composed by painting from the state, except
+  // in the states whose steps set it (merge and rename).
+  CStatusArea m_status;
   char m_szCurrentFile[350]{};
   char m_szListName[250]{};
   // Where the candidate being delivered was cut from in its stream (a report
@@ -288,7 +292,7 @@ class CMainFrame : public IWindowClient {
   // could not be read whole and the build was stopped.
   int LoadExcludeLists();
   // A list of the build that could not be read: the error state, then the box.
-  void StopMailingBuild(const std::string& message);
+  void StopMailingBuild(const CNotice& notice);
   void LogCaught(const char* entry);
   // The files a split would write now: the plan of the entries the table
   // holds (those longer than two characters), cut at nMaxPerList; empty when
@@ -296,9 +300,10 @@ class CMainFrame : public IWindowClient {
   // both work from it.
   std::vector<CMailingListFile> MailingPlan() const;
 
-  // Shows a message box owned by the main window; by default an error box.
-  Answer ShowMessage(const std::string& text, const std::string& caption = kErrorCaption,
-                     Icon icon = Icon::kWarning, Buttons buttons = Buttons::kOk);
+  // Raises a notice: the listener is told, then its box (rendered by the
+  // notice table) is shown by the main window, the buttons behind it as
+  // rule says.
+  Answer Raise(const CNotice& notice, CBoxRule rule = {});
 
   // ---- the list-name hand-off ----
   // The Save-As / Rename dialog has been opened for the current save or
@@ -337,11 +342,12 @@ class CMainFrame : public IWindowClient {
   bool m_pListsBox = false;    // the Lists box exists
   bool m_pExcludeBox = false;  // the Exclude Lists box exists
   Rect m_rcStatus{};
-  std::string m_szMessage;
   std::string m_szCurrentDir;  // the folder bare names are resolved against
   std::string m_szItemText;
   FindEntry m_findData;
   bool m_bFirstPaint = true;  // the first paint of this window fills its background
+  // The status area as painting would show it now.
+  CStatusArea ComposedStatus() const;
 
   // ---- deep scan: further state ----
   // The switches of the next scan. The desktop reads them from deep.ini at
@@ -391,8 +397,8 @@ class CMainFrame : public IWindowClient {
   // Writes the report of the list just saved; a message when it cannot, or
   // when its path is no longer one a report may be written to.
   void WriteReport();
-  // Why the report of the deep settings cannot be written where they say;
-  // empty when it can.
+  // Why the report of the deep settings cannot be written where they say
+  // (the reason alone); empty when it can.
   std::string ReportRefusal();
   // A scan with a report does not start when the report's path is refused:
   // false, after a message saying why.
@@ -413,6 +419,7 @@ class CMainFrame : public IWindowClient {
 
   IDesktop& m_desktop;
   IFileSystem& m_fs;
+  INoticeListener* m_noticeListener = nullptr;
   CAllocator m_defaultAllocator;
   CAllocator* m_allocator;
   CFingerprintSet m_notStoredTexts;  // distinct texts a full table refused

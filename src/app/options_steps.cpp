@@ -17,10 +17,7 @@ void CMainFrame::LoadOptions() {
   // defaults over it would lose the user's settings. The user is told, since
   // the work now goes on with the defaults.
   if (m_fs.IsNameTaken(m_szOptionsPath)) {
-    const std::int32_t was_busy = m_bBusy;
-    m_bBusy = 1;
-    ShowMessage("Unable to open " + m_szOptionsPath + "; the default settings are used and it is not replaced.");
-    m_bBusy = was_busy;
+    Raise({.id = NoticeId::kOptionsUnreadable, .path = m_szOptionsPath}, {BusyRule::kHeld});
     return;
   }
   // A cut default names a folder nobody chose; it is not stored.
@@ -43,10 +40,7 @@ std::string CMainFrame::SettingsFolder(const char* field) const { return Absolut
 
 bool CMainFrame::RequireOutputFolder() {
   if (!SettingsFolder(m_options.szOutputFolder).empty()) return true;
-  const std::int32_t was_busy = m_bBusy;
-  m_bBusy = 1;
-  ShowMessage("No folder to save files to is set in " + m_szOptionsPath + ": choose one with Set Options.");
-  m_bBusy = was_busy;
+  Raise({.id = NoticeId::kNoOutputFolder, .path = m_szOptionsPath}, {BusyRule::kHeld});
   return false;
 }
 

@@ -50,19 +50,17 @@ void CMainFrame::SaveNewList() {
   }
   if (saved == NewFileResult::kExists) {
     m_bSaveAsShown = false;
-    m_bBusy = 1;
-    ShowMessage("A list named \"" + name + "\" exists already in " + SettingsFolder(m_options.szOutputFolder) +
-                    "; please choose another name.",
-                kNameTakenCaption);
-    m_bBusy = 0;
+    Raise({.id = NoticeId::kListNameTaken, .path = SettingsFolder(m_options.szOutputFolder), .name = name},
+          {BusyRule::kHeldThenFree});
     return;  // the next tick opens the dialog again
   }
   if (saved == NewFileResult::kWritten) AddListName(name);
-  else ShowMessage("Unable to create sorted file!");
+  else Raise(WithNotedFailure({.id = NoticeId::kListUnsaved}));
   if (saved == NewFileResult::kWritten && m_nState != STATE_MERGE && !m_deep.report.empty()) WriteReport();
 
-  m_szStatus.Set(1, "Merged to new list: " + name);
-  m_szStatus.Clear(2);
+  m_status.Show(1, StatusLine::kMergedTo);
+  m_status.list_name = name;
+  m_status.Clear(2);
   m_bSaveAsShown = false;
   RequestState(m_nState == STATE_MERGE ? STATE_MERGED : STATE_LIST_SAVED);
   m_bBusy = 0;

@@ -114,10 +114,7 @@ void CMainFrame::PrepareScan() {
     // A walk that yields nothing: the first step of it ends it.
     m_findData = FindEntry{};
     m_bWalkDone = 1;
-    m_szMessage = std::string("Could not open folder to scan ") + m_options.szScanFolder;
-    m_bBusy = 1;
-    ShowMessage(m_szMessage);
-    m_bBusy = 0;
+    Raise({.id = NoticeId::kScanFolderUnopened, .path = m_options.szScanFolder}, {BusyRule::kHeldThenFree});
   }
 }
 
@@ -173,11 +170,9 @@ bool CMainFrame::ReportUnopenedInput() {
   // A folder gone in the middle of the scan is said once; what was scanned
   // is saved as usual.
   const bool folder_gone = !m_fs.IsFolder(m_scan.walk.folder());
-  m_szMessage = folder_gone ? "Could not open folder to scan " + m_scan.walk.folder()
-                            : std::string("Could not open input file ") + m_szCurrentFile;
-  m_bBusy = 1;
-  ShowMessage(m_szMessage);
-  m_bBusy = 0;
+  Raise(folder_gone ? CNotice{.id = NoticeId::kScanFolderUnopened, .path = m_scan.walk.folder()}
+                    : CNotice{.id = NoticeId::kInputUnopened, .name = m_szCurrentFile},
+        {BusyRule::kHeldThenFree});
   return !folder_gone;
 }
 
@@ -221,13 +216,10 @@ void CMainFrame::ReadChunk() {
 void CMainFrame::ReportUnreadInput(int error) {
   // Told after what the file gave is written, as the steps on one thread
   // do it, so that every scan says the same at the same point. The box
-  // names the file; a terminal adds the reason, noted here.
+  // names the file; a terminal adds the reason.
   FlushRejects();
-  NoteFileFailure(InputPath(), error);
-  m_szMessage = std::string("Could not read input file ") + m_szCurrentFile;
-  m_bBusy = 1;
-  ShowMessage(m_szMessage);
-  m_bBusy = 0;
+  Raise({.id = NoticeId::kInputUnread, .path = InputPath(), .name = m_szCurrentFile, .error = error},
+        {BusyRule::kHeldThenFree});
 }
 
 void CMainFrame::ScanChunk() {
@@ -272,10 +264,7 @@ void CMainFrame::FlushRejects() {
     lines.clear();
     if (!written && !m_scan.reject_write_reported[static_cast<std::size_t>(i)]) {
       m_scan.reject_write_reported[static_cast<std::size_t>(i)] = true;
-      const std::int32_t was_busy = m_bBusy;
-      m_bBusy = 1;
-      ShowMessage("Unable to write " + path);
-      m_bBusy = was_busy;
+      Raise({.id = NoticeId::kRejectUnwritten, .path = path}, {BusyRule::kHeld});
     }
   }
 }

@@ -38,12 +38,9 @@ void CMainFrame::ResetNotStored() {
 
 void CMainFrame::ReportNotStored() {
   if (m_counts.m_nNotStored <= 0) return;
-  m_szMessage = "The address table is full; " + std::to_string(m_counts.m_nNotStored) + " addresses were not stored.";
+  const CNotice notice{.id = NoticeId::kTableFull, .count = m_counts.m_nNotStored};
   ResetNotStored();
-  const std::int32_t was_busy = m_bBusy;
-  m_bBusy = 1;
-  ShowMessage(m_szMessage);
-  m_bBusy = was_busy;
+  Raise(notice, {BusyRule::kHeld});
 }
 
 }  // namespace velnor

@@ -19,7 +19,9 @@ int CWorkView::FilesProcessed() const { return m_frame.m_counts.m_nFilesProcesse
 int CWorkView::Unique() const { return m_frame.m_counts.m_nUnique; }
 std::int64_t CWorkView::BytesRead() const { return m_frame.m_counts.m_nBytesRead; }
 const CWorkCounters& CWorkView::Counters() const { return m_frame.m_counts; }
-const CStatusLines& CWorkView::StatusLines() const { return m_frame.m_szStatus; }
+CStatusLines CWorkView::StatusLines() const { return m_frame.m_status.Lines(); }
+
+CStatusArea CWorkView::Status() const { return m_frame.ComposedStatus(); }
 const char* CWorkView::CurrentFile() const { return m_frame.m_szCurrentFile; }
 const char* CWorkView::ListName() const { return m_frame.m_szListName; }
 std::vector<CMailingListFile> CWorkView::MailingPlan() const { return m_frame.MailingPlan(); }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status_lines.h"
+#include "app/status_area.h"
 #include "app/work_counters.h"
 #include "settings/options_record.h"
 
@@ -43,7 +43,9 @@ class CWorkView {
   // Every figure of the work, as the status area and the summaries use them.
   const CWorkCounters& Counters() const;
   // The six status lines as the last step or paint composed them.
-  const CStatusLines& StatusLines() const;
+  CStatusLines StatusLines() const;
+  // What the status area shows now, as painting would compose it.
+  CStatusArea Status() const;
   // The file being scanned as the status area names it ("--" before a scan).
   const char* CurrentFile() const;
   // The name of the list last saved, merged or renamed to.

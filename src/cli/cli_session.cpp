@@ -11,21 +11,25 @@
 namespace velnor::cli {
 namespace {
 
-constexpr const char* kUnreadInputMessage = "Could not read input file ";
-
-// Keeps what painting draws at the status lines' left edge; the two list-box
-// labels stand further right.
-class CStatusRecorder final : public IDrawingSurface {
- public:
-  static constexpr int kStatusX = 20;
-  void DrawRectangle(const Rect&, Color) override {}
-  void SetTransparentText() override {}
-  void SetTextColor(Color) override {}
-  void DrawText(int x, int, const char* text, int length) override {
-    if (x == kStatusX && length > 0) lines.emplace_back(text, static_cast<std::size_t>(length));
+// What a terminal adds to a notice's box: the file and why, which the
+// desktop's box leaves out.
+std::string AddedReason(const CNotice& notice) {
+  const FileFailure failure{notice.path, notice.error, notice.reason};
+  switch (notice.id) {
+    case NoticeId::kSettingsUnwritten:
+    case NoticeId::kListUnsaved: {
+      const std::string described = failure.Describe();
+      return described.empty() ? described : " " + described;
+    }
+    case NoticeId::kInputUnread:
+    case NoticeId::kListUnopened:
+    case NoticeId::kListUnread:
+    case NoticeId::kCaughtUnopened:
+      return notice.error != 0 ? ": " + failure.Reason() : std::string();
+    default:
+      return {};
   }
-  std::vector<std::string> lines;
-};
+}
 
 // The result line of a mailing-list build for the files it wrote; "" when
 // they are the numbers 0 on that the status area names. A file an overwrite
@@ -64,6 +68,9 @@ CCliSession::CCliSession(IFileSystem& fs, std::string start_folder, std::ostream
   desktop_.on_message = [this](const MessageRecord& record, Answer& answer) {
     return OnMessage(record, answer);
   };
+  // A dialog's error box tells of what failed inside the dialog, never of
+  // a failure noted before it opened.
+  desktop_.on_dialog = [](const char*) { ClearFileFailure(); };
 }
 
 CCliSession::~CCliSession() = default;
@@ -73,7 +80,8 @@ bool CCliSession::Construct() {
     Fail(kAnotherRunMessage);
     return false;
   }
-  frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_);
+  frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_, nullptr,
+                                        static_cast<INoticeListener*>(this));
   if (!frame_->View().StartedUp()) return false;
   // Only the one run of this folder works here now: what an earlier, killed
   // run left behind can go. (Only files of the disk are swept: a file system
@@ -91,33 +99,36 @@ void CCliSession::Fail(const std::string& text) {
   failed_ = true;
 }
 
+void CCliSession::OnNotice(const CNotice& notice) {
+  notices_.push_back(notice);
+  due_ = notice;
+}
+
 bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
   progress_.Finish();
+  // A box of the main window shows the notice just raised; a dialog's own
+  // boxes show none.
+  std::optional<CNotice> notice;
+  if (record.owner.empty()) notice.swap(due_);
+  due_.reset();
   std::string line = record.caption + ": " + record.text;
-  // The desktop's box says only that a write failed; a terminal can say
-  // which file and why.
-  if (record.text == "Could not write file!" || record.text == "Unable to create sorted file!") {
+  if (notice) {
+    line += AddedReason(*notice);
+  } else if (record.kind == MessageKind::kError) {
+    // What failed inside the dialog: a write whose box says only that it failed.
     const std::string failure = LastFileFailure().Describe();
     if (!failure.empty()) line += " " + failure;
   }
-  // Likewise an input file whose read failed, and a list that could not be
-  // opened or read: the reason follows the file's name.
-  const FileFailure& failure = LastFileFailure();
-  if (failure.error != 0 &&
-      (record.text.rfind(kUnreadInputMessage, 0) == 0 ||
-       (!failure.path.empty() &&
-        (record.text == "Unable to open " + failure.path || record.text == "Unable to read " + failure.path)))) {
-    line += ": " + failure.Reason();
-  }
   ClearFileFailure();
-  told_.push_back(line.substr(record.caption.size() + 2));
+  told_.push_back(CToldBox{record.caption, line.substr(record.caption.size() + 2), notice});
   if (record.buttons == Buttons::kOk) {
     err_ << EscapeControls(line) << '\n';
-    if (record.kind == MessageKind::kError) failed_ = true;
+    const bool error = notice ? KindOf(notice->id) == NoticeKind::kError : record.kind == MessageKind::kError;
+    if (error) failed_ = true;
     answer = Answer::kOk;
     return true;
   }
-  std::optional<bool> yes = policy_ ? policy_(record) : std::nullopt;
+  std::optional<bool> yes = policy_ ? policy_(record, notice ? &*notice : nullptr) : std::nullopt;
   if (!yes && terminal_.interactive()) {
     yes = terminal_.AskYesNo(line);
   } else {
@@ -132,12 +143,12 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
 bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress) {
   const std::size_t abandoned = desktop_.abandoned_dialogs.size();
   const std::size_t unscripted = desktop_.unscripted_dialogs.size();
-  const std::size_t messages = desktop_.messages.size();
+  const std::size_t boxes = told_.size();
   // The work stopped short after the program said why: that message is the
   // error, and nothing about the machinery behind it is added.
-  const auto stopped = [this, messages](const std::string& otherwise) {
+  const auto stopped = [this, boxes](const std::string& otherwise) {
     progress_.Finish();
-    if (desktop_.messages.size() > messages) failed_ = true;
+    if (told_.size() > boxes) failed_ = true;
     else if (!failed_) Fail(otherwise);
   };
   if (show_progress) progress_.Start();
@@ -178,28 +189,24 @@ int CCliSession::FindList(int box, const std::string& name) {
   return index;
 }
 
-std::vector<std::string> CCliSession::StatusLines() {
-  CStatusRecorder recorder;
-  frame_->PaintStatus(recorder);
-  return recorder.lines;
-}
-
 void CCliSession::PrintStatus() {
   // The status area names what the operation meant to write; a terminal is
   // told only what was written.
   bool list_unsaved = false;
-  int files_unwritten = 0;
-  for (const MessageRecord& record : desktop_.messages) {
-    if (record.text == "Unable to create sorted file!") list_unsaved = true;
-    if (record.text.rfind("Unable to create file ", 0) == 0) ++files_unwritten;
+  std::int64_t files_unwritten = 0;
+  for (const CNotice& notice : notices_) {
+    if (notice.id == NoticeId::kListUnsaved) list_unsaved = true;
+    if (notice.id == NoticeId::kMailingListUnwritten) ++files_unwritten;
   }
-  for (std::string line : StatusLines()) {
-    if (list_unsaved && (line.rfind("New list name: ", 0) == 0 || line.rfind("Merged to new list: ", 0) == 0))
-      continue;
-    const std::size_t created = line.find(" created: (");
-    if (created != std::string::npos && line[0] >= '0' && line[0] <= '9') {
+  const CStatusArea status = frame_->View().Status();
+  for (int i = 0; i < kStatusLines; ++i) {
+    const StatusLine what = status.At(i);
+    if (list_unsaved && (what == StatusLine::kNewListName || what == StatusLine::kMergedTo)) continue;
+    std::string line = status.Line(i);
+    if (line.empty()) continue;
+    if (what == StatusLine::kListsCreated) {
+      const std::int64_t planned = status.lists_created;
       if (files_unwritten > 0) {
-        const int planned = std::stoi(line);
         line = std::to_string(planned - files_unwritten) + " of " + std::to_string(planned) + " lists created";
       } else if (const std::string written = WrittenFilesLine(frame_->View().MailingListsWritten(),
                                                               frame_->View().Settings().szMailingListName);

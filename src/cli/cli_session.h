@@ -21,13 +21,21 @@
 
 namespace velnor::cli {
 
-class CCliSession {
+// A box as the command line told it: its caption, its text with the reason
+// a terminal adds, and the notice it showed (none for a dialog's own box).
+struct CToldBox {
+  std::string caption;
+  std::string text;
+  std::optional<CNotice> notice;
+};
+
+class CCliSession final : private INoticeListener {
  public:
   // fs: every file the run reads or writes; start_folder: where it works
   // (options.dat, named and default.dat).
   CCliSession(IFileSystem& fs, std::string start_folder, std::ostream& out, std::ostream& err,
               CTerminal& terminal, bool quiet);
-  ~CCliSession();
+  ~CCliSession() override;
   CCliSession(const CCliSession&) = delete;
   CCliSession& operator=(const CCliSession&) = delete;
 
@@ -53,16 +61,19 @@ class CCliSession {
   // A failure the command line finds itself, shown like the program's own
   // error boxes: "Error: text" on stderr.
   void Fail(const std::string& text);
-  // The text of each message box shown, in order, as the command line told
-  // it: the box's own text and the reason it added (the file and why).
-  const std::vector<std::string>& told() const { return told_; }
-  // An error message was shown (by the program or by Fail).
+  // Each message box shown, in order, as the command line told it.
+  const std::vector<CToldBox>& told() const { return told_; }
+  // Every notice the program raised, in order.
+  const std::vector<CNotice>& notices() const { return notices_; }
+  // An error notice was raised, a dialog showed an error box, or Fail told
+  // of a failure.
   bool failed() const { return failed_; }
   int ExitStatus() const { return failed_ ? 1 : 0; }
 
   // Answers the Yes/No questions of the current command: true Yes, false No,
-  // nullopt to ask the person at the terminal (No when there is none).
-  using QuestionPolicy = std::function<std::optional<bool>(const MessageRecord&)>;
+  // nullopt to ask the person at the terminal (No when there is none). The
+  // notice is the program's question; a dialog's own question has none.
+  using QuestionPolicy = std::function<std::optional<bool>(const MessageRecord& box, const CNotice* notice)>;
   void SetQuestionPolicy(QuestionPolicy policy) { policy_ = std::move(policy); }
 
   // Ticks until done() holds; false when the program quit, the work stopped
@@ -73,15 +84,15 @@ class CCliSession {
   // The index of name in a list box; -1 and an error when it is not there.
   int FindList(int box, const std::string& name);
 
-  // The status lines as the status area shows them now; PrintStatus writes
-  // the non-empty ones to stdout, one per line.
-  std::vector<std::string> StatusLines();
+  // Writes the lines the status area shows now to stdout, one per line, as
+  // far as they tell what was written.
   void PrintStatus();
 
   // The output folder as the settings give it now.
   std::string OutputFolder() const;
 
  private:
+  void OnNotice(const CNotice& notice) override;
   bool OnMessage(const MessageRecord& record, Answer& answer);
 
   IFileSystem& fs_;
@@ -94,7 +105,10 @@ class CCliSession {
   std::unique_ptr<CMainFrame> frame_;
   CProgress progress_;
   QuestionPolicy policy_;
-  std::vector<std::string> told_;
+  // Every notice the program raised, in order, and the one whose box is due.
+  std::vector<CNotice> notices_;
+  std::optional<CNotice> due_;
+  std::vector<CToldBox> told_;
   bool failed_ = false;
   bool wait_ = false;
 };

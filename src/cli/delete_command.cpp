@@ -27,7 +27,7 @@ int CDeleteCommand::Execute(CCliSession& session) {
   if (!session.RunToReady()) return kExitError;
   for (int index : chosen) session.desktop().Select(ID_LISTS_BOX, index);
   const bool yes = yes_;
-  session.SetQuestionPolicy([yes](const MessageRecord&) -> std::optional<bool> {
+  session.SetQuestionPolicy([yes](const MessageRecord&, const CNotice*) -> std::optional<bool> {
     if (yes) return true;
     return std::nullopt;
   });

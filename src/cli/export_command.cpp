@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/notices.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "common/text.h"
@@ -74,7 +75,7 @@ int CExportCommand::Execute(CCliSession& session) {
   // A read that failed part way leaves what went out a first part of the
   // list, which must not pass for all of it.
   if (reader.End() == ListRead::kReadFailed) {
-    session.Fail(ListReadMessage(ListRead::kReadFailed, path) + ": " + LastFileFailure().Reason());
+    session.Fail(RenderNotice({.id = NoticeId::kListUnread, .path = path}).text + ": " + LastFileFailure().Reason());
     return kExitError;
   }
   if (!out) return kExitError;

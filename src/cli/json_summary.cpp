@@ -16,10 +16,7 @@ using json = nlohmann::ordered_json;
 // Each box as the command line told it, the reason it added included.
 json Messages(CCliSession& session) {
   json messages = json::array();
-  const std::vector<MessageRecord>& shown = session.desktop().messages;
-  const std::vector<std::string>& told = session.told();
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    messages.push_back({{"caption", shown[i].caption}, {"text", i < told.size() ? told[i] : shown[i].text}});
+  for (const CToldBox& box : session.told()) messages.push_back({{"caption", box.caption}, {"text", box.text}});
   return messages;
 }
 

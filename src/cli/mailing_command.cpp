@@ -7,11 +7,6 @@
 #include "lists/list_file.h"
 
 namespace velnor::cli {
-namespace {
-
-constexpr const char* kOverwriteCaption = "File Already Exists!";
-
-}  // namespace
 
 const char* CMailingCommand::Description() const {
   return "Build numbered mailing-list files from LIST minus the exclude lists";
@@ -52,8 +47,8 @@ int CMailingCommand::Execute(CCliSession& session) {
 
   const bool overwrite = overwrite_;
   const bool renumber = renumber_;
-  session.SetQuestionPolicy([overwrite, renumber](const MessageRecord& record) -> std::optional<bool> {
-    if (record.caption != kOverwriteCaption) return std::nullopt;
+  session.SetQuestionPolicy([overwrite, renumber](const MessageRecord&, const CNotice* notice) -> std::optional<bool> {
+    if (notice == nullptr || notice->id != NoticeId::kOverwriteQuestion) return std::nullopt;
     if (overwrite) return true;
     if (renumber) return false;
     return std::nullopt;

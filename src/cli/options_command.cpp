@@ -90,8 +90,10 @@ bool COptionsCommand::SaveThroughDialog(CCliSession& session) {
     dialog.Press(kCancelButton);
   });
   const bool create = create_folder_;
-  session.SetQuestionPolicy([create](const MessageRecord& record) -> std::optional<bool> {
-    if (record.caption.rfind("Folder '", 0) == 0) return create;
+  // The one question the Options dialog asks of its own is whether to
+  // create the folder.
+  session.SetQuestionPolicy([create](const MessageRecord& box, const CNotice* notice) -> std::optional<bool> {
+    if (notice == nullptr && !box.owner.empty()) return create;
     return std::nullopt;
   });
 

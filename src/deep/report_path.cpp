@@ -56,9 +56,13 @@ std::string ReportPath(const std::string& start_folder, const std::string& name)
 
 std::string ReportPathRefusal(IFileSystem& fs, const std::string& start_folder, const std::string& output_folder,
                               const std::string& path) {
-  const auto refusal = [&path](const char* reason) {
-    return "The report cannot be written to " + path + ": " + reason;
-  };
+  const std::string reason = ReportPathRefusalReason(fs, start_folder, output_folder, path);
+  return reason.empty() ? reason : "The report cannot be written to " + path + ": " + reason;
+}
+
+std::string ReportPathRefusalReason(IFileSystem& fs, const std::string& start_folder,
+                                    const std::string& output_folder, const std::string& path) {
+  const auto refusal = [](const char* reason) { return std::string(reason); };
   const bool taken = fs.IsNameTaken(path);
   // A link to nothing or to anything but a regular file included.
   if (taken && !fs.IsRegularFile(path)) return refusal("it is not a regular file");

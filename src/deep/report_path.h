@@ -24,6 +24,9 @@ std::string ReportPath(const std::string& start_folder, const std::string& name)
 // output_folder the lists and the reject files.
 std::string ReportPathRefusal(IFileSystem& fs, const std::string& start_folder, const std::string& output_folder,
                               const std::string& path);
+// The REASON alone; empty when the report can be written there.
+std::string ReportPathRefusalReason(IFileSystem& fs, const std::string& start_folder,
+                                    const std::string& output_folder, const std::string& path);
 
 // Writes content as the report at path through OpenAtomicOverFile: a link
 // to a regular file is written through, and a path where anything but a

@@ -102,10 +102,6 @@ ListRead ReadListFile(IFileSystem& fs, const std::string& path, const std::funct
   return reader.End();
 }
 
-std::string ListReadMessage(ListRead how, const std::string& path) {
-  return (how == ListRead::kReadFailed ? "Unable to read " : "Unable to open ") + path;
-}
-
 bool IsPlainListName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name)

@@ -97,10 +97,6 @@ class CListReader {
 // CListReader gives it; the lines before a failed read have been taken.
 ListRead ReadListFile(IFileSystem& fs, const std::string& path, const std::function<void(const char* line)>& take);
 
-// The message for a list that was not read whole: "Unable to open PATH", or
-// "Unable to read PATH" when a read failed part way.
-std::string ListReadMessage(ListRead how, const std::string& path);
-
 // A list name names a file directly in the output folder: not empty, no
 // path separator, not "." or "..", and no control character (below 32, or
 // 127), which would reach a terminal raw wherever the name is printed.

@@ -182,22 +182,33 @@ TEST_F(CliFoldersTest, ANameTakenWhileSavingKeepsTheAddressesUnderTheNextFreeNum
 namespace velnor {
 namespace {
 
-// The session itself: a dialog the command gives no answer for is an
-// error, never accepted as it opened.
-TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
+// A session of its own in /w on a file system in memory, output folder
+// /w/Lists, no terminal.
+struct MemorySession {
+  explicit MemorySession(const char* scan_folder) {
+    fs.AddFolder("/w/Lists");
+    COptionsRecord rec{};
+    ApplyDefaults(rec, DefaultsKind::kCreation);
+    SetField(rec.szScanFolder, scan_folder);
+    SetField(rec.szOutputFolder, "/w/Lists");
+    fs.AddFile("/w/options.dat", test::RecordBytes(rec));
+  }
   test::MemoryFileSystem fs;
-  fs.AddFolder("/w/Lists");
-  fs.AddFolder("/mail");
-  COptionsRecord rec{};
-  ApplyDefaults(rec, DefaultsKind::kCreation);
-  SetField(rec.szScanFolder, "/mail");
-  SetField(rec.szOutputFolder, "/w/Lists");
-  fs.AddFile("/w/options.dat", test::RecordBytes(rec));
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  cli::CTerminal terminal(in, err, /*interactive=*/false, /*progress=*/false);
-  cli::CCliSession session(fs, "/w", out, err, terminal, /*quiet=*/true);
+  cli::CTerminal terminal{in, err, /*interactive=*/false, /*progress=*/false};
+  cli::CCliSession session{fs, "/w", out, err, terminal, /*quiet=*/true};
+};
+
+// The session itself: a dialog the command gives no answer for is an
+// error, never accepted as it opened.
+TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
+  MemorySession run("/mail");
+  test::MemoryFileSystem& fs = run.fs;
+  cli::CCliSession& session = run.session;
+  const std::ostringstream& err = run.err;
+  fs.AddFolder("/mail");
   ASSERT_TRUE(session.Construct());
   ASSERT_TRUE(session.RunToReady());
   session.frame().OnCreateNewList();
@@ -205,6 +216,41 @@ TEST(CliSessionTest, AnUnscriptedDialogIsAnError) {
   EXPECT_EQ(err.str(), "Error: The SAVE_AS dialog was shown, and the command gives no answer for it.\n");
   EXPECT_EQ(session.ExitStatus(), 1);
   EXPECT_EQ(fs.Names("/w/Lists"), std::vector<std::string>{});
+}
+
+// The session hears the program's notices from the first of start-up on,
+// and a failure is what an error notice says, not what a box's text reads.
+TEST(CliSessionTest, TheSessionHearsEveryNoticeFromStartUpOn) {
+  MemorySession run("/gone");
+  run.fs.AddFile("/w/named", std::string(250, '\0'));
+  run.fs.Fail(FsOp::kDelete, "/w/named");
+  cli::CCliSession& session = run.session;
+  ASSERT_TRUE(session.Construct());
+  session.RunToReady();
+  std::vector<NoticeId> ids;
+  for (const CNotice& notice : session.notices()) ids.push_back(notice.id);
+  EXPECT_EQ(ids, (std::vector<NoticeId>{NoticeId::kHandOffFileUndeletable, NoticeId::kScanFolderUnopened}));
+  ASSERT_EQ(session.told().size(), 2u);
+  ASSERT_TRUE(session.told()[0].notice.has_value());
+  EXPECT_EQ(session.told()[0].notice->path, "/w/named");
+  EXPECT_EQ(session.told()[1].text, "Could not open folder to scan /gone");
+  EXPECT_EQ(session.ExitStatus(), 1);
+}
+
+// A dialog's error box adds the reason of what failed inside the dialog,
+// never of a write that failed silently before it opened.
+TEST_F(CliFoldersTest, ADialogsBoxTellsOnlyOfItsOwnFailure) {
+  // Start-up cannot store the default settings, and says nothing of it.
+  fs_.Fail(FsOp::kOpen, Options());
+  fs_.AddFolder("/w/Lists");
+  const Outcome refused = Cli({"options", "--output-folder", "/w/Lists", "--max-length", "200"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Error: E-Mail addresses are RARELY 200 characters long!\n");
+
+  // The dialog's own write fails: its box names the file and why.
+  const Outcome unwritten = Cli({"options", "--output-folder", "/w/Lists", "--max-length", "50"});
+  EXPECT_EQ(unwritten.status, 1);
+  EXPECT_EQ(unwritten.err, "Error: Could not write file! /w/options.dat: Input/output error\n");
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ class MainWindowTest : public QObject {
       came_back = true;
       qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
     });
-    test::CFrameAccess::ShowMessage(frame, "Wait");
+    test::CFrameAccess::Raise(frame, {.id = NoticeId::kNoListSelected});
     QVERIFY(came_back);
   }
 

@@ -28,7 +28,7 @@ struct CFrameAccess {
   static void RequestState(CMainFrame& f, int state) { f.RequestState(state); }
   static void RefreshButtons(CMainFrame& f) { f.RefreshButtons(); }
   static void DestroyAllButtons(CMainFrame& f) { f.DestroyAllButtons(); }
-  static Answer ShowMessage(CMainFrame& f, const std::string& text) { return f.ShowMessage(text); }
+  static Answer Raise(CMainFrame& f, const CNotice& notice) { return f.Raise(notice); }
   // A name shown in both list boxes, as a saved list is.
   static void AddListName(CMainFrame& f, const std::string& name) { f.AddListName(name); }
   static void LoadOptions(CMainFrame& f) { f.LoadOptions(); }

@@ -169,6 +169,7 @@ bool HeadlessDesktop::CreateButton(int command_id, const std::string& caption, c
 
 int HeadlessDesktop::RunDialog(IDialogLogic& logic) {
   dialogs_shown.push_back(logic.TemplateName());
+  if (on_dialog) on_dialog(logic.TemplateName());
   HeadlessDialog dialog(*this, logic);
   logic.OnInitDialog(dialog);
   if (!dialog_scripts.empty()) {

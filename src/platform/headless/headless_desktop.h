@@ -105,6 +105,8 @@ class HeadlessDesktop : public IDesktop {
   // dialog a script leaves open is recorded in abandoned_dialogs and closed.
   std::deque<DialogScript> dialog_scripts;
   bool unscripted_dialogs_refused = false;
+  // Called as each dialog opens, before its logic starts.
+  std::function<void(const char* template_name)> on_dialog;
   // Paths for the next folder pickers; an empty string is a cancel.
   std::deque<std::string> folders;
   // Make the next button or list-box creation fail.
