@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/zero_pages.h"
+#include "platform/zero_pages.h"
 
 namespace velnor {
 

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
 #include "common/text.h"
+#include "platform/terminal.h"
 
 namespace velnor::cli {
 
 CTerminal CTerminal::FromProcess() {
-  const bool err_tty = ::isatty(STDERR_FILENO) == 1;
-  return CTerminal(std::cin, std::cerr, err_tty && ::isatty(STDIN_FILENO) == 1, err_tty,
-                   TerminalTakesEscapes(std::getenv("TERM")), ::isatty(STDOUT_FILENO) == 1);
+  const bool err_tty = IsTerminal(StandardStream::kError);
+  return CTerminal(std::cin, std::cerr, err_tty && IsTerminal(StandardStream::kInput), err_tty,
+                   TerminalTakesEscapes(std::getenv("TERM")), IsTerminal(StandardStream::kOutput));
 }
 
 bool TerminalTakesEscapes(const char* term) {
