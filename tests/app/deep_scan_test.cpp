@@ -26,8 +26,11 @@ using test::ReadFile;
 using test::WhatIsAt;
 using test::WriteFile;
 
+// On disk: the decoders' module is loaded from it, the decoders read the
+// files themselves, and a FIFO stands in a report's place.
 class DeepScanTest : public test::EngineTest {
  protected:
+  DeepScanTest() : EngineTest(test::FrameFiles::kOnDisk) {}
   void SetUp() override {
     MakeFolder(scan_folder());
     MakeFolder(scan_folder() + "/sub");
@@ -76,7 +79,7 @@ TEST_F(DeepScanTest, ALargeDecodedFileTakesSeveralSteps) {
                               "/big.txt.gz', 'wb').write(gzip.compress(base64.encodebytes(os.urandom(15 << 20)) + "
                               "b' last.person@example.com', 1, mtime=0))\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::remove((scan_folder() + "/top.txt").c_str());  // the big file alone
+  RemoveTree(scan_folder() + "/top.txt");  // the big file alone
   WriteFile(start() / "deep.ini", "[deep]\ndocuments = 1\n");
   StartWith(40);
   ASSERT_TRUE(TickUntilState(STATE_READY));
@@ -238,7 +241,7 @@ class DeepJobsTest : public DeepScanTest {
     std::vector<std::string> outcomes;
     for (int jobs : {0, 1, 8}) {
       for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
-        std::remove((output_folder() + "/" + reject).c_str());
+        RemoveTree(output_folder() + "/" + reject);
       frame().RequestState(STATE_PREPARE);
       EXPECT_TRUE(TickUntilState(STATE_READY));
       const std::string name = "list" + std::to_string(jobs);

@@ -28,7 +28,7 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
     SCOPED_TRACE(r.candidate);
     f.ClearAddressTable();
     test::CFrameAccess::Counts(f).m_nUnique = 0;
-    for (const char* name : files) std::remove((output_folder() + "/" + name).c_str());
+    for (const char* name : files) RemoveTree(output_folder() + "/" + name);
     ASSERT_LT(r.candidate.size(), sizeof(test::CFrameAccess::Line(f)));
     f.ClearLine();
     std::memcpy(test::CFrameAccess::Line(f), r.candidate.data(), r.candidate.size());
@@ -42,10 +42,10 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
     }
     for (const char* name : files) {
       const std::string lines = output_folder() + "/" + name;
-      if (!test::FileExists(lines)) continue;
+      if (!FileExists(lines)) continue;
       EXPECT_EQ(where, "dropped") << "routed twice";
       where = name;
-      text = test::ReadFile(lines);
+      text = ReadFile(lines);
       // One line: the text, a comma, CR LF.
       ASSERT_GE(text.size(), 3u);
       EXPECT_EQ(text.substr(text.size() - 3), ",\r\n");

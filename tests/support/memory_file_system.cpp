@@ -205,6 +205,16 @@ void MemoryFileSystem::AddFile(const std::string& raw, const std::string& bytes)
   files_[path] = bytes;
 }
 
+void MemoryFileSystem::RemoveTree(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string path = Normal(raw);
+  const auto below = [&path](const std::string& p) {
+    return p == path || (p.size() > path.size() && p.compare(0, path.size(), path) == 0 && p[path.size()] == '/');
+  };
+  std::erase_if(files_, [&](const auto& entry) { return below(entry.first); });
+  std::erase_if(folders_, [&](const std::string& folder) { return folder != "/" && below(folder); });
+}
+
 std::string MemoryFileSystem::FileBytes(const std::string& path) const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto it = files_.find(Normal(path));
