@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "support/memory_file_system.h"
 
 namespace velnor {
 namespace {
@@ -57,18 +57,18 @@ class ListFileFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ListFileFormat, WritesTheFormatAndReadsItBack) {
   const FormatCase& c = GetParam();
-  test::TempFolder folder;
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/out");
   auto table = std::make_unique<CAddressTable>();
   for (std::size_t i = 0; i < c.slots.size(); ++i) std::strcpy(table->slots[i], c.slots[i].c_str());
 
-  const std::string path = folder / "list";
-  ASSERT_TRUE(WriteFileAtomically(RealFileSystem(), path,
-                                  FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format),
+  const std::string path = "/out/list";
+  ASSERT_TRUE(WriteFileAtomically(fs, path, FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format),
                                   /*text=*/true));
-  EXPECT_EQ(test::ReadFile(path), c.on_disk);
-  EXPECT_EQ(test::ListFolder(folder.path()), std::vector<std::string>{"list"});  // no temporary left
+  EXPECT_EQ(fs.FileBytes(path), c.on_disk);
+  EXPECT_EQ(fs.Names("/out"), std::vector<std::string>{"list"});  // no temporary left
 
-  auto file = OpenListFile(RealFileSystem(), path);
+  auto file = OpenListFile(fs, path);
   ASSERT_TRUE(file);
   std::vector<std::string> pieces;
   char line[100];
@@ -87,10 +87,30 @@ TEST(ListFileTest, ARangeUsesItsOwnLastSlot) {
 }
 
 TEST(ListFileTest, TheReadingRuleRefusesWhatCannotBeWritten) {
-  test::TempFolder folder;
-  test::MakeFolder(folder / "a folder");
-  EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "a folder"));
-  EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "missing"));
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/out/a folder");
+  EXPECT_FALSE(OpenListFile(fs, "/out/a folder"));
+  EXPECT_FALSE(OpenListFile(fs, "/out/missing"));
+}
+
+TEST(ListFileTest, TwoPathsNameOneFolderByTheirTextOrOnTheFileSystem) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/s/Lists");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/s/Lists", "/s/Lists/", true},        {"/s/./Lists", "/s//Lists", true},
+      {"/s/x/../Lists", "/s/Lists", true},    {"/s/Lists", "/s", false},
+      {"gone/..//a", "a", true},              {"/s/none", "/s/other", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSameFolder(fs, c.a, c.b), c.same) << c.a << " " << c.b;
+  // The start folder's own files are reserved only where it is the output folder.
+  EXPECT_TRUE(IsReservedListName(fs, "options.dat", "/s/Lists/", "/s/Lists"));
+  EXPECT_FALSE(IsReservedListName(fs, "options.dat", "/s/Lists", "/s"));
+  EXPECT_TRUE(IsReservedListName(fs, "caught.txt", "/s/Lists", "/s"));
 }
 
 }  // namespace
