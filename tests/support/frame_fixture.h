@@ -33,6 +33,27 @@ class TestFolder {
   std::string path_;
 };
 
+// HOME names folder for as long as it lives: the program's default folders
+// lie there.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::string& folder) {
+    if (const char* home = std::getenv("HOME")) old_ = home;
+    ::setenv("HOME", folder.c_str(), 1);
+  }
+  ~ScopedHome() { ::setenv("HOME", old_.c_str(), 1); }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// The start folder of a program whose files are in memory: a path that
+// cannot be made on the disk, not even by root, so a test that reaches the
+// disk by mistake fails instead of writing outside its folder.
+constexpr const char* kMemoryStart = "/proc/velnor-test/start";
+
 // Where FrameTest keeps the files.
 enum class FrameFiles { kInMemory, kOnDisk };
 
@@ -40,16 +61,12 @@ class FrameTest : public ::testing::Test {
  protected:
   explicit FrameTest(FrameFiles where = FrameFiles::kInMemory)
       : disk_(where == FrameFiles::kOnDisk ? std::make_unique<TempFolder>() : nullptr),
-        start_(disk_ ? disk_->path() : std::string(kMemoryStart)) {
-    if (disk_) return;
-    memory_.AddFolder(start_.path());
-    if (const char* home = std::getenv("HOME")) old_home_ = home;
-    ::setenv("HOME", start_.path().c_str(), 1);
+        start_(disk_ ? disk_->path() : std::string(kMemoryStart)),
+        home_(disk_ ? nullptr : std::make_unique<ScopedHome>(start_.path())) {
+    if (!disk_) memory_.AddFolder(start_.path());
   }
-  ~FrameTest() override {
-    frame_.reset();
-    if (!disk_) ::setenv("HOME", old_home_.c_str(), 1);
-  }
+  // The program goes before its files.
+  ~FrameTest() override { frame_.reset(); }
 
   // Starts the program in the start folder; call after preparing it.
   CMainFrame& Start(CAllocator* allocator = nullptr) { return StartOn(files(), allocator); }
@@ -105,14 +122,10 @@ class FrameTest : public ::testing::Test {
     return desktop_.RunUntil([&] { return frame_->View().State() == state; }, max_ticks);
   }
 
-  // A path that cannot be made on the disk, not even by root: a test that
-  // reaches the disk by mistake fails instead of writing outside its folder.
-  static constexpr const char* kMemoryStart = "/proc/velnor-test/start";
-
-  std::unique_ptr<TempFolder> disk_;
+  std::unique_ptr<TempFolder> disk_;  // sets HOME itself
   MemoryFileSystem memory_;
   TestFolder start_;
-  std::string old_home_;
+  std::unique_ptr<ScopedHome> home_;
   HeadlessDesktop desktop_;
   std::unique_ptr<CMainFrame> frame_;
 };
