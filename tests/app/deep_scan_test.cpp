@@ -288,5 +288,31 @@ TEST_F(DeepJobsTest, AnyNumberOfJobsGivesWhatTheStepsGiveWithoutDecoding) {
   EXPECT_EQ(outcomes[2], outcomes[0]);
 }
 
+// The walk of the sub-folders on the file system in memory: no decoders, and
+// a folder that cannot be listed is passed by while the rest is scanned.
+using DeepWalkTest = test::EngineTest;
+
+TEST_F(DeepWalkTest, TheSubFoldersAreWalkedAndOneThatCannotBeListedIsPassedBy) {
+  WriteFile(scan_folder() + "/top.txt", "top.person@example.com\n");
+  WriteFile(scan_folder() + "/sub/inner.txt", "inner.person@example.com\n");
+  WriteFile(scan_folder() + "/locked/hidden.txt", "hidden.person@example.com\n");
+  WriteFile(scan_folder() + "/locked/deeper/more.txt", "more.person@example.com\n");
+  MakeFolder(output_folder());
+  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\n");
+  memory().Fail(test::FsOp::kList, scan_folder() + "/locked");
+  StartWith(40);
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  EXPECT_EQ(frame().View().FilesFound(), 2);
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(kNameBox, "deep");
+    d.Press(1);
+  });
+  frame().OnCreateNewList();
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"INNER.PERSON@EXAMPLE.COM", "TOP.PERSON@EXAMPLE.COM"}));
+  EXPECT_EQ(ReadFile(output_folder() + "/deep"), "inner.person@example.com,\r\ntop.person@example.com");
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
 }  // namespace
 }  // namespace velnor
