@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +113,46 @@ TEST(ListFileTest, TwoPathsNameOneFolderByTheirTextOrOnTheFileSystem) {
   EXPECT_TRUE(IsReservedListName(fs, "options.dat", "/s/Lists/", "/s/Lists"));
   EXPECT_FALSE(IsReservedListName(fs, "options.dat", "/s/Lists", "/s"));
   EXPECT_TRUE(IsReservedListName(fs, "caught.txt", "/s/Lists", "/s"));
+}
+
+// Every way a whole list read ends, by a fault on the open or on a read
+// after so many bytes: the lines before a failed read are taken (normalised),
+// and the failure is noted with the file and the reason for the message.
+TEST(ListFileTest, AListReadEndsWholeOrSaysWhereAndWhyItStopped) {
+  const std::string bytes = "ANN@EXAMPLE.DE,\r\nBOB@EXAMPLE.DE,\r\nCY@EXAMPLE.DE";
+  struct Case {
+    const char* name;
+    std::function<void(test::MemoryFileSystem&)> arrange;
+    ListRead how;
+    std::vector<std::string> taken;
+    std::string failure;  // LastFileFailure().Describe()
+  };
+  const std::string path = "/out/list";
+  const Case cases[] = {
+      {"whole", [](test::MemoryFileSystem&) {}, ListRead::kWhole,
+       {"ANN@EXAMPLE.DE", "BOB@EXAMPLE.DE", "CY@EXAMPLE.DE"}, ""},
+      {"open refused", [&](test::MemoryFileSystem& fs) { fs.Fail(test::FsFault{test::FsOp::kOpen, path, 0, EACCES}); },
+       ListRead::kNotOpened, {}, path + ": " + std::strerror(EACCES)},
+      {"a folder", [&](test::MemoryFileSystem& fs) {
+         fs.RemoveTree(path);
+         fs.AddFolder(path);
+       },
+       ListRead::kNotOpened, {}, path + ": it is not a regular file"},
+      {"read fails after the first line", [&](test::MemoryFileSystem& fs) { fs.Fail(test::FsOp::kReadLine, path, 17); },
+       ListRead::kReadFailed, {"ANN@EXAMPLE.DE"}, path + ": " + std::strerror(EIO)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MemoryFileSystem fs;
+    fs.AddFile(path, bytes);
+    c.arrange(fs);
+    ClearFileFailure();
+    char line[80];
+    std::vector<std::string> taken;
+    EXPECT_EQ(ReadListFile(fs, path, line, sizeof(line), [&] { taken.emplace_back(line); }), c.how);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(LastFileFailure().Describe(), c.failure);
+  }
 }
 
 }  // namespace
