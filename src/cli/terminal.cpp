@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal.h"
 
-#include <cstdlib>
 #include <iostream>
-#include <string_view>
 
 #include "common/text.h"
 #include "platform/terminal.h"
@@ -13,11 +11,7 @@ namespace velnor::cli {
 CTerminal CTerminal::FromProcess() {
   const bool err_tty = IsTerminal(StandardStream::kError);
   return CTerminal(std::cin, std::cerr, err_tty && IsTerminal(StandardStream::kInput), err_tty,
-                   TerminalTakesEscapes(std::getenv("TERM")), IsTerminal(StandardStream::kOutput));
-}
-
-bool TerminalTakesEscapes(const char* term) {
-  return term != nullptr && term[0] != 0 && std::string_view(term) != "dumb";
+                   ProcessTerminalTakesEscapes(), IsTerminal(StandardStream::kOutput));
 }
 
 bool CTerminal::AskYesNo(const std::string& prompt) {

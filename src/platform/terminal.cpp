@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace velnor {
 
 bool IsTerminal(StandardStream stream) {
@@ -13,5 +16,11 @@ bool IsTerminal(StandardStream stream) {
   }
   return false;
 }
+
+bool TerminalTakesEscapes(const char* term) {
+  return term != nullptr && term[0] != 0 && std::string_view(term) != "dumb";
+}
+
+bool ProcessTerminalTakesEscapes() { return TerminalTakesEscapes(std::getenv("TERM")); }
 
 }  // namespace velnor
