@@ -21,9 +21,9 @@ struct CTreeWalkOptions {
   std::string skip_folder;
 };
 
-// Lists the files below root on fs: folders reached through a symbolic link are not
-// followed, a folder reached twice (a bind mount) is listed once, and a
-// folder that cannot be read is passed by. Everything that is not a folder
+// Lists the files below root on fs: folders reached through a symbolic link
+// are not followed, a folder reached twice (a bind mount) is listed once, and
+// a folder that cannot be read is passed by. Everything that is not a folder
 // counts as a file, as in the walk of a single folder. Returns false, with
 // nothing listed, when root itself cannot be read.
 bool ListFolderTree(IFileSystem& fs, const std::string& root, const CTreeWalkOptions& options,

@@ -101,8 +101,8 @@ bool IsReservedListName(IFileSystem& fs, const std::string& name, const std::str
                         const std::string& start_folder);
 
 // Whether two folder paths name the same folder: the same path once "." and
-// ".." and doubled or trailing separators are taken out, or the same folder on
-// fs.
+// ".." and doubled or trailing separators are taken out, or one folder on fs
+// (reached through a link or a mount).
 bool IsSameFolder(IFileSystem& fs, const std::string& a, const std::string& b);
 
 }  // namespace velnor
