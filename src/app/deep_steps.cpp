@@ -32,7 +32,7 @@ void CMainFrame::PrepareDeepWalk() {
   m_szDeepRoot = m_szCurrentDir;
   CTreeWalkOptions options;
   options.skip_folder = m_options.szOutputFolder;
-  if (!ListFolderTree(m_szDeepRoot, options, EligibleName, m_deepFiles)) m_deepFiles.Clear();
+  if (!ListFolderTree(m_fs, m_szDeepRoot, options, EligibleName, m_deepFiles)) m_deepFiles.Clear();
   m_nDeepNext = 0;
   m_counts.m_nFileCounter = static_cast<std::int32_t>(m_deepFiles.size());
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/zero_pages.h"
 #include "deep/parallel_decode.h"
+#include "platform/zero_pages.h"
 
 namespace velnor {
 

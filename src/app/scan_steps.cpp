@@ -82,7 +82,7 @@ void CMainFrame::PrepareScan() {
   // feed every scan's rejects into the next.
   std::vector<std::string> own_files;
   const std::string output = SettingsFolder(m_options.szOutputFolder);
-  if (entered && !output.empty() && IsSameFolder(m_szCurrentDir, output))
+  if (entered && !output.empty() && IsSameFolder(m_fs, m_szCurrentDir, output))
     own_files = {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile};
   const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir, own_files);
   if (listed) m_counts.m_nFileCounter = m_scan.walk.CountScanned();

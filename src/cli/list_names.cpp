@@ -18,7 +18,7 @@ std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, 
   if (name.size() > static_cast<std::size_t>(kMaxListName))
     return "A list name has at most " + std::to_string(kMaxListName) + " characters: " + name;
   // A name the program keeps for its own files is taken, like an existing one.
-  if (fs.Exists(JoinPath(output_folder, name)) || IsReservedListName(name, output_folder, start_folder))
+  if (fs.Exists(JoinPath(output_folder, name)) || IsReservedListName(fs, name, output_folder, start_folder))
     return "A list named \"" + name + "\" exists already in " + output_folder;
   return {};
 }

@@ -1,24 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <iostream>
-#include <string_view>
 
 #include "common/text.h"
+#include "platform/terminal.h"
 
 namespace velnor::cli {
 
 CTerminal CTerminal::FromProcess() {
-  const bool err_tty = ::isatty(STDERR_FILENO) == 1;
-  return CTerminal(std::cin, std::cerr, err_tty && ::isatty(STDIN_FILENO) == 1, err_tty,
-                   TerminalTakesEscapes(std::getenv("TERM")), ::isatty(STDOUT_FILENO) == 1);
-}
-
-bool TerminalTakesEscapes(const char* term) {
-  return term != nullptr && term[0] != 0 && std::string_view(term) != "dumb";
+  const bool err_tty = IsTerminal(StandardStream::kError);
+  return CTerminal(std::cin, std::cerr, err_tty && IsTerminal(StandardStream::kInput), err_tty,
+                   ProcessTerminalTakesEscapes(), IsTerminal(StandardStream::kOutput));
 }
 
 bool CTerminal::AskYesNo(const std::string& prompt) {

@@ -47,8 +47,4 @@ class CTerminal {
   bool out_is_terminal_;
 };
 
-// Whether a terminal of type term (the TERM variable; nullptr when unset)
-// takes escape sequences: not when unset, empty or "dumb".
-bool TerminalTakesEscapes(const char* term);
-
 }  // namespace velnor::cli

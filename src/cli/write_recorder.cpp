@@ -45,15 +45,15 @@ std::unique_ptr<IFile> Recorded(std::unique_ptr<IFile> file, CWriteRecorder& rec
 
 }  // namespace
 
-bool CWriteRecorder::DeleteFile(const std::string& path) {
-  const bool ok = inner_.DeleteFile(path);
+FsResult CWriteRecorder::DeleteFile(const std::string& path) {
+  const FsResult ok = inner_.DeleteFile(path);
   // What was written and is gone again was not left behind.
   if (ok) written_.erase(path);
   return ok;
 }
 
-bool CWriteRecorder::RenameFile(const std::string& from, const std::string& to) {
-  const bool ok = inner_.RenameFile(from, to);
+FsResult CWriteRecorder::RenameFile(const std::string& from, const std::string& to) {
+  const FsResult ok = inner_.RenameFile(from, to);
   if (ok) {
     written_.erase(from);
     written_.insert(to);

@@ -20,9 +20,12 @@ class CWriteRecorder final : public IFileSystem {
   void Note(const std::string& path) { written_.insert(path); }
 
   bool IsFolder(const std::string& path) override { return inner_.IsFolder(path); }
-  bool CreateFolder(const std::string& folder) override { return inner_.CreateFolder(folder); }
-  bool DeleteFile(const std::string& path) override;
-  bool RenameFile(const std::string& from, const std::string& to) override;
+  FsResult CreateFolder(const std::string& folder) override { return inner_.CreateFolder(folder); }
+  FsResult DeleteFile(const std::string& path) override;
+  FsResult RenameFile(const std::string& from, const std::string& to) override;
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& path) override { return inner_.OpenFolder(path); }
+  bool IdentifyFolder(const std::string& path, FolderIdentity& id) override { return inner_.IdentifyFolder(path, id); }
+  bool IsSameFile(const std::string& a, const std::string& b) override { return inner_.IsSameFile(a, b); }
   bool Exists(const std::string& path) override { return inner_.Exists(path); }
   bool IsNameTaken(const std::string& path) override { return inner_.IsNameTaken(path); }
   bool IsRegularFile(const std::string& path) override { return inner_.IsRegularFile(path); }

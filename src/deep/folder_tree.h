@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/name_list.h"
+#include "platform/file_system.h"
 
 namespace velnor {
 
@@ -20,13 +21,12 @@ struct CTreeWalkOptions {
   std::string skip_folder;
 };
 
-// Lists the files below root: folders reached through a symbolic link are not
-// followed, a folder reached twice (a bind mount) is listed once, and a
-// folder that cannot be read is passed by. Everything that is not a folder
+// Lists the files below root on fs: folders reached through a symbolic link
+// are not followed, a folder reached twice (a bind mount) is listed once, and
+// a folder that cannot be read is passed by. Everything that is not a folder
 // counts as a file, as in the walk of a single folder. Returns false, with
 // nothing listed, when root itself cannot be read.
-bool ListFolderTree(const std::string& root, const CTreeWalkOptions& options,
-                    const std::function<bool(const std::string& name)>& eligible,
-                    CNameList& files);
+bool ListFolderTree(IFileSystem& fs, const std::string& root, const CTreeWalkOptions& options,
+                    const std::function<bool(const std::string& name)>& eligible, CNameList& files);
 
 }  // namespace velnor

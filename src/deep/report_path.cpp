@@ -28,10 +28,12 @@ CPlace PlaceOf(const std::string& full) {
 // A file the program reads or writes for itself: the settings and the
 // hand-off files of the start folder, the reject files and caught.txt of
 // the output folder.
-bool IsProgramFile(const CPlace& place, const std::string& start_folder, const std::string& output_folder) {
+bool IsProgramFile(IFileSystem& fs, const CPlace& place, const std::string& start_folder,
+                   const std::string& output_folder) {
   for (const char* own : {kOptionsFileName, kDeepSettingsName, kNamedFile, kDefaultFile})
-    if (place.name == own && IsSameFolder(place.folder, start_folder)) return true;
-  return IsSameFolder(place.folder, output_folder) && IsReservedListName(place.name, output_folder, start_folder);
+    if (place.name == own && IsSameFolder(fs, place.folder, start_folder)) return true;
+  return IsSameFolder(fs, place.folder, output_folder) &&
+         IsReservedListName(fs, place.name, output_folder, start_folder);
 }
 
 // The first line of the file at path is the report's header, whichever
@@ -73,11 +75,11 @@ std::string ReportPathRefusalReason(IFileSystem& fs, const std::string& start_fo
     if (target != path) places.push_back(PlaceOf(AbsolutePath(start_folder, target)));
   }
   for (const CPlace& place : places)
-    if (IsProgramFile(place, start_folder, output_folder)) return refusal("it is a file of the program");
+    if (IsProgramFile(fs, place, start_folder, output_folder)) return refusal("it is a file of the program");
   // Every file of the output folder that the file-name rule takes is
   // offered as a list, and would be merged as one.
   for (const CPlace& place : places) {
-    if (!IsSameFolder(place.folder, output_folder)) continue;
+    if (!IsSameFolder(fs, place.folder, output_folder)) continue;
     if (taken && IsEligibleFile(place.name.c_str()) == 1) return refusal("it is a list");
     return refusal("it lies in the output folder, where it would be taken for a list");
   }

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/zero_pages.h"
+#include "platform/zero_pages.h"
 
 namespace velnor {
 

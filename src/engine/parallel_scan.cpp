@@ -12,9 +12,9 @@
 #include <new>
 #include <thread>
 
-#include "common/zero_pages.h"
 #include "engine/engine.h"
 #include "engine/scanner.h"
+#include "platform/zero_pages.h"
 
 namespace velnor {
 namespace {

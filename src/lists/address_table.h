@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/zero_pages.h"
+#include "platform/zero_pages.h"
 
 namespace velnor {
 

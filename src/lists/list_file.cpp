@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "common/text.h"
 
@@ -109,24 +108,17 @@ bool IsPlainListName(const std::string& name) {
   return true;
 }
 
-bool IsReservedListName(const std::string& name, const std::string& output_folder, const std::string& start_folder) {
+bool IsReservedListName(IFileSystem& fs, const std::string& name, const std::string& output_folder,
+                        const std::string& start_folder) {
   for (const char* own : {"rejected.txt", "too_shrt.txt", "too_long.txt", kCaughtFile})
     if (name == own) return true;
   for (const char* start_file : {"named", "default.dat", "options.dat"})
-    if (name == start_file) return IsSameFolder(output_folder, start_folder);
+    if (name == start_file) return IsSameFolder(fs, output_folder, start_folder);
   return false;
 }
 
-bool IsSameFolder(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  const auto normal = [](const std::string& p) {
-    std::string text = fs::path(p).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-  };
-  if (normal(a) == normal(b)) return true;
-  std::error_code ec;
-  return fs::equivalent(a, b, ec) && !ec;
+bool IsSameFolder(IFileSystem& fs, const std::string& a, const std::string& b) {
+  return LexicallyNormalPath(a) == LexicallyNormalPath(b) || fs.IsSameFile(a, b);
 }
 
 }  // namespace velnor

@@ -109,11 +109,12 @@ constexpr const char* kCaughtFile = "caught.txt";
 // reject files and caught.txt always (a list of that name would be appended
 // to), and named, default.dat and options.dat when the output folder is the
 // start folder (the next start would delete or misread it).
-bool IsReservedListName(const std::string& name, const std::string& output_folder, const std::string& start_folder);
+bool IsReservedListName(IFileSystem& fs, const std::string& name, const std::string& output_folder,
+                        const std::string& start_folder);
 
 // Whether two folder paths name the same folder: the same path once "." and
-// ".." and doubled or trailing separators are taken out, or the same folder on
-// disk.
-bool IsSameFolder(const std::string& a, const std::string& b);
+// ".." and doubled or trailing separators are taken out, or one folder on fs
+// (reached through a link or a mount).
+bool IsSameFolder(IFileSystem& fs, const std::string& a, const std::string& b);
 
 }  // namespace velnor

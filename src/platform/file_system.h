@@ -6,7 +6,10 @@
 // only through IFileSystem, so tests can hold the files in memory and make any
 // operation fail.
 
+#include <cerrno>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +60,54 @@ class IDirSearch {
   virtual bool Next(FindEntry& entry) = 0;
 };
 
+// What an entry of a folder is, as the walk of a folder tree tells them
+// apart: a symbolic link to a folder is neither a folder nor a file, a link
+// to anything else (or to nothing) is a file, and so is everything else
+// that is not a folder.
+enum class EntryKind { kFile, kFolder, kLinkToFolder };
+
+// Which folder a path leads to: a folder reached by two paths (a bind mount)
+// has one identity.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  friend auto operator<=>(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// A folder held open for a walk: its entries are listed and its sub-folders
+// opened relative to it, so that a sub-folder replaced by a symbolic link
+// meanwhile is never followed.
+class IOpenFolder {
+ public:
+  virtual ~IOpenFolder() = default;
+  virtual FolderIdentity Identity() const = 0;
+  // The next entry, "." and ".." left out, in the order the system lists
+  // them; an entry gone since it was listed is passed by. False when none is
+  // left (or the folder cannot be listed).
+  virtual bool Next(std::string& name, EntryKind& kind) = 0;
+  // The sub-folder name of this folder, never through a symbolic link;
+  // nullptr when it cannot be opened.
+  virtual std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) = 0;
+};
+
+// The outcome of an operation that changes the names in a folder: success,
+// or the errno of its failure, for a message that names the reason.
+class FsResult {
+ public:
+  FsResult() = default;  // success
+  static FsResult Failure(int error) {
+    FsResult result;
+    result.error_ = error != 0 ? error : EIO;
+    return result;
+  }
+  explicit operator bool() const { return error_ == 0; }
+  // 0 on success.
+  int error() const { return error_; }
+
+ private:
+  int error_ = 0;
+};
+
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
@@ -64,11 +115,11 @@ class IFileSystem {
   // (or a link to one) and can be entered.
   virtual bool IsFolder(const std::string& path) = 0;
   // One level only: fails when the parent is missing.
-  virtual bool CreateFolder(const std::string& folder) = 0;
-  // A file (never a folder); false when nothing was deleted.
-  virtual bool DeleteFile(const std::string& path) = 0;
-  // Never replaces anything at `to`.
-  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  virtual FsResult CreateFolder(const std::string& folder) = 0;
+  // A file (never a folder); a failure when nothing was deleted.
+  virtual FsResult DeleteFile(const std::string& path) = 0;
+  // Never replaces anything at `to` (a failure with EEXIST then).
+  virtual FsResult RenameFile(const std::string& from, const std::string& to) = 0;
   // Anything at the path: file, folder, any access rights.
   virtual bool Exists(const std::string& path) = 0;
   // Anything at the path itself, a dangling symbolic link included.
@@ -82,6 +133,15 @@ class IFileSystem {
   // Opens a search of folder and reads its first entry into first; nullptr
   // when the folder cannot be listed or yields no entry at all.
   virtual std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) = 0;
+  // The folder at path held open for a walk (a link to a folder is
+  // followed); nullptr when it cannot be opened.
+  virtual std::unique_ptr<IOpenFolder> OpenFolder(const std::string& path) = 0;
+  // The identity of the folder at path (a link to one followed); false when
+  // no folder is there.
+  virtual bool IdentifyFolder(const std::string& path, FolderIdentity& id) = 0;
+  // Whether a and b lead to one and the same regular file or folder (links
+  // followed); false when either is missing or anything else.
+  virtual bool IsSameFile(const std::string& a, const std::string& b) = 0;
   // nullptr, with errno saying why, when the file cannot be opened in that
   // mode. Only a regular file (or a link to one) is ever opened, and never
   // blocks the open: a FIFO, a device, a socket or a folder is a file that
@@ -156,6 +216,10 @@ void ClearFileFailure();
 // Joins folder and name with the path separator, without looking at a
 // separator already at the end of folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// path with "." and empty parts dropped and ".." taken back where a part
+// precedes it, by the text alone; no trailing separator but that of the root.
+std::string LexicallyNormalPath(const std::string& path);
 
 // A path that names its place from the root of the file system.
 inline bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }

@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -422,6 +421,70 @@ class PosixDirSearch final : public IDirSearch {
   DIR* dir_;
 };
 
+FolderIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+class PosixOpenFolder final : public IOpenFolder {
+ public:
+  // Takes fd (an open folder, or -1); nullptr when there is none or it
+  // cannot be told which folder it is.
+  static std::unique_ptr<IOpenFolder> Adopt(int fd) {
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::unique_ptr<IOpenFolder>(new PosixOpenFolder(fd, IdentityOf(st)));
+  }
+
+  ~PosixOpenFolder() override {
+    if (dir_ != nullptr) ::closedir(dir_);  // closes fd_ with it
+    else ::close(fd_);
+  }
+
+  FolderIdentity Identity() const override { return id_; }
+
+  bool Next(std::string& name, EntryKind& kind) override {
+    if (dir_ == nullptr) {
+      if (unlistable_) return false;
+      dir_ = ::fdopendir(fd_);
+      if (dir_ == nullptr) {
+        unlistable_ = true;
+        return false;
+      }
+    }
+    while (const dirent* d = ::readdir(dir_)) {
+      if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+      struct stat st {};
+      if (::fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        const bool to_folder = ::fstatat(fd_, d->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        kind = to_folder ? EntryKind::kLinkToFolder : EntryKind::kFile;
+      } else {
+        kind = S_ISDIR(st.st_mode) ? EntryKind::kFolder : EntryKind::kFile;
+      }
+      name = d->d_name;
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) override {
+    return Adopt(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+
+ private:
+  PosixOpenFolder(int fd, FolderIdentity id) : fd_(fd), id_(id) {}
+
+  int fd_;
+  FolderIdentity id_;
+  DIR* dir_ = nullptr;
+  bool unlistable_ = false;
+};
+
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -436,22 +499,43 @@ class PosixFileSystem final : public IFileSystem {
            ::access(path.c_str(), X_OK) == 0;
   }
 
-  bool CreateFolder(const std::string& folder) override {
-    return !folder.empty() && ::mkdir(folder.c_str(), 0777) == 0;
+  FsResult CreateFolder(const std::string& folder) override {
+    if (folder.empty()) return FsResult::Failure(ENOENT);
+    return ::mkdir(folder.c_str(), 0777) == 0 ? FsResult() : FsResult::Failure(errno);
   }
 
-  bool DeleteFile(const std::string& path) override {
+  FsResult DeleteFile(const std::string& path) override {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::lstat(path.c_str(), &st) != 0) return FsResult::Failure(errno);
+    if (S_ISDIR(st.st_mode)) return FsResult::Failure(EISDIR);
+    return ::unlink(path.c_str()) == 0 ? FsResult() : FsResult::Failure(errno);
   }
 
-  bool RenameFile(const std::string& from, const std::string& to) override {
+  FsResult RenameFile(const std::string& from, const std::string& to) override {
     // Never replace an existing file: a rename must not lose a list.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (Exists(to)) return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return FsResult::Failure(errno);
+    if (Exists(to)) return FsResult::Failure(EEXIST);
+    return ::rename(from.c_str(), to.c_str()) == 0 ? FsResult() : FsResult::Failure(errno);
+  }
+
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& path) override {
+    return PosixOpenFolder::Adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+
+  bool IdentifyFolder(const std::string& path, FolderIdentity& id) override {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    id = IdentityOf(st);
+    return true;
+  }
+
+  bool IsSameFile(const std::string& a, const std::string& b) override {
+    struct stat sa {};
+    struct stat sb {};
+    const auto plain = [](const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); };
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return plain(sa) && plain(sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
 
   bool Exists(const std::string& path) override {
@@ -607,75 +691,6 @@ std::string ProcessCurrentFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
-}
-
-namespace {
-thread_local FileFailure t_last_failure;
-}  // namespace
-
-const FileFailure& LastFileFailure() { return t_last_failure; }
-
-void NoteFileFailure(const std::string& path, int error, const std::string& reason) {
-  t_last_failure = FileFailure{path, error, reason};
-}
-
-void ClearFileFailure() { t_last_failure = FileFailure{}; }
-
-std::string FileFailure::Reason() const {
-  if (!reason.empty()) return reason;
-  return error != 0 ? std::strerror(error) : std::string();
-}
-
-std::string FileFailure::Describe() const {
-  if (path.empty()) return {};
-  const std::string why = Reason();
-  return why.empty() ? path : path + ": " + why;
-}
-
-bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text) {
-  auto file = fs.OpenAtomic(path, text);
-  if (!file) {
-    NoteFileFailure(path, errno);
-    return false;
-  }
-  // Without Close the temporary file is dropped and path stays as it was.
-  if (!file->Write(data, size) || !file->Close()) {
-    NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
-    errno = file->Error() != 0 ? file->Error() : errno;
-    return false;
-  }
-  return true;
-}
-
-NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
-                                     bool text) {
-  if (fs.Exists(path)) return NewFileResult::kExists;
-  auto file = fs.OpenAtomicNew(path, text);
-  if (!file) {
-    NoteFileFailure(path, errno);
-    return NewFileResult::kFailed;
-  }
-  if (file->Write(content.data(), content.size()) && file->Close()) return NewFileResult::kWritten;
-  if (file->Error() == EEXIST) return NewFileResult::kExists;
-  NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
-  return NewFileResult::kFailed;
-}
-
-std::string AbsolutePath(const std::string& base, const std::string& path) {
-  if (path.empty()) return {};
-  std::filesystem::path full = IsAbsolutePath(path) ? std::filesystem::path(path) : std::filesystem::path(base) / path;
-  std::string text = full.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path += folder;
-  path += '/';
-  path += name;
-  return path;
 }
 
 }  // namespace velnor

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "platform/start_folder.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace velnor {
+
+std::string UserHomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return "/";
+}
 
 std::string UserDataStartFolder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");

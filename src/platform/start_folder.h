@@ -10,6 +10,10 @@
 
 namespace velnor {
 
+// The user's home folder: $HOME when it is set and not empty, else the one
+// the user database names, else "/".
+std::string UserHomeFolder();
+
 // The per-user data folder of the desktop program: $XDG_DATA_HOME/velnor-extractor
 // when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/velnor-extractor.
 // Empty when neither variable gives a folder.

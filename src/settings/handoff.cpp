@@ -37,7 +37,7 @@ bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dia
   // so is a name the program keeps for its own files.
   if (hand_off.output_folder.empty() || !IsPlainListName(name) ||
       fs.Exists(JoinPath(hand_off.output_folder, name)) ||
-      IsReservedListName(name, hand_off.output_folder, hand_off.start_folder))
+      IsReservedListName(fs, name, hand_off.output_folder, hand_off.start_folder))
     return false;
   AnswerHandOff(fs, hand_off, dialog, name);
   return true;

@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "settings/options_record.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/start_folder.h"
+
 namespace velnor {
 namespace {
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return "/";
-}
 
 // Writes text as a string into the field; bytes after its terminator keep
 // what they held.
@@ -28,9 +20,9 @@ void PutString(char (&field)[200], const char* text) {
 
 }  // namespace
 
-std::string DefaultScanFolder() { return HomeFolder(); }
+std::string DefaultScanFolder() { return UserHomeFolder(); }
 
-std::string DefaultOutputFolder() { return HomeFolder() + "/Lists"; }
+std::string DefaultOutputFolder() { return UserHomeFolder() + "/Lists"; }
 
 std::string DefaultFolderTooLong() {
   for (const std::string& folder : {DefaultScanFolder(), DefaultOutputFolder()})

@@ -27,8 +27,11 @@ using test::ReadFile;
 using test::WhatIsAt;
 using test::WriteFile;
 
+// On disk: the decoders' module is loaded from it, the decoders read the
+// files themselves, and a FIFO stands in a report's place.
 class DeepScanTest : public test::EngineTest {
  protected:
+  DeepScanTest() : EngineTest(test::FrameFiles::kOnDisk) {}
   void SetUp() override {
     MakeFolder(scan_folder());
     MakeFolder(scan_folder() + "/sub");
@@ -77,7 +80,7 @@ TEST_F(DeepScanTest, ALargeDecodedFileTakesSeveralSteps) {
                               "/big.txt.gz', 'wb').write(gzip.compress(base64.encodebytes(os.urandom(15 << 20)) + "
                               "b' last.person@example.com', 1, mtime=0))\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::remove((scan_folder() + "/top.txt").c_str());  // the big file alone
+  RemoveTree(scan_folder() + "/top.txt");  // the big file alone
   WriteFile(start() / "deep.ini", "[deep]\ndocuments = 1\n");
   StartWith(40);
   ASSERT_TRUE(TickUntilState(STATE_READY));
@@ -239,7 +242,7 @@ class DeepJobsTest : public DeepScanTest {
     std::vector<std::string> outcomes;
     for (int jobs : {0, 1, 8}) {
       for (const char* reject : {"rejected.txt", "too_shrt.txt", "too_long.txt"})
-        std::remove((output_folder() + "/" + reject).c_str());
+        RemoveTree(output_folder() + "/" + reject);
       test::CFrameAccess::RequestState(frame(), STATE_PREPARE);
       EXPECT_TRUE(TickUntilState(STATE_READY));
       const std::string name = "list" + std::to_string(jobs);
@@ -284,6 +287,32 @@ TEST_F(DeepJobsTest, AnyNumberOfJobsGivesWhatTheStepsGiveWithoutDecoding) {
   EXPECT_NE(outcomes[0].find("plain.user@example.com"), std::string::npos);
   EXPECT_EQ(outcomes[1], outcomes[0]);
   EXPECT_EQ(outcomes[2], outcomes[0]);
+}
+
+// The walk of the sub-folders on the file system in memory: no decoders, and
+// a folder that cannot be listed is passed by while the rest is scanned.
+using DeepWalkTest = test::EngineTest;
+
+TEST_F(DeepWalkTest, TheSubFoldersAreWalkedAndOneThatCannotBeListedIsPassedBy) {
+  WriteFile(scan_folder() + "/top.txt", "top.person@example.com\n");
+  WriteFile(scan_folder() + "/sub/inner.txt", "inner.person@example.com\n");
+  WriteFile(scan_folder() + "/locked/hidden.txt", "hidden.person@example.com\n");
+  WriteFile(scan_folder() + "/locked/deeper/more.txt", "more.person@example.com\n");
+  MakeFolder(output_folder());
+  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\n");
+  memory().Fail(test::FsOp::kList, scan_folder() + "/locked");
+  StartWith(40);
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  EXPECT_EQ(frame().View().FilesFound(), 2);
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(kNameBox, "deep");
+    d.Press(1);
+  });
+  frame().OnCreateNewList();
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"INNER.PERSON@EXAMPLE.COM", "TOP.PERSON@EXAMPLE.COM"}));
+  EXPECT_EQ(ReadFile(output_folder() + "/deep"), "inner.person@example.com,\r\ntop.person@example.com");
+  EXPECT_TRUE(desktop().messages.empty());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class DesktopCommandsTest : public test::FrameTest {
 
 TEST_F(DesktopCommandsTest, SetFolderStoresTheChosenPathAndKeepsTheOtherFields) {
   const std::string chosen = start() / "mail";
-  test::MakeFolder(chosen);
+  MakeFolder(chosen);
   desktop().folders.push_back(chosen);
   desktop().Command(ID_SET_FOLDER);
 
@@ -77,7 +77,7 @@ TEST_F(DesktopCommandsTest, SetFolderIsRefusedWhileBusy) {
 
 TEST_F(DesktopCommandsTest, ADroppedFolderIsTakenAsSetFolderToScanTakesItsChoice) {
   const std::string dropped = start() / "dropped";
-  test::MakeFolder(dropped);
+  MakeFolder(dropped);
   ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Tick();  // the buttons as the ready state wants them
   desktop().client()->OnDropFolder(dropped);
@@ -93,7 +93,7 @@ TEST_F(DesktopCommandsTest, ADroppedFolderIsTakenAsSetFolderToScanTakesItsChoice
 
 TEST_F(DesktopCommandsTest, ADropIsRefusedWhenSetFolderToScanCouldNotBePressed) {
   ASSERT_TRUE(TickUntilState(STATE_READY));
-  test::WriteFile(start() / "letter.txt", "someone@example.com");
+  WriteFile(start() / "letter.txt", "someone@example.com");
   desktop().Command(ID_CREATE_LIST);
   desktop().Tick();  // scanning: the button is disabled
   ASSERT_FALSE(frame().View().ButtonEnabled(BTN_SET_FOLDER));

@@ -30,8 +30,8 @@ std::size_t ResidentPages(const void* block, std::size_t bytes) {
 using StartUpMemoryTest = test::FrameTest;
 
 TEST_F(StartUpMemoryTest, TablesAndChunkAreUntouchedUntilAScanWritesThem) {
-  test::MakeFolder(start() / "scan");
-  test::WriteFile(start() / "scan/a.txt", "ann@example.de bob@example.org");
+  MakeFolder(start() / "scan");
+  WriteFile(start() / "scan/a.txt", "ann@example.de bob@example.org");
   CMainFrame& f = Start();
   ASSERT_TRUE(f.View().StartedUp());
   COptionsRecord changed = f.View().Settings();

@@ -4,7 +4,6 @@
 // step per tick.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -15,14 +14,11 @@
 
 #include "app/main_frame.h"
 #include "platform/headless/headless_desktop.h"
-#include "support/temp_folder.h"
+#include "support/frame_fixture.h"
+#include "support/memory_file_system.h"
 
 namespace velnor {
 namespace {
-
-using test::ListFolder;
-using test::ReadFile;
-using test::WriteFile;
 
 // A clock that moves only when read: by a fixed step, or not at all.
 class SteppingClock final : public IClock {
@@ -43,10 +39,10 @@ class SteppingClock final : public IClock {
 // Files of the folder to scan (the start folder): good addresses, rejects of
 // every kind, duplicates, and one file of three chunks with a candidate cut
 // by a chunk border.
-void WriteScanFixture(const test::TempFolder& start) {
+void WriteScanFixture(test::MemoryFileSystem& fs, const test::TestFolder& start) {
   for (int i = 0; i < 12; ++i) {
     const std::string n = std::to_string(i);
-    WriteFile(start / ("note" + n + ".txt"), "from person" + n + "@example.com to all@example.org; " + n +
+    fs.AddFile(start / ("note" + n + ".txt"), "from person" + n + "@example.com to all@example.org; " + n +
                                                  "2345@67890.com averyveryverylongname" + n +
                                                  "@exampledomain.com \"Joe\" <joe" + std::to_string(i % 3) +
                                                  "@mail.example>\n");
@@ -54,7 +50,7 @@ void WriteScanFixture(const test::TempFolder& start) {
   std::string big(2500000, 'q');
   big.replace(999990, 22, " edge.case@border.net ");
   big.replace(2000000, 19, " tail@example.info ");
-  WriteFile(start / "big.txt", big);
+  fs.AddFile(start / "big.txt", big);
 }
 
 // What the scan left: every file of the output folder with its bytes, and
@@ -70,14 +66,16 @@ struct ScanResult {
 // One run of the program in its own start folder, the fixture written there.
 struct Program {
   Program() {
-    WriteScanFixture(start);
-    frame = std::make_unique<CMainFrame>(desktop, RealFileSystem(), kTitleString);
+    WriteScanFixture(fs, start);
+    frame = std::make_unique<CMainFrame>(desktop, fs, kTitleString, start.path());
   }
   bool TickUntilState(int state) {
     return desktop.RunUntil([&] { return frame->View().State() == state; }, 100000);
   }
 
-  test::TempFolder start;
+  test::MemoryFileSystem fs;
+  test::TestFolder start{test::kMemoryStart};
+  test::ScopedHome home{start.path()};
   HeadlessDesktop desktop;
   std::unique_ptr<CMainFrame> frame;
 };
@@ -97,7 +95,7 @@ ScanResult Scan(IClock* clock) {
   });
   EXPECT_TRUE(p.TickUntilState(STATE_LIST_SAVED));
   p.desktop.Tick();
-  for (const std::string& name : ListFolder(p.start / "Lists")) result.files[name] = ReadFile(p.start / ("Lists/" + name));
+  for (const std::string& name : p.fs.Names(p.start / "Lists")) result.files[name] = p.fs.FileBytes(p.start / ("Lists/" + name));
   for (const MessageRecord& m : p.desktop.messages) result.messages.push_back(m.caption + ": " + m.text);
   // Each run has its own start folder, which the folder line names.
   for (const DrawnText& t : p.desktop.drawn)
@@ -158,7 +156,8 @@ TEST(TickBudget, ATickStopsWhereTheScanStatesEndOrItsBudgetIsSpent) {
 TEST(TickBudget, ATickEndsWithTheStepThatShowedAMessage) {
   Program p;
   // A name the walk lists but nobody can open.
-  ASSERT_EQ(symlink("no-such-file", (p.start / "dangling.txt").c_str()), 0);
+  p.fs.AddFile(p.start / "dangling.txt", "");
+  p.fs.Fail(test::FsOp::kOpen, p.start / "dangling.txt");
   ASSERT_TRUE(p.TickUntilState(STATE_READY));
   SteppingClock clock(0);
   p.desktop.clock = &clock;

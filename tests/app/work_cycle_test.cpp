@@ -18,7 +18,7 @@ using WorkCycleTest = test::FrameTest;
 TEST_F(WorkCycleTest, StartUpDeletesStaleHandOffFilesOfTheStartFolderOnly) {
   WriteFile(start() / "named", "old");
   WriteFile(start() / "default.dat", "old");
-  test::MakeFolder(start() / "other");
+  MakeFolder(start() / "other");
   WriteFile(start() / "other/named", "keep");
   Start();
   EXPECT_FALSE(FileExists(start() / "named"));
@@ -82,7 +82,7 @@ TEST_F(WorkCycleTest, AFailedAllocationIsReportedAndTheProgramEndsWithStatusOne)
     SCOPED_TRACE(i);
     HeadlessDesktop desktop;
     FailingAllocator allocator(i);
-    CMainFrame frame(desktop, RealFileSystem(), kTitleString, &allocator);
+    CMainFrame frame(desktop, files(), kTitleString, start().path(), &allocator);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, messages[i]);
     EXPECT_FALSE(frame.View().StartedUp());
@@ -125,7 +125,7 @@ TEST_F(WorkCycleTest, CommandsRequestTheirStatesUnlessTheirGuardRefuses) {
 }
 
 TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
-  test::MakeFolder(start() / "scan");
+  MakeFolder(start() / "scan");
   WriteFile(start() / "scan/a.txt", "ann@example.de bob@example.org");
   Start();
   COptionsRecord changed = frame().View().Settings();
@@ -148,7 +148,7 @@ TEST_F(WorkCycleTest, CreateNewListScansOnlyFromReadyAndOtherwisePreparesAnew) {
 }
 
 TEST_F(WorkCycleTest, CancelZeroesTheCountersAndPreparesAnew) {
-  test::MakeFolder(start() / "scan");
+  MakeFolder(start() / "scan");
   WriteFile(start() / "scan/a.txt", "ann@example.de");
   WriteFile(start() / "scan/b.txt", "bob@example.org");
   WriteFile(start() / "scan/c.txt", "cy@example.net");

@@ -22,6 +22,7 @@
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "cli/usage.h"
+#include "platform/terminal.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -123,11 +124,11 @@ TEST(ClosestName, OnlyNearNamesAreSuggested) {
 // Without escape sequences the line is redrawn with a carriage return and
 // blanks over what a longer line left, and removed the same way.
 TEST(Progress, ADumbTerminalGetsNoEscapeSequences) {
-  EXPECT_FALSE(cli::TerminalTakesEscapes(nullptr));
-  EXPECT_FALSE(cli::TerminalTakesEscapes(""));
-  EXPECT_FALSE(cli::TerminalTakesEscapes("dumb"));
-  EXPECT_TRUE(cli::TerminalTakesEscapes("xterm-256color"));
-  EXPECT_TRUE(cli::TerminalTakesEscapes("linux"));
+  EXPECT_FALSE(TerminalTakesEscapes(nullptr));
+  EXPECT_FALSE(TerminalTakesEscapes(""));
+  EXPECT_FALSE(TerminalTakesEscapes("dumb"));
+  EXPECT_TRUE(TerminalTakesEscapes("xterm-256color"));
+  EXPECT_TRUE(TerminalTakesEscapes("linux"));
 
   const cli::ProgressFigures longer{12, 40, 35'200'000, 1804, 2.0};
   const cli::ProgressFigures shorter{1, 2, 0, 3, 1.0};

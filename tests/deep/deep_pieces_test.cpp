@@ -11,16 +11,20 @@
 #include "engine/engine.h"
 #include "engine/scanner.h"
 #include "settings/deep_settings.h"
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
 namespace {
 
+using test::FsOp;
 using test::MakeFolder;
+using test::MemoryFileSystem;
 using test::WriteFile;
 
 bool Eligible(const std::string& name) { return IsEligibleFile(name.c_str()) == 1; }
 
+// On disk: links and a folder reached by two paths are what it is about.
 TEST(FolderTree, ListsEligibleFilesOfEveryFolderOnceSortedByPath) {
   test::TempFolder tmp;
   const std::string root = tmp / "scan";
@@ -44,30 +48,63 @@ TEST(FolderTree, ListsEligibleFilesOfEveryFolderOnceSortedByPath) {
   CNameList files;
   CTreeWalkOptions options;
   options.skip_folder = root + "/b/../Lists";
-  ASSERT_TRUE(ListFolderTree(root, options, Eligible, files));
+  ASSERT_TRUE(ListFolderTree(RealFileSystem(), root, options, Eligible, files));
   EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.dir/x", "a.txt", "b/c/deep.txt", "b/link.txt", "z.txt"}));
 
   // Depth bound: one level below the start at most.
   options.max_depth = 1;
-  ASSERT_TRUE(ListFolderTree(root, options, Eligible, files));
+  ASSERT_TRUE(ListFolderTree(RealFileSystem(), root, options, Eligible, files));
   EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.dir/x", "a.txt", "b/link.txt", "z.txt"}));
 
-  EXPECT_FALSE(ListFolderTree(tmp / "missing", options, Eligible, files));
+  EXPECT_FALSE(ListFolderTree(RealFileSystem(), tmp / "missing", options, Eligible, files));
   EXPECT_TRUE(files.empty());
 }
 
 TEST(FolderTree, APathDeeperThanTheBoundIsNotEntered) {
-  test::TempFolder tmp;
-  std::string folder = tmp / "scan";
-  MakeFolder(folder);
+  MemoryFileSystem fs;
+  std::string folder = "/scan";
+  fs.AddFolder(folder);
   for (int i = 0; i < 34; ++i) {
     folder += "/d";
-    MakeFolder(folder);
-    WriteFile(folder + "/f.txt", "");
+    fs.AddFile(folder + "/f.txt", "");
   }
   CNameList files;
-  ASSERT_TRUE(ListFolderTree(tmp / "scan", CTreeWalkOptions{}, Eligible, files));
+  ASSERT_TRUE(ListFolderTree(fs, "/scan", CTreeWalkOptions{}, Eligible, files));
   EXPECT_EQ(files.size(), 32u);
+}
+
+TEST(FolderTree, TheSkippedFolderIsLeftOutByWhicheverPathItIsNamed) {
+  MemoryFileSystem fs;
+  fs.AddFile("/scan/a.txt", "");
+  fs.AddFile("/scan/Lists/list.txt", "");
+  fs.AddFile("/scan/b/Lists/kept.txt", "");
+  CNameList files;
+  CTreeWalkOptions options;
+  options.skip_folder = "/scan/b/../Lists/";
+  ASSERT_TRUE(ListFolderTree(fs, "/scan", options, Eligible, files));
+  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.txt", "b/Lists/kept.txt"}));
+  // A skipped folder that is not there skips nothing.
+  options.skip_folder = "/elsewhere";
+  ASSERT_TRUE(ListFolderTree(fs, "/scan", options, Eligible, files));
+  EXPECT_EQ(files.size(), 3u);
+}
+
+TEST(FolderTree, AFolderThatCannotBeReadIsPassedByAndAnUnreadableRootListsNothing) {
+  MemoryFileSystem fs;
+  fs.AddFile("/scan/a.txt", "");
+  fs.AddFile("/scan/locked/secret.txt", "");
+  fs.AddFile("/scan/locked/inner/deeper.txt", "");
+  fs.AddFile("/scan/open/b.txt", "");
+  fs.Fail(FsOp::kList, "/scan/locked");
+  CNameList files;
+  ASSERT_TRUE(ListFolderTree(fs, "/scan", CTreeWalkOptions{}, Eligible, files));
+  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.txt", "open/b.txt"}));
+
+  fs.Fail(FsOp::kList, "/scan");
+  EXPECT_FALSE(ListFolderTree(fs, "/scan", CTreeWalkOptions{}, Eligible, files));
+  EXPECT_TRUE(files.empty());
+  // A file is no root to walk.
+  EXPECT_FALSE(ListFolderTree(fs, "/scan/a.txt", CTreeWalkOptions{}, Eligible, files));
 }
 
 TEST(AddressReport, OneRowPerSavedAddressInListOrderWithItsFirstMeeting) {

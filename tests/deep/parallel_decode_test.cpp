@@ -15,6 +15,7 @@
 
 #include "deep/decoder_module.h"
 #include "deep/parallel_decode.h"
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -119,14 +120,14 @@ TEST(ParallelDecodeMemory, ARunGivenUpWhileWorkersWaitForMemoryEnds) {
 // stream once per batch it has candidates in when every meeting is handed
 // over.
 TEST(ParallelDecodeStreams, OnlyStreamsThatYieldCandidatesAreNamed) {
-  test::TempFolder folder;
+  test::MemoryFileSystem fs;
   constexpr int kMessages = 3000;
   std::string mbox;
   for (int n = 1; n <= kMessages; ++n)
     mbox.append("From someone Mon Jan  1 00:00:00 2024\nSubject: ")
         .append(std::to_string(n))
         .append("\n\nsame@example.com other@example.com\n\n");
-  test::WriteFile(folder / "box.mbox", mbox);
+  fs.AddFile("/scan/box.mbox", mbox);
 
   struct CCase {
     const char* name;
@@ -151,7 +152,7 @@ TEST(ParallelDecodeStreams, OnlyStreamsThatYieldCandidatesAreNamed) {
     std::size_t named = 0;
     std::size_t candidates = 0;
     std::string last;
-    DecodeFilesInParallel(RealFileSystem(), folder.path(), {"box.mbox"}, settings, [&](CDeepBatch& batch) {
+    DecodeFilesInParallel(fs, "/scan", {"box.mbox"}, settings, [&](CDeepBatch& batch) {
       EXPECT_LE(batch.streams.size(), batch.stream_of.size());
       named += batch.streams.size();
       candidates += batch.stream_of.size();

@@ -28,7 +28,7 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
     SCOPED_TRACE(r.candidate);
     test::CFrameAccess::ClearAddressTable(f);
     test::CFrameAccess::Counts(f).m_nUnique = 0;
-    for (const char* name : files) std::remove((output_folder() + "/" + name).c_str());
+    for (const char* name : files) RemoveTree(output_folder() + "/" + name);
     ASSERT_LE(r.candidate.size(), static_cast<std::size_t>(kMaxCandidate));
     test::CFrameAccess::CleanCandidate(f, r.candidate);
 
@@ -40,10 +40,10 @@ void CleanCandidateTest::RunRoutes(CMainFrame& f, const std::vector<Route>& rout
     }
     for (const char* name : files) {
       const std::string lines = output_folder() + "/" + name;
-      if (!test::FileExists(lines)) continue;
+      if (!FileExists(lines)) continue;
       EXPECT_EQ(where, "dropped") << "routed twice";
       where = name;
-      text = test::ReadFile(lines);
+      text = ReadFile(lines);
       // One line: the text, a comma, CR LF.
       ASSERT_GE(text.size(), 3u);
       EXPECT_EQ(text.substr(text.size() - 3), ",\r\n");

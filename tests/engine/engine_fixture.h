@@ -17,6 +17,7 @@ namespace velnor::test {
 
 class EngineTest : public FrameTest {
  protected:
+  explicit EngineTest(FrameFiles where = FrameFiles::kInMemory) : FrameTest(where) {}
   std::string scan_folder() const { return start() / "scan"; }
   std::string output_folder() const { return start() / "Lists"; }
 

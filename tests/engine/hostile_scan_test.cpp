@@ -73,7 +73,7 @@ TEST_F(HostileScanTest, AFolderGoneMidScanIsSaidOnceAndWhatWasScannedIsSaved) {
   ASSERT_TRUE(TickUntilState(STATE_READY));
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(desktop().RunUntil([&] { return frame().View().FilesProcessed() == 3; }, 1000));
-  std::filesystem::remove_all(scan_folder());
+  RemoveTree(scan_folder());
   ASSERT_TRUE(TickUntilState(STATE_SAVE_LIST, 1000));
   EXPECT_EQ(MessagesWith("Could not open folder to scan " + scan_folder()), 1);
   EXPECT_EQ(desktop().messages.size(), 1u);

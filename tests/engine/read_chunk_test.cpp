@@ -12,7 +12,11 @@
 namespace velnor {
 namespace {
 
-using ReadChunkTest = test::EngineTest;
+// On disk: the descriptors of the input files are what it is about.
+class ReadChunkTest : public test::EngineTest {
+ protected:
+  ReadChunkTest() : EngineTest(test::FrameFiles::kOnDisk) {}
+};
 
 // The files this process holds open: a closed input file is no longer among
 // them.
@@ -33,7 +37,7 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
   put(2 * kChunkSize - 4, "anne@example.de");
   put(3 * kChunkSize - 14, "ann@example.de");
   const std::string path = start() / "big.txt";
-  test::WriteFile(path, bytes);
+  WriteFile(path, bytes);
 
   const std::size_t open_before = OpenDescriptors();
   std::strcpy(test::CFrameAccess::CurrentFile(f), path.c_str());
@@ -56,8 +60,8 @@ TEST_F(ReadChunkTest, AFileReadInFullChunksFindsTheAddressesOnTheBorders) {
 
 TEST_F(ReadChunkTest, ShortFilesTakeOneTickAndAnEmptyOneIsClosedWithoutAScan) {
   CMainFrame& f = StartWith();
-  test::WriteFile(start() / "empty", "");
-  test::WriteFile(start() / "short", "write to ann@example.de");
+  WriteFile(start() / "empty", "");
+  WriteFile(start() / "short", "write to ann@example.de");
   const std::size_t open_before = OpenDescriptors();
   for (const char* name : {"empty", "short"}) {
     std::strcpy(test::CFrameAccess::CurrentFile(f), (start() / name).c_str());

@@ -67,8 +67,8 @@ TEST_F(ScanWalkTest, AScanFindsStoresAndRejectsThenEndsInTheSaveStep) {
   EXPECT_EQ(Reject("too_shrt.txt"), "AB@XYZ.DE,\r\n");
   EXPECT_EQ(Reject("too_long.txt"), "AVERYVERYVERYLONGNAME_X@EXAMPLE.DE,\r\n");
   EXPECT_TRUE(desktop().messages.empty());
-  EXPECT_EQ(f.View().Counters().m_nBytesRead, static_cast<std::int64_t>(test::ReadFile(scan_folder() + "/a.txt").size() +
-                                                       test::ReadFile(scan_folder() + "/b.htm").size()));
+  EXPECT_EQ(f.View().Counters().m_nBytesRead, static_cast<std::int64_t>(ReadFile(scan_folder() + "/a.txt").size() +
+                                                       ReadFile(scan_folder() + "/b.htm").size()));
   // One tick per entry (".", "..", five names), one to open and one to read
   // each file, and the tick that finds the walk done.
   EXPECT_EQ(ticks - 1, 7 + 2 * 2 + 1);
@@ -112,10 +112,10 @@ TEST_F(ScanWalkTest, CancelInTheMiddleDiscardsTheAddresses) {
 TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   MakeScanFolder();
   WriteFile(scan_folder() + "/c.txt", "ann@example.de");
-  test::FaultyFileSystem fs;  // b.htm cannot be opened
+  test::FaultyFileSystem fs(files());  // b.htm cannot be opened
   fs.fail = [](const std::string& op, const std::string& path) { return op == "Open" && path.ends_with("/b.htm"); };
   WriteSettings();
-  frame_ = std::make_unique<CMainFrame>(desktop_, fs, kTitleString);
+  StartOn(fs);
   CMainFrame& f = frame();
   RecordBusyFlags();
   ASSERT_TRUE(TickUntilState(STATE_READY));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,18 +60,18 @@ class ListFileFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ListFileFormat, WritesTheFormatAndReadsItBack) {
   const FormatCase& c = GetParam();
-  test::TempFolder folder;
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/out");
   auto table = std::make_unique<CAddressTable>();
   for (std::size_t i = 0; i < c.slots.size(); ++i) std::strcpy(table->slots[i], c.slots[i].c_str());
 
-  const std::string path = folder / "list";
-  ASSERT_TRUE(WriteFileAtomically(RealFileSystem(), path,
-                                  FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format),
+  const std::string path = "/out/list";
+  ASSERT_TRUE(WriteFileAtomically(fs, path, FormatListEntries(*table, 0, static_cast<int>(c.slots.size()), c.format),
                                   /*text=*/true));
-  EXPECT_EQ(test::ReadFile(path), c.on_disk);
-  EXPECT_EQ(test::ListFolder(folder.path()), std::vector<std::string>{"list"});  // no temporary left
+  EXPECT_EQ(fs.FileBytes(path), c.on_disk);
+  EXPECT_EQ(fs.Names("/out"), std::vector<std::string>{"list"});  // no temporary left
 
-  CListReader reader(RealFileSystem(), path);
+  CListReader reader(fs, path);
   ASSERT_TRUE(reader.opened());
   std::vector<std::string> pieces;
   while (const char* line = reader.Next()) pieces.push_back(line);
@@ -88,10 +90,69 @@ TEST(ListFileTest, ARangeUsesItsOwnLastSlot) {
 }
 
 TEST(ListFileTest, TheReadingRuleRefusesWhatCannotBeWritten) {
-  test::TempFolder folder;
-  test::MakeFolder(folder / "a folder");
-  EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "a folder"));
-  EXPECT_FALSE(OpenListFile(RealFileSystem(), folder / "missing"));
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/out/a folder");
+  EXPECT_FALSE(OpenListFile(fs, "/out/a folder"));
+  EXPECT_FALSE(OpenListFile(fs, "/out/missing"));
+}
+
+TEST(ListFileTest, TwoPathsNameOneFolderByTheirTextOrOnTheFileSystem) {
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/s/Lists");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/s/Lists", "/s/Lists/", true},        {"/s/./Lists", "/s//Lists", true},
+      {"/s/x/../Lists", "/s/Lists", true},    {"/s/Lists", "/s", false},
+      {"gone/..//a", "a", true},              {"/s/none", "/s/other", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSameFolder(fs, c.a, c.b), c.same) << c.a << " " << c.b;
+  // The start folder's own files are reserved only where it is the output folder.
+  EXPECT_TRUE(IsReservedListName(fs, "options.dat", "/s/Lists/", "/s/Lists"));
+  EXPECT_FALSE(IsReservedListName(fs, "options.dat", "/s/Lists", "/s"));
+  EXPECT_TRUE(IsReservedListName(fs, "caught.txt", "/s/Lists", "/s"));
+}
+
+// Every way a whole list read ends, by a fault on the open or on a read
+// after so many bytes: the lines before a failed read are taken (normalised),
+// and the failure is noted with the file and the reason for the message.
+TEST(ListFileTest, AListReadEndsWholeOrSaysWhereAndWhyItStopped) {
+  const std::string bytes = "ANN@EXAMPLE.DE,\r\nBOB@EXAMPLE.DE,\r\nCY@EXAMPLE.DE";
+  struct Case {
+    const char* name;
+    std::function<void(test::MemoryFileSystem&)> arrange;
+    ListRead how;
+    std::vector<std::string> taken;
+    std::string failure;  // LastFileFailure().Describe()
+  };
+  const std::string path = "/out/list";
+  const Case cases[] = {
+      {"whole", [](test::MemoryFileSystem&) {}, ListRead::kWhole,
+       {"ANN@EXAMPLE.DE", "BOB@EXAMPLE.DE", "CY@EXAMPLE.DE"}, ""},
+      {"open refused", [&](test::MemoryFileSystem& fs) { fs.Fail(test::FsFault{test::FsOp::kOpen, path, 0, EACCES}); },
+       ListRead::kNotOpened, {}, path + ": " + std::strerror(EACCES)},
+      {"a folder", [&](test::MemoryFileSystem& fs) {
+         fs.RemoveTree(path);
+         fs.AddFolder(path);
+       },
+       ListRead::kNotOpened, {}, path + ": it is not a regular file"},
+      {"read fails after the first line", [&](test::MemoryFileSystem& fs) { fs.Fail(test::FsOp::kReadLine, path, 17); },
+       ListRead::kReadFailed, {"ANN@EXAMPLE.DE"}, path + ": " + std::strerror(EIO)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MemoryFileSystem fs;
+    fs.AddFile(path, bytes);
+    c.arrange(fs);
+    ClearFileFailure();
+    std::vector<std::string> taken;
+    EXPECT_EQ(ReadListFile(fs, path, [&](const char* line) { taken.emplace_back(line); }), c.how);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(LastFileFailure().Describe(), c.failure);
+  }
 }
 
 // The one reader of list lines, by how a reading ends: each case the lines

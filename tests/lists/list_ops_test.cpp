@@ -107,7 +107,7 @@ TEST_F(ListOpsTest, DeleteAsksOnceForEachListFromTopToBottom) {
 }
 
 TEST_F(ListOpsTest, AListWhoseFileStaysKeepsItsRowsAndTheOthersAreStillAsked) {
-  test::MakeFolder(OutFile("folder"));  // a folder is never deleted as a list
+  MakeFolder(OutFile("folder"));  // a folder is never deleted as a list
   AddList("a", "x");
   test::CFrameAccess::AddListName(frame(), "folder");
   AddList("c", "x");
@@ -182,7 +182,7 @@ TEST_F(RenameTest, CancelChangesNothingAndTheNextRenameAsksAgain) {
 }
 
 TEST_F(RenameTest, AFileThatCannotBeMovedKeepsTheOldName) {
-  std::filesystem::remove(OutFile("first"));
+  RemoveTree(OutFile("first"));
   Answer("renamed");
   desktop().Command(ID_RENAME);
   Tick();

@@ -2,7 +2,8 @@
 #pragma once
 // A started frame for the list steps: the default output folder (HOME/Lists,
 // inside the test's start folder), helpers to put lists there and addresses
-// into the table, and a file system that fails chosen operations.
+// into the table, and a file system that fails chosen operations (over the
+// one in memory, or the disk's).
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,9 @@ namespace velnor::test {
 
 class ListsTest : public FrameTest {
  protected:
+  explicit ListsTest(FrameFiles where = FrameFiles::kInMemory) : FrameTest(where) {}
   // Starts on the faulty file system (which fails nothing until told).
-  CMainFrame& StartLists() {
-    frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString);
-    return *frame_;
-  }
+  CMainFrame& StartLists() { return StartOn(fs_); }
   std::string Out() const { return start() / "Lists"; }
   std::string OutFile(const std::string& name) const { return Out() + "/" + name; }
 
@@ -61,7 +60,7 @@ class ListsTest : public FrameTest {
     return texts;
   }
 
-  FaultyFileSystem fs_;
+  FaultyFileSystem fs_{files()};
 };
 
 }  // namespace velnor::test

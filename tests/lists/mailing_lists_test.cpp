@@ -83,7 +83,7 @@ TEST_F(MailingListTest, TheFileCountFollowsTheMaximum) {
   } cases[] = {{300, 1, ""}, {301, 2, "user100300@example.org"}, {0, 0, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.addresses);
-    for (int k = 0; k < 3; ++k) std::filesystem::remove(OutFile("Email-Me" + std::to_string(k) + ".txt"));
+    for (int k = 0; k < 3; ++k) RemoveTree(OutFile("Email-Me" + std::to_string(k) + ".txt"));
     WriteFile(OutFile("list"), Addresses(c.addresses));
     test::CFrameAccess::AddListName(frame(), "list");
     desktop().Select(ID_LISTS_BOX, 0);
@@ -266,7 +266,7 @@ TEST_F(MailingListTest, AListNotReadWholeStopsTheBuild) {
     EXPECT_EQ(state_at_box, std::vector<int>{STATE_ERROR});
     EXPECT_EQ(frame().View().State(), STATE_ERROR);
     EXPECT_EQ(frame().View().Busy(), 0);
-    EXPECT_EQ(test::ListFolder(Out()), (std::vector<std::string>{"caught.txt", "chosen", "ex1", "ex2"}));
+    EXPECT_EQ(ListFolder(Out()), (std::vector<std::string>{"caught.txt", "chosen", "ex1", "ex2"}));
     EXPECT_EQ(ReadFile(OutFile("caught.txt")), "EARLIER@HOST.ORG,\r\n");
     desktop().messages.clear();
     desktop().on_message = nullptr;
@@ -291,14 +291,14 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   EXPECT_FALSE(FileExists(OutFile("Email-Me1.txt")));
   EXPECT_EQ(ReadFile(OutFile("Email-Me2.txt")), "c@host.org");
   EXPECT_EQ(desktop().Items(ID_LISTS_BOX), (std::vector<std::string>{"chosen", "Email-Me0.txt", "Email-Me2.txt"}));
-  EXPECT_EQ(test::ListFolder(Out()),
+  EXPECT_EQ(ListFolder(Out()),
             (std::vector<std::string>{"Email-Me0.txt", "Email-Me2.txt", "chosen"}));  // no temporary left
   EXPECT_EQ(frame().View().State(), STATE_LISTS_CREATED);
   EXPECT_EQ(frame().View().Busy(), 0);
 }
 
 TEST_F(MailingListTest, ACaughtFileThatCannotBeOpenedIsToldOfOnceAndAddressesStillGo) {
-  test::MakeFolder(OutFile("caught.txt"));
+  MakeFolder(OutFile("caught.txt"));
   AddList("chosen", "a@host.org,\r\nb@host.org,\r\nc@host.org");
   AddList("ex", "a@host.org,\r\nc@host.org");
   Choose(0, {1});

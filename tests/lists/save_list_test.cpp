@@ -136,16 +136,16 @@ TEST_F(SaveListTest, ADefaultDatThatCannotBeWrittenCostsNothing) {
 TEST_F(SaveListTest, ANameTakenMeanwhileIsAskedForAgain) {
   for (const bool folder : {false, true}) {
     SCOPED_TRACE(folder ? "a folder appears" : "a file appears");
-    std::filesystem::remove_all(Out());
-    test::MakeFolder(Out());
+    RemoveTree(Out());
+    MakeFolder(Out());
     desktop().messages.clear();
     desktop().dialogs_shown.clear();
     Fill({"AB@CD.EF", "ZED@EXAMPLE.ORG"});
     const std::string target = OutFile("Mine");
-    desktop().dialog_scripts.push_back([target, folder](HeadlessDialog& d) {
+    desktop().dialog_scripts.push_back([this, target, folder](HeadlessDialog& d) {
       d.Type(1023, "Mine");
       d.Press(1);
-      if (folder) test::MakeFolder(target);
+      if (folder) MakeFolder(target);
       else WriteFile(target, "someone else's");
     });
     AnswerSaveAs("Mine2");
@@ -190,8 +190,8 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     SCOPED_TRACE(c.name);
     fs_.fail = nullptr;
     desktop().messages.clear();
-    std::filesystem::remove_all(Out());
-    test::MakeFolder(Out());
+    RemoveTree(Out());
+    MakeFolder(Out());
     Fill({"AB@CD.EF", "ZED@EXAMPLE.ORG"});
     c.arrange();
     RunState(STATE_SAVE_LIST);
@@ -202,7 +202,7 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
     EXPECT_EQ(desktop().messages[0].icon, Icon::kWarning);
     const auto left = ListFolder(Out());
     EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"Mine"}) << left.size();
-    EXPECT_FALSE(std::filesystem::is_regular_file(OutFile("Mine")));
+    EXPECT_FALSE(files().IsRegularFile(OutFile("Mine")));
     EXPECT_TRUE(desktop().Items(ID_LISTS_BOX).empty());
     EXPECT_EQ(frame().View().State(), STATE_LIST_SAVED);
     EXPECT_STREQ(frame().View().StatusLines()[1], "Merged to new list: Mine");
@@ -210,24 +210,24 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
   }
 }
 
-TEST(ListExistingListsTest, EveryEligibleFileOfTheOutputFolderIsListedOnce) {
-  test::TempFolder start;
-  const std::string out = start / "Lists";
-  test::MakeFolder(out);
+using ListExistingListsTest = test::FrameTest;
+
+TEST_F(ListExistingListsTest, EveryEligibleFileOfTheOutputFolderIsListedOnce) {
+  const std::string out = start() / "Lists";
+  MakeFolder(out);
   for (const char* name : {"a.txt", "List", "list", "caught.txt", "b.exe", "c=d", "photo.jpeg", "x.tar.gz"})
     WriteFile(out + "/" + name, "");
-  test::MakeFolder(out + "/sub.txt");
-  HeadlessDesktop desktop;
-  CMainFrame frame(desktop, RealFileSystem(), kTitleString);
-  auto items = desktop.Items(ID_LISTS_BOX);
-  EXPECT_EQ(items, desktop.Items(ID_EXCLUDE_BOX));
+  MakeFolder(out + "/sub.txt");
+  Start();
+  auto items = desktop().Items(ID_LISTS_BOX);
+  EXPECT_EQ(items, desktop().Items(ID_EXCLUDE_BOX));
   std::sort(items.begin(), items.end());
   EXPECT_EQ(items, (std::vector<std::string>{"List", "a.txt", "caught.txt", "list", "x.tar.gz"}));
 }
 
 TEST_F(SaveListTest, NewSettingsTakeFileMemoryAndBoxesTogetherOrNotAtAll) {
   AddList("old", "a@b.cd");
-  test::MakeFolder(start() / "Other");
+  MakeFolder(start() / "Other");
   WriteFile(start() / "Other/new", "x@y.zw");
   COptionsRecord changed = frame().View().Settings();
   SetField(changed.szOutputFolder, (start() / "Other").c_str());

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -146,6 +147,79 @@ TEST_P(FileSystemContract, AWriteOverAFileReplacesARegularFileAndNothingElse) {
   EXPECT_EQ(names, 3);  // ".", ".." and the folder: no temporary file left
 }
 
+TEST_P(FileSystemContract, AFailedRenameDeleteOrFolderCreationSaysWhy) {
+  Place p = MakePlace(GetParam());
+  IFileSystem& fs = *p.fs;
+  const std::string file = JoinPath(p.folder, "list");
+  const std::string other = JoinPath(p.folder, "other");
+  const std::string sub = JoinPath(p.folder, "sub");
+  for (const std::string& path : {file, other}) {
+    auto out = fs.Open(path, OpenMode::kWriteBinary);
+    ASSERT_TRUE(out && out->Close());
+  }
+  ASSERT_TRUE(fs.CreateFolder(sub));
+  const std::string gone = JoinPath(p.folder, "gone");
+  struct Case {
+    const char* what;
+    std::function<FsResult()> run;
+    int error;
+  };
+  const Case cases[] = {
+      {"folder in a missing folder", [&] { return fs.CreateFolder(JoinPath(gone, "x")); }, ENOENT},
+      {"folder over a file", [&] { return fs.CreateFolder(file); }, EEXIST},
+      {"folder over a folder", [&] { return fs.CreateFolder(sub); }, EEXIST},
+      {"delete of nothing", [&] { return fs.DeleteFile(gone); }, ENOENT},
+      {"delete of a folder", [&] { return fs.DeleteFile(sub); }, EISDIR},
+      {"rename of nothing", [&] { return fs.RenameFile(gone, JoinPath(p.folder, "new")); }, ENOENT},
+      {"rename over a file", [&] { return fs.RenameFile(file, other); }, EEXIST},
+      {"rename into a missing folder", [&] { return fs.RenameFile(file, JoinPath(gone, "x")); }, ENOENT},
+      {"rename", [&] { return fs.RenameFile(file, JoinPath(p.folder, "renamed")); }, 0},
+      {"delete", [&] { return fs.DeleteFile(other); }, 0},
+  };
+  for (const Case& c : cases) {
+    const FsResult result = c.run();
+    EXPECT_EQ(static_cast<bool>(result), c.error == 0) << c.what;
+    EXPECT_EQ(result.error(), c.error) << c.what;
+  }
+}
+
+TEST_P(FileSystemContract, AnOpenFolderListsItsEntriesAndOpensItsSubFolders) {
+  Place p = MakePlace(GetParam());
+  IFileSystem& fs = *p.fs;
+  const std::string sub = JoinPath(p.folder, "sub");
+  ASSERT_TRUE(fs.CreateFolder(sub));
+  for (const std::string& path : {JoinPath(p.folder, "a.txt"), JoinPath(sub, "b.txt")}) {
+    auto out = fs.Open(path, OpenMode::kWriteBinary);
+    ASSERT_TRUE(out && out->Close());
+  }
+  auto folder = fs.OpenFolder(p.folder);
+  ASSERT_TRUE(folder);
+  std::map<std::string, EntryKind> entries;
+  std::string name;
+  EntryKind kind = EntryKind::kFile;
+  while (folder->Next(name, kind)) entries[name] = kind;
+  EXPECT_EQ(entries, (std::map<std::string, EntryKind>{{"a.txt", EntryKind::kFile}, {"sub", EntryKind::kFolder}}));
+
+  auto inner = folder->OpenFolder("sub");
+  ASSERT_TRUE(inner);
+  ASSERT_TRUE(inner->Next(name, kind));
+  EXPECT_EQ(name, "b.txt");
+  EXPECT_FALSE(inner->Next(name, kind));
+  EXPECT_FALSE(folder->OpenFolder("a.txt"));
+  EXPECT_FALSE(folder->OpenFolder("none"));
+
+  // One folder, one identity, by whichever path it is named.
+  FolderIdentity id;
+  ASSERT_TRUE(fs.IdentifyFolder(sub + "/../sub", id));
+  EXPECT_EQ(id, inner->Identity());
+  EXPECT_NE(id, folder->Identity());
+  EXPECT_FALSE(fs.IdentifyFolder(JoinPath(p.folder, "a.txt"), id));
+  EXPECT_FALSE(fs.OpenFolder(JoinPath(p.folder, "a.txt")));
+  EXPECT_TRUE(fs.IsSameFile(p.folder, sub + "/.."));
+  EXPECT_FALSE(fs.IsSameFile(p.folder, sub));
+  EXPECT_FALSE(fs.IsSameFile(JoinPath(p.folder, "none"), JoinPath(p.folder, "none")));
+}
+
 INSTANTIATE_TEST_SUITE_P(RealAndMemory, FileSystemContract, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Memory" : "Real"; });
 
@@ -169,8 +243,12 @@ TEST(MemoryFileSystemTest, FaultsStrikeByOperationPathAndByteCount) {
 
   fs.Fail(test::FsOp::kDelete, "/d/in");
   EXPECT_FALSE(fs.DeleteFile("/d/in"));
+  // The failure carries the fault's reason.
+  fs.Fail(test::FsFault{test::FsOp::kRename, "/d/y", 0, EACCES});
+  EXPECT_EQ(fs.RenameFile("/d/y", "/d/z").error(), EACCES);
   EXPECT_EQ(fs.PathsOf(test::FsOp::kDelete), std::vector<std::string>{"/d/in"});
   EXPECT_EQ(fs.log().front(), "open /d/in");
+  EXPECT_TRUE(fs.HasFile("/d/y"));
 }
 
 }  // namespace

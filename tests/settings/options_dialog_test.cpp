@@ -39,8 +39,8 @@ class OptionsDialogTest : public test::FrameTest {
     rec.nMaxPerList = 50;
     rec.nMaxLength = 40;
     rec.bCapitals = 2;
-    test::MakeFolder(start() / "Out");
-    test::WriteFile(start() / "options.dat", RecordBytes(rec));
+    MakeFolder(start() / "Out");
+    WriteFile(start() / "options.dat", RecordBytes(rec));
     Start();
     before_ = ReadFile(start() / "options.dat");
   }
@@ -73,8 +73,8 @@ TEST_F(OptionsDialogTest, OpensWithTheFileShownAndTheFocusOnTheName) {
 
 TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
   // A scan saved as a list leaves its figures on show.
-  test::MakeFolder(start() / "in");
-  test::WriteFile(start() / "in/a.txt", "ann@example.de bob@example.org");
+  MakeFolder(start() / "in");
+  WriteFile(start() / "in/a.txt", "ann@example.de bob@example.org");
   desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
     d.Type(1023, "Mine");
     d.Press(1);
@@ -100,7 +100,7 @@ TEST_F(OptionsDialogTest, CancelWritesNothingYetPreparesAfresh) {
 
 TEST_F(OptionsDialogTest, ASaveWritesTheSixFieldsAndKeepsTheRest) {
   const std::string folder = start() / "MixedCase";
-  test::MakeFolder(folder);
+  MakeFolder(folder);
   RunOptions([&](HeadlessDialog& d) {
     d.Type(IDC_OPTIONS_FOLDER, folder);
     d.Type(IDC_OPTIONS_LIST_NAME, "Friends");
@@ -203,7 +203,7 @@ TEST_F(OptionsDialogTest, AMissingFolderIsAskedForAndNoLeavesTheDialogOpen) {
     EXPECT_EQ(m.buttons, Buttons::kYesNo);
     EXPECT_EQ(m.icon, Icon::kWarning);
   }
-  EXPECT_FALSE(test::FileExists(missing));
+  EXPECT_FALSE(FileExists(missing));
   EXPECT_EQ(OnDisk(), before_);
 }
 
@@ -217,7 +217,7 @@ TEST_F(OptionsDialogTest, YesCreatesTheFolderEvenWhenTheLengthRuleThenRefuses) {
     EXPECT_FALSE(d.ended());
     d.Press(2);
   });
-  EXPECT_TRUE(test::FileExists(missing));
+  EXPECT_TRUE(FileExists(missing));
   ASSERT_EQ(desktop().messages.size(), 2u);
   EXPECT_EQ(desktop().messages[1].text, "E-Mail addresses are RARELY 100 characters long!");
   EXPECT_EQ(OnDisk(), before_);
@@ -226,7 +226,7 @@ TEST_F(OptionsDialogTest, YesCreatesTheFolderEvenWhenTheLengthRuleThenRefuses) {
 TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
   const COptionsRecord before = frame().View().Settings();
   RunOptions([&](HeadlessDialog& d) {
-    std::remove((start() / "options.dat").c_str());
+    RemoveTree(start() / "options.dat");
     d.Press(1);
   });
   const COptionsRecord rec = Parse(OnDisk());
@@ -239,9 +239,9 @@ TEST_F(OptionsDialogTest, AFileDeletedWhileOpenIsWrittenFromTheRecordInMemory) {
 TEST_F(OptionsDialogTest, AFileThatCannotBeWrittenIsReportedAndTheDialogCloses) {
   RunOptions([&](HeadlessDialog& d) {
     // A folder in the file's place: the new record cannot be moved there.
-    std::remove((start() / "options.dat").c_str());
-    test::MakeFolder(start() / "options.dat");
-    test::WriteFile(start() / "options.dat/x", "x");
+    RemoveTree(start() / "options.dat");
+    MakeFolder(start() / "options.dat");
+    WriteFile(start() / "options.dat/x", "x");
     d.Press(1);
     EXPECT_TRUE(d.ended());
   });
@@ -278,7 +278,7 @@ TEST_F(DeepScanGroupTest, TheGroupIsKeptInItsOwnFileBesideTheRecord) {
     EXPECT_EQ(d.GetText(IDC_DEEP_REPORT), "");
     d.Press(1);
   });
-  EXPECT_FALSE(test::FileExists(ini));
+  EXPECT_FALSE(FileExists(ini));
   const std::string record = OnDisk();
 
   RunOptions([](HeadlessDialog& d) {
@@ -341,7 +341,7 @@ TEST_F(OptionsDialogTest, PathsAndNamesThatDoNotFitOrLeadOutAreRefused) {
     ASSERT_EQ(desktop().messages.size(), 1u);  // no question about creating the folder
     EXPECT_EQ(desktop().messages[0].text, c.message);
     EXPECT_EQ(OnDisk(), before_);
-    EXPECT_FALSE(test::FileExists(long_folder));
+    EXPECT_FALSE(FileExists(long_folder));
   }
   // What fits is taken: 198 characters, and an empty name.
   for (const std::string& name : {std::string(198, 'n'), std::string()}) {

@@ -55,7 +55,7 @@ TEST_F(OptionsTest, FirstStartCreatesTheRecordWithTheDefaultsAtTheirOffsets) {
   EXPECT_EQ(IntAt(file, 1204), 300);
   EXPECT_EQ(IntAt(file, 1208), 30);
   EXPECT_EQ(IntAt(file, 1212), 0);
-  EXPECT_TRUE(test::FileExists(start() / "Lists"));  // the output folder was made
+  EXPECT_TRUE(FileExists(start() / "Lists"));  // the output folder was made
 }
 
 TEST_F(OptionsTest, AnExistingRecordIsUsedAsItIsAndNotRewritten) {
@@ -64,7 +64,7 @@ TEST_F(OptionsTest, AnExistingRecordIsUsedAsItIsAndNotRewritten) {
   Start();
   EXPECT_EQ(ReadFile(start() / "options.dat"), RecordBytes(rec));
   EXPECT_EQ(std::memcmp(&frame().View().Settings(), &rec, sizeof(rec)), 0);
-  EXPECT_TRUE(test::FileExists(start() / "out"));
+  EXPECT_TRUE(FileExists(start() / "out"));
 }
 
 TEST_F(OptionsTest, AShortFileFillsWhatItHasAndFieldsAlwaysEndInside) {
@@ -96,7 +96,7 @@ TEST_F(OptionsTest, RewritesKeepTheReservedFields) {
   SetField(rec.szScanFolder, "/elsewhere");
   EXPECT_EQ(ReadFile(start() / "options.dat"), RecordBytes(rec));
   // Written through a temporary file: nothing else is left beside it.
-  EXPECT_EQ(test::ListFolder(start().path()), (std::vector<std::string>{"options.dat", "out"}));
+  EXPECT_EQ(ListFolder(start().path()), (std::vector<std::string>{"options.dat", "out"}));
 }
 
 TEST_F(OptionsTest, ADeletedFileComesBackWithTheDefaultsAtTheNextLoad) {
@@ -104,7 +104,7 @@ TEST_F(OptionsTest, ADeletedFileComesBackWithTheDefaultsAtTheNextLoad) {
   COptionsRecord changed = frame().View().Settings();
   SetField(changed.szMailingListName, "Changed");
   ASSERT_TRUE(frame().ApplyOptions(changed));
-  std::remove((start() / "options.dat").c_str());
+  RemoveTree(start() / "options.dat");
   test::CFrameAccess::LoadOptions(frame());
   EXPECT_STREQ(frame().View().Settings().szMailingListName, "Email-Me");
   EXPECT_EQ(ReadFile(start() / "options.dat").size(), 1216u);

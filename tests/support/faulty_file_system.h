@@ -15,7 +15,8 @@ namespace velnor::test {
 
 // Forwards to the real file system unless `fail` says an operation on a path
 // fails. Operations: "OpenAtomic", "AtomicWrite", "Open", "Read" (the file
-// opens, and its reads fail after the first line), "Delete", "Rename".
+// opens, and its reads fail after the first line), "Delete", "Rename"
+// (EIO), "CreateFolder" (EACCES), "List" (OpenFolder: the folder of a walk).
 class FaultyFileSystem final : public IFileSystem {
  public:
   FaultyFileSystem() = default;
@@ -24,11 +25,20 @@ class FaultyFileSystem final : public IFileSystem {
   std::function<bool(const std::string& op, const std::string& path)> fail;
 
   bool IsFolder(const std::string& path) override { return real_.IsFolder(path); }
-  bool CreateFolder(const std::string& folder) override { return real_.CreateFolder(folder); }
-  bool DeleteFile(const std::string& path) override { return !Fails("Delete", path) && real_.DeleteFile(path); }
-  bool RenameFile(const std::string& from, const std::string& to) override {
-    return !Fails("Rename", from) && real_.RenameFile(from, to);
+  FsResult CreateFolder(const std::string& folder) override {
+    return Fails("CreateFolder", folder) ? FsResult::Failure(EACCES) : real_.CreateFolder(folder);
   }
+  FsResult DeleteFile(const std::string& path) override {
+    return Fails("Delete", path) ? FsResult::Failure(EIO) : real_.DeleteFile(path);
+  }
+  FsResult RenameFile(const std::string& from, const std::string& to) override {
+    return Fails("Rename", from) ? FsResult::Failure(EIO) : real_.RenameFile(from, to);
+  }
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& path) override {
+    return Fails("List", path) ? nullptr : real_.OpenFolder(path);
+  }
+  bool IdentifyFolder(const std::string& path, FolderIdentity& id) override { return real_.IdentifyFolder(path, id); }
+  bool IsSameFile(const std::string& a, const std::string& b) override { return real_.IsSameFile(a, b); }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   bool IsNameTaken(const std::string& path) override { return real_.IsNameTaken(path); }
   bool IsRegularFile(const std::string& path) override { return real_.IsRegularFile(path); }

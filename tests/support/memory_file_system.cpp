@@ -205,6 +205,16 @@ void MemoryFileSystem::AddFile(const std::string& raw, const std::string& bytes)
   files_[path] = bytes;
 }
 
+void MemoryFileSystem::RemoveTree(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string path = Normal(raw);
+  const auto below = [&path](const std::string& p) {
+    return p == path || (p.size() > path.size() && p.compare(0, path.size(), path) == 0 && p[path.size()] == '/');
+  };
+  std::erase_if(files_, [&](const auto& entry) { return below(entry.first); });
+  std::erase_if(folders_, [&](const std::string& folder) { return folder != "/" && below(folder); });
+}
+
 std::string MemoryFileSystem::FileBytes(const std::string& path) const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto it = files_.find(Normal(path));
@@ -272,33 +282,93 @@ bool MemoryFileSystem::Exists(const std::string& raw) {
   return folders_.count(path) != 0 || files_.count(path) != 0;
 }
 
-bool MemoryFileSystem::CreateFolder(const std::string& raw) {
+FsResult MemoryFileSystem::CreateFolder(const std::string& raw) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
-  if (path.empty() || Enter(FsOp::kCreateFolder, path)) return false;
-  if (folders_.count(path) || files_.count(path) || !folders_.count(Parent(path))) return false;
+  if (path.empty()) return FsResult::Failure(ENOENT);
+  if (auto fault = Enter(FsOp::kCreateFolder, path)) return FsResult::Failure(fault->error);
+  if (folders_.count(path) || files_.count(path)) return FsResult::Failure(EEXIST);
+  if (!folders_.count(Parent(path))) return FsResult::Failure(ENOENT);
   folders_.insert(path);
-  return true;
+  return {};
 }
 
-bool MemoryFileSystem::DeleteFile(const std::string& raw) {
+FsResult MemoryFileSystem::DeleteFile(const std::string& raw) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
-  if (path.empty() || Enter(FsOp::kDelete, path)) return false;
-  return files_.erase(path) != 0;
+  if (path.empty()) return FsResult::Failure(ENOENT);
+  if (auto fault = Enter(FsOp::kDelete, path)) return FsResult::Failure(fault->error);
+  if (folders_.count(path)) return FsResult::Failure(EISDIR);
+  return files_.erase(path) != 0 ? FsResult() : FsResult::Failure(ENOENT);
 }
 
-bool MemoryFileSystem::RenameFile(const std::string& raw_from, const std::string& raw_to) {
+FsResult MemoryFileSystem::RenameFile(const std::string& raw_from, const std::string& raw_to) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string from = Normal(raw_from);
   const std::string to = Normal(raw_to);
-  if (from.empty() || to.empty() || Enter(FsOp::kRename, from)) return false;
+  if (from.empty() || to.empty()) return FsResult::Failure(ENOENT);
+  if (auto fault = Enter(FsOp::kRename, from)) return FsResult::Failure(fault->error);
   const auto it = files_.find(from);
-  if (it == files_.end() || files_.count(to) || folders_.count(to) || !folders_.count(Parent(to))) return false;
+  if (it == files_.end() || !folders_.count(Parent(to))) return FsResult::Failure(ENOENT);
+  if (files_.count(to) || folders_.count(to)) return FsResult::Failure(EEXIST);
   std::string bytes = std::move(it->second);
   files_.erase(it);
   files_[to] = std::move(bytes);
+  return {};
+}
+
+namespace {
+
+// A folder's entries as they were when it was opened; its sub-folders open
+// through the file system, so a fault on one strikes there.
+class MemoryOpenFolder final : public IOpenFolder {
+ public:
+  MemoryOpenFolder(MemoryFileSystem& fs, std::string path, std::vector<std::pair<std::string, bool>> entries)
+      : fs_(fs), path_(std::move(path)), entries_(std::move(entries)) {}
+  FolderIdentity Identity() const override { return MemoryFolderIdentity(path_); }
+  bool Next(std::string& name, EntryKind& kind) override {
+    if (next_ == entries_.size()) return false;
+    name = entries_[next_].first;
+    kind = entries_[next_].second ? EntryKind::kFolder : EntryKind::kFile;
+    ++next_;
+    return true;
+  }
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) override {
+    return fs_.OpenFolder(JoinPath(path_ == "/" ? "" : path_, name));
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string path_;
+  std::vector<std::pair<std::string, bool>> entries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+FolderIdentity MemoryFolderIdentity(const std::string& path) {
+  // Without links or mounts a folder has one path: the path tells it.
+  return {1, std::hash<std::string>{}(MemoryFileSystem::Normal(path))};
+}
+
+std::unique_ptr<IOpenFolder> MemoryFileSystem::OpenFolder(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string folder = Normal(raw);
+  if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
+  std::vector<std::pair<std::string, bool>> entries;
+  for (const std::string& name : Names(folder))
+    entries.emplace_back(name, folders_.count(JoinPath(folder == "/" ? "" : folder, name)) != 0);
+  return std::make_unique<MemoryOpenFolder>(*this, folder, std::move(entries));
+}
+
+bool MemoryFileSystem::IdentifyFolder(const std::string& raw, FolderIdentity& id) {
+  if (!IsFolder(raw)) return false;
+  id = MemoryFolderIdentity(raw);
   return true;
+}
+
+bool MemoryFileSystem::IsSameFile(const std::string& a, const std::string& b) {
+  return Exists(a) && Exists(b) && Normal(a) == Normal(b);
 }
 
 std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, FindEntry& first) {

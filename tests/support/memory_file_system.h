@@ -33,14 +33,17 @@ enum class FsOp {
   kAppend,        // IFile::Write on a file opened for appending
   kWrite,         // IFile::Write on any other file
   kClose,         // IFile::Close (for an atomic file: putting it in place)
-  kExists,        // Exists and IsFolder
-  kList,          // FindFirst
+  kExists,        // Exists, IsFolder, IdentifyFolder, IsSameFile
+  kList,          // FindFirst, OpenFolder
   kCreateFolder,  // CreateFolder
   kRename,        // RenameFile (the path is the old name)
   kDelete,        // DeleteFile
 };
 
 const char* FsOpName(FsOp op);
+
+// The identity a MemoryFileSystem gives the folder at path.
+FolderIdentity MemoryFolderIdentity(const std::string& path);
 
 struct FsFault {
   FsOp op = FsOp::kOpen;
@@ -68,6 +71,8 @@ class MemoryFileSystem final : public IFileSystem {
   // Puts bytes at path exactly as given (no text-mode change), making the
   // parent folders.
   void AddFile(const std::string& path, const std::string& bytes);
+  // Takes away the file or folder at path and everything below it.
+  void RemoveTree(const std::string& path);
   void Fail(const FsFault& fault) { faults_.push_back(fault); }
   void Fail(FsOp op, const std::string& path, std::size_t after_bytes = 0) {
     faults_.push_back(FsFault{op, Normal(path), after_bytes});
@@ -97,10 +102,14 @@ class MemoryFileSystem final : public IFileSystem {
 
   // ---- IFileSystem ----
   bool IsFolder(const std::string& path) override;
-  bool CreateFolder(const std::string& folder) override;
-  bool DeleteFile(const std::string& path) override;
-  bool RenameFile(const std::string& from, const std::string& to) override;
+  FsResult CreateFolder(const std::string& folder) override;
+  FsResult DeleteFile(const std::string& path) override;
+  FsResult RenameFile(const std::string& from, const std::string& to) override;
   bool Exists(const std::string& path) override;
+  // A folder opened for a walk is listed (FsOp::kList) when it is opened.
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& path) override;
+  bool IdentifyFolder(const std::string& path, FolderIdentity& id) override;
+  bool IsSameFile(const std::string& a, const std::string& b) override;
   std::unique_ptr<IDirSearch> FindFirst(const std::string& folder, FindEntry& first) override;
   std::unique_ptr<IFile> Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<IFile> OpenAtomic(const std::string& path, bool text) override;

@@ -51,6 +51,8 @@ bool FileExists(const std::string& path) {
 
 void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
 
+void RemoveTree(const std::string& path) { std::filesystem::remove_all(path); }
+
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());

@@ -6,7 +6,6 @@
 #include "engine/parallel_scan.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 #include <set>
@@ -15,7 +14,7 @@
 
 #include "engine/scanner.h"
 #include "support/faulty_file_system.h"
-#include "support/temp_folder.h"
+#include "support/memory_file_system.h"
 
 namespace velnor {
 namespace {
@@ -69,8 +68,7 @@ class ParallelScanTest : public ::testing::Test {
     // the chunk borders.
     for (int i = 0; i < 30; ++i) Add(std::string("f").append(std::to_string(i)).append(".txt"), text(100 + rng() % 5000));
     Add("empty.txt", "");
-    names_.push_back("gone.txt");
-    ASSERT_EQ(::symlink("no-such-file", (folder_ / "gone.txt").c_str()), 0);
+    names_.push_back("gone.txt");  // listed, and gone by the time it is opened
     for (std::size_t size : {1'000'000u, 2'000'000u, 2'000'100u}) {
       std::string big = text(size);
       big.replace(999'990, 20, " maryjane@example.de");
@@ -91,7 +89,7 @@ class ParallelScanTest : public ::testing::Test {
   }
 
   void Add(const std::string& name, const std::string& bytes) {
-    test::WriteFile(folder_ / name, bytes);
+    fs_.AddFile(JoinPath(kFolder, name), bytes);
     names_.push_back(name);
   }
 
@@ -106,7 +104,7 @@ class ParallelScanTest : public ::testing::Test {
     CScanner scanner;
     std::vector<unsigned char> buffer(kChunkSize);
     for (const std::string& name : names_) {
-      auto file = RealFileSystem().Open(folder_ / name, OpenMode::kReadBinary);
+      auto file = fs_.Open(JoinPath(kFolder, name), OpenMode::kReadBinary);
       if (!file) {
         out.unopened.push_back(name);
         continue;
@@ -131,7 +129,7 @@ class ParallelScanTest : public ::testing::Test {
     settings.jobs = jobs;
     settings.chunks_per_worker = chunks_per_worker;
     settings.bytes_per_worker = bytes_per_worker;
-    ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, settings, [&](CChunkResult& chunk) {
+    ScanFilesInParallel(fs_, kFolder, names_, settings, [&](CChunkResult& chunk) {
       // Walk order: file by file, each one's chunks until its last.
       EXPECT_EQ(chunk.file, expected_file);
       ++chunks;
@@ -153,7 +151,8 @@ class ParallelScanTest : public ::testing::Test {
     return out;
   }
 
-  test::TempFolder folder_;
+  static constexpr const char* kFolder = "/scan";
+  test::MemoryFileSystem fs_;
   std::vector<std::string> names_;
 };
 
@@ -180,7 +179,7 @@ TEST_F(ParallelScanTest, AnyNumberOfWorkersGivesWhatOneScannerGives) {
 
 TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
   int taken = 0;
-  EXPECT_THROW(ScanFilesInParallel(RealFileSystem(), folder_.path(), names_, CParallelScanSettings{4, 30, 1, 1},
+  EXPECT_THROW(ScanFilesInParallel(fs_, kFolder, names_, CParallelScanSettings{4, 30, 1, 1},
                                    [&](CChunkResult&) {
                                      if (++taken == 3) throw std::runtime_error("disk full");
                                    }),
@@ -189,13 +188,13 @@ TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
 }
 
 TEST_F(ParallelScanTest, AWorkerThatFailsEndsTheScanWithItsFailure) {
-  test::FaultyFileSystem fs;
+  test::FaultyFileSystem fs(fs_);
   fs.fail = [](const std::string& op, const std::string& path) {
     if (op == "Open" && path.ends_with("/f33.txt")) throw std::bad_alloc();
     return false;
   };
   std::size_t taken = 0;
-  EXPECT_THROW(ScanFilesInParallel(fs, folder_.path(), names_, CParallelScanSettings{4, 30, 2, 1},
+  EXPECT_THROW(ScanFilesInParallel(fs, kFolder, names_, CParallelScanSettings{4, 30, 2, 1},
                                    [&](CChunkResult& chunk) { taken = chunk.file; }),
                std::bad_alloc);
   EXPECT_LT(taken, names_.size() - 1);
@@ -203,7 +202,7 @@ TEST_F(ParallelScanTest, AWorkerThatFailsEndsTheScanWithItsFailure) {
 
 TEST_F(ParallelScanTest, NoFilesNoChunks) {
   int taken = 0;
-  ScanFilesInParallel(RealFileSystem(), folder_.path(), {}, CParallelScanSettings{4, 30, 2, 1},
+  ScanFilesInParallel(fs_, kFolder, {}, CParallelScanSettings{4, 30, 2, 1},
                       [&](CChunkResult&) { ++taken; });
   EXPECT_EQ(taken, 0);
 }

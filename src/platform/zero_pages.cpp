@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "common/zero_pages.h"
+#include "platform/zero_pages.h"
 
 #include <sys/mman.h>
 

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "platform/terminal.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace velnor {
+
+bool IsTerminal(StandardStream stream) {
+  switch (stream) {
+    case StandardStream::kInput: return ::isatty(STDIN_FILENO) == 1;
+    case StandardStream::kOutput: return ::isatty(STDOUT_FILENO) == 1;
+    case StandardStream::kError: return ::isatty(STDERR_FILENO) == 1;
+  }
+  return false;
+}
+
+bool TerminalTakesEscapes(const char* term) {
+  return term != nullptr && term[0] != 0 && std::string_view(term) != "dumb";
+}
+
+bool ProcessTerminalTakesEscapes() { return TerminalTakesEscapes(std::getenv("TERM")); }
+
+}  // namespace velnor
