@@ -109,7 +109,7 @@ class IFileSystem {
   virtual void RemoveStaleTemporaryFiles(const std::string& folder) { static_cast<void>(folder); }
 };
 
-// The real file system of this machine (POSIX).
+// The real file system of this machine (POSIX, or Windows).
 IFileSystem& RealFileSystem();
 // Whether its atomic writes begin as unnamed files where the folder's file
 // system offers them (the default), or always take the named temporary that
@@ -157,8 +157,14 @@ void ClearFileFailure();
 // separator already at the end of folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// A path that names its place from the root of the file system.
+// A path that names its place from the root of the file system (on Windows
+// from a drive's root, C:/, a share's, //server/share/, or the current
+// drive's, /; either separator).
+#ifdef _WIN32
+bool IsAbsolutePath(const std::string& path);
+#else
 inline bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+#endif
 
 // path as a full path: itself when absolute, else joined to base; then
 // lexically normalised ("." and empty parts dropped, ".." taken back, no

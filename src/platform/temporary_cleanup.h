@@ -47,7 +47,9 @@ class CTemporaryName {
 
   int slot_ = -1;
   bool stepping_ = false;
-  sigset_t held_{};
+#ifndef _WIN32
+  sigset_t held_{};  // the signal mask before the step
+#endif
 };
 
 }  // namespace velnor

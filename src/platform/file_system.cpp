@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// What every file system's users share, whatever the system: the record of
+// the last failed write and the whole-file writes.
+
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace velnor {
+
+namespace {
+thread_local FileFailure t_last_failure;
+}  // namespace
+
+const FileFailure& LastFileFailure() { return t_last_failure; }
+
+void NoteFileFailure(const std::string& path, int error, const std::string& reason) {
+  t_last_failure = FileFailure{path, error, reason};
+}
+
+void ClearFileFailure() { t_last_failure = FileFailure{}; }
+
+std::string FileFailure::Reason() const {
+  if (!reason.empty()) return reason;
+  return error != 0 ? std::strerror(error) : std::string();
+}
+
+std::string FileFailure::Describe() const {
+  if (path.empty()) return {};
+  const std::string why = Reason();
+  return why.empty() ? path : path + ": " + why;
+}
+
+bool WriteFileAtomically(IFileSystem& fs, const std::string& path, const void* data, std::size_t size, bool text) {
+  auto file = fs.OpenAtomic(path, text);
+  if (!file) {
+    NoteFileFailure(path, errno);
+    return false;
+  }
+  // Without Close the temporary file is dropped and path stays as it was.
+  if (!file->Write(data, size) || !file->Close()) {
+    NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
+    errno = file->Error() != 0 ? file->Error() : errno;
+    return false;
+  }
+  return true;
+}
+
+NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, const std::string& content,
+                                     bool text) {
+  if (fs.Exists(path)) return NewFileResult::kExists;
+  auto file = fs.OpenAtomicNew(path, text);
+  if (!file) {
+    NoteFileFailure(path, errno);
+    return NewFileResult::kFailed;
+  }
+  if (file->Write(content.data(), content.size()) && file->Close()) return NewFileResult::kWritten;
+  if (file->Error() == EEXIST) return NewFileResult::kExists;
+  NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
+  return NewFileResult::kFailed;
+}
+
+}  // namespace velnor
