@@ -15,6 +15,7 @@
 
 #include "app/main_frame.h"
 #include "platform/headless/headless_desktop.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -156,6 +157,7 @@ TEST(TickBudget, ATickStopsWhereTheScanStatesEndOrItsBudgetIsSpent) {
 }
 
 TEST(TickBudget, ATickEndsWithTheStepThatShowedAMessage) {
+  VELNOR_SKIP_ON_WINDOWS("a symbolic link needs a privilege there");
   Program p;
   // A name the walk lists but nobody can open.
   ASSERT_EQ(symlink("no-such-file", (p.start / "dangling.txt").c_str()), 0);

@@ -11,6 +11,7 @@
 #include "deep/folder_tree.h"
 #include "engine/engine.h"
 #include "engine/scanner.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -22,6 +23,7 @@ using test::WriteFile;
 bool Eligible(const std::string& name) { return IsEligibleFile(name.c_str()) == 1; }
 
 TEST(FolderTree, ListsEligibleFilesOfEveryFolderOnceSortedByPath) {
+  VELNOR_SKIP_ON_WINDOWS("a symbolic link needs a privilege there");
   test::TempFolder tmp;
   const std::string root = tmp / "scan";
   MakeFolder(root);

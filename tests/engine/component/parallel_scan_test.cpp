@@ -70,7 +70,9 @@ class ParallelScanTest : public ::testing::Test {
     for (int i = 0; i < 30; ++i) Add(std::string("f").append(std::to_string(i)).append(".txt"), text(100 + rng() % 5000));
     Add("empty.txt", "");
     names_.push_back("gone.txt");
+#ifndef _WIN32
     ASSERT_EQ(::symlink("no-such-file", (folder_ / "gone.txt").c_str()), 0);
+#endif
     for (std::size_t size : {1'000'000u, 2'000'000u, 2'000'100u}) {
       std::string big = text(size);
       big.replace(999'990, 20, " maryjane@example.de");
@@ -191,7 +193,7 @@ TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
 TEST_F(ParallelScanTest, AWorkerThatFailsEndsTheScanWithItsFailure) {
   test::FaultyFileSystem fs;
   fs.fail = [](const std::string& op, const std::string& path) {
-    if (op == "Open" && path.ends_with("/f33.txt")) throw std::bad_alloc();
+    if (op == "Open" && path.ends_with(JoinPath("", "f33.txt"))) throw std::bad_alloc();
     return false;
   };
   std::size_t taken = 0;
