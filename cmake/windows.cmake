@@ -128,7 +128,9 @@ if(BUILD_TESTING)
 
   # The command line's tests, which run velnor-cli.exe from their own folder.
   file(GLOB VELNOR_WINDOWS_CLI_TESTS CONFIGURE_DEPENDS tests/cli/*.cpp)
-  velnor_windows_test(velnor_cli_tests SOURCES ${VELNOR_WINDOWS_CLI_TESTS} tests/support/temp_folder.cpp
+  file(GLOB VELNOR_WINDOWS_ONLY_CLI_TESTS CONFIGURE_DEPENDS tests/windows/*_test.cpp)
+  velnor_windows_test(velnor_cli_tests SOURCES ${VELNOR_WINDOWS_CLI_TESTS} ${VELNOR_WINDOWS_ONLY_CLI_TESTS}
+    tests/support/temp_folder.cpp
     tests/support/memory_file_system.cpp tests/support/report_path_cases.cpp LIBS velnor_cli)
   target_compile_definitions(velnor_cli_tests PRIVATE VELNOR_CLI_PATH="velnor-cli.exe" VELNOR_INTERRUPT_PRELOAD=""
     VELNOR_DESKTOP_PATH="")

@@ -7,6 +7,7 @@
 #include "deep/deep_settings.h"
 #include "engine/engine.h"
 #include "lists/list_file.h"
+#include "platform/name_rules.h"
 #include "settings/handoff.h"
 #include "settings/options_record.h"
 
@@ -30,7 +31,7 @@ CPlace PlaceOf(const std::string& full) {
 // the output folder.
 bool IsProgramFile(const CPlace& place, const std::string& start_folder, const std::string& output_folder) {
   for (const char* own : {kOptionsFileName, kDeepSettingsName, kNamedFile, kDefaultFile})
-    if (place.name == own && IsSameFolder(place.folder, start_folder)) return true;
+    if (IsSameFileName(place.name, own) && IsSameFolder(place.folder, start_folder)) return true;
   return IsSameFolder(place.folder, output_folder) && IsReservedListName(place.name, output_folder, start_folder);
 }
 
