@@ -162,8 +162,13 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // drive's, /; either separator).
 #ifdef _WIN32
 bool IsAbsolutePath(const std::string& path);
+// How long path's root is: where its first name begins, 0 when it has none.
+std::size_t PathRootLength(const std::string& path);
+constexpr const char* kPathSeparators = "/\\";
 #else
 inline bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+inline std::size_t PathRootLength(const std::string& path) { return IsAbsolutePath(path) ? 1 : 0; }
+constexpr const char* kPathSeparators = "/";
 #endif
 
 // path as a full path: itself when absolute, else joined to base; then

@@ -58,19 +58,6 @@ BOOL WINAPI OnControl(DWORD event) {
 
 void InstallTemporaryCleanupOnSignals() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 
-CTemporaryName::~CTemporaryName() { Forget(); }
-
-CTemporaryName::CTemporaryName(CTemporaryName&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
-
-CTemporaryName& CTemporaryName::operator=(CTemporaryName&& other) noexcept {
-  if (this != &other) {
-    Forget();
-    slot_ = other.slot_;
-    other.slot_ = -1;
-  }
-  return *this;
-}
-
 void CTemporaryName::Forget() {
   if (slot_ < 0) return;
   std::lock_guard<std::recursive_mutex> hold(TableLock());

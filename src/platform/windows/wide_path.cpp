@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/windows/wide_path.h"
 
+#include "platform/file_system.h"
+
 #include <windows.h>
 
 #include <cctype>
@@ -68,24 +70,35 @@ bool WidePath(const std::string& path, std::wstring& wide) {
   return true;
 }
 
-std::size_t RootLength(const std::string& path) {
-  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && IsSeparator(path[2]))
+}  // namespace velnor::windows
+
+namespace velnor {
+
+// "C:/" (3), "//server/share/" (up to the separator after the share),
+// "//?/C:/", "/" (the current drive's root); 0 for a path that depends on a
+// current folder ("name", "C:name").
+std::size_t PathRootLength(const std::string& path) {
+  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && windows::IsSeparator(path[2]))
     return 3;
-  if (path.empty() || !IsSeparator(path[0])) return 0;
-  if (path.size() < 2 || !IsSeparator(path[1])) return 1;
+  if (path.empty() || !windows::IsSeparator(path[0])) return 0;
+  if (path.size() < 2 || !windows::IsSeparator(path[1])) return 1;
   std::size_t at = 2;
-  if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && IsSeparator(path[3])) {
-    const std::size_t inner = RootLength(path.substr(4));
+  if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && windows::IsSeparator(path[3])) {
+    const std::size_t inner = PathRootLength(path.substr(4));
     if (inner > 1) return 4 + inner;
     at = 4;
   }
   // //server/share/: two names after the leading pair.
-  while (at < path.size() && !IsSeparator(path[at])) ++at;
+  while (at < path.size() && !windows::IsSeparator(path[at])) ++at;
   if (at >= path.size()) return at;
   ++at;
-  while (at < path.size() && !IsSeparator(path[at])) ++at;
+  while (at < path.size() && !windows::IsSeparator(path[at])) ++at;
   return at < path.size() ? at + 1 : at;
 }
+
+}  // namespace velnor
+
+namespace velnor::windows {
 
 int ErrnoOf(unsigned long windows_error) {
   switch (windows_error) {

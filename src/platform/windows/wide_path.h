@@ -21,11 +21,6 @@ bool Widen(const std::string& text, std::wstring& wide);
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// The length of path's root: "C:/" (3), "//server/share/" (up to the
-// separator after the share), "//?/C:/", "/" (the current drive's root);
-// 0 for a path that depends on a current folder ("name", "C:name").
-std::size_t RootLength(const std::string& path);
-
 // The errno that a Windows error code means, for messages and callers that
 // tell the reasons apart.
 int ErrnoOf(unsigned long windows_error);

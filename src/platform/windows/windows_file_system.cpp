@@ -22,7 +22,6 @@ namespace {
 using windows::ErrnoOf;
 using windows::FailWithLastError;
 using windows::IsSeparator;
-using windows::RootLength;
 using windows::WidePath;
 
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -488,12 +487,12 @@ std::string ProcessCurrentFolder() {
   return AbsolutePath(text, text);
 }
 
-bool IsAbsolutePath(const std::string& path) { return RootLength(path) != 0; }
+bool IsAbsolutePath(const std::string& path) { return PathRootLength(path) != 0; }
 
 std::string AbsolutePath(const std::string& base, const std::string& path) {
   if (path.empty()) return {};
   const std::string full = IsAbsolutePath(path) ? path : JoinPath(base, path);
-  const std::size_t root_length = RootLength(full);
+  const std::size_t root_length = PathRootLength(full);
   std::string text = full.substr(0, root_length);
   std::replace(text.begin(), text.end(), '\\', '/');
   bool first = true;
