@@ -7,6 +7,7 @@
 
 #include "app/main_frame.h"
 #include "lists/list_file.h"
+#include "platform/name_rules.h"
 #include "settings/handoff.h"
 
 namespace velnor {
@@ -115,7 +116,7 @@ void CMainFrame::RenameList() {
 
   // The rows change only once the file has its new name; the move never
   // replaces an existing file.
-  if (!IsPlainListName(new_name) ||
+  if (!IsPlainListName(new_name) || IsNameTheSystemRefuses(new_name) ||
       !m_fs.RenameFile(old_path, OutputPath(new_name))) {
     Raise({.id = NoticeId::kListUnrenamed, .path = old_path}, {BusyRule::kHeldThenFree, STATE_READY});
     return;

@@ -215,6 +215,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.require_subcommand(1);
   app.fallthrough();
   app.allow_extras();
+  // "/name" is a path on every system, never an option (CLI11's default on Windows).
+  app.allow_windows_style_options(false);
   app.footer(std::string("'") + kProgram +
              " help COMMAND' shows the options of a command.\n"
              "Exit status: 0 success, 1 when an error message was shown, 2 for a usage error.");

@@ -6,6 +6,7 @@
 #include "cli/cli_session.h"
 #include "cli/dialog_ids.h"
 #include "lists/list_file.h"
+#include "platform/name_rules.h"
 #include "settings/handoff.h"
 
 namespace velnor::cli {
@@ -17,8 +18,10 @@ std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, 
     return "A list name cannot contain \"/\" or a control character, or be \".\" or \"..\": " + name;
   if (name.size() > static_cast<std::size_t>(kMaxListName))
     return "A list name has at most " + std::to_string(kMaxListName) + " characters: " + name;
-  // A name the program keeps for its own files is taken, like an existing one.
-  if (fs.Exists(JoinPath(output_folder, name)) || IsReservedListName(fs, name, output_folder, start_folder))
+  // A name the program keeps for its own files is taken, like an existing
+  // one, and so is a name the system keeps for its devices.
+  if (fs.Exists(JoinPath(output_folder, name)) || IsReservedListName(fs, name, output_folder, start_folder) ||
+      IsNameTheSystemRefuses(name))
     return "A list named \"" + name + "\" exists already in " + output_folder;
   return {};
 }

@@ -12,7 +12,8 @@ namespace velnor::cli {
 
 // Why the dialogs would refuse name for a new list in output_folder; empty
 // when they take it. They refuse an empty name, a name that exists in the
-// output folder or that the program keeps for its own files there, one
+// output folder or that the program keeps for its own files there (or the
+// system for its devices), one
 // containing "/" or a control character, "." and "..", and cut a longer name
 // to 248 characters, which the command line refuses rather than cut.
 std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, const std::string& output_folder,

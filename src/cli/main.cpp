@@ -5,9 +5,11 @@
 
 #include "cli/cli_app.h"
 #include "cli/terminal.h"
+#include "platform/standard_streams.h"
 #include "platform/temporary_cleanup.h"
 
 int main(int argc, char** argv) {
+  velnor::PrepareStandardStreams();
   // Before any thread or save: ^C, a closed terminal or a kill leave no
   // temporary file of a save behind.
   velnor::InstallTemporaryCleanupOnSignals();

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "lists/list_file.h"
 #include "settings/deep_settings.h"
+#include "platform/name_rules.h"
 #include "settings/handoff.h"
 #include "settings/options_record.h"
 
@@ -31,7 +32,7 @@ CPlace PlaceOf(const std::string& full) {
 bool IsProgramFile(IFileSystem& fs, const CPlace& place, const std::string& start_folder,
                    const std::string& output_folder) {
   for (const char* own : {kOptionsFileName, kDeepSettingsName, kNamedFile, kDefaultFile})
-    if (place.name == own && IsSameFolder(fs, place.folder, start_folder)) return true;
+    if (IsSameFileName(place.name, own) && IsSameFolder(fs, place.folder, start_folder)) return true;
   return IsSameFolder(fs, place.folder, output_folder) &&
          IsReservedListName(fs, place.name, output_folder, start_folder);
 }

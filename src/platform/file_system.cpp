@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What every file system shares, whatever system it runs on: the record of
 // the last failure, the whole-file writes through an atomic file, and the
-// paths taken apart by their text.
+// joining of paths.
 
 #include "platform/file_system.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace velnor {
 
@@ -61,17 +60,6 @@ NewFileResult WriteNewFileAtomically(IFileSystem& fs, const std::string& path, c
   if (file->Error() == EEXIST) return NewFileResult::kExists;
   NoteFileFailure(path, file->Error() != 0 ? file->Error() : errno);
   return NewFileResult::kFailed;
-}
-
-std::string LexicallyNormalPath(const std::string& path) {
-  std::string text = std::filesystem::path(path).lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
-std::string AbsolutePath(const std::string& base, const std::string& path) {
-  if (path.empty()) return {};
-  return LexicallyNormalPath(IsAbsolutePath(path) ? path : (std::filesystem::path(base) / path).string());
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

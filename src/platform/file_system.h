@@ -169,7 +169,7 @@ class IFileSystem {
   virtual void RemoveStaleTemporaryFiles(const std::string& folder) { static_cast<void>(folder); }
 };
 
-// The real file system of this machine (POSIX).
+// The real file system of this machine (POSIX, or Windows).
 IFileSystem& RealFileSystem();
 // Whether its atomic writes begin as unnamed files where the folder's file
 // system offers them (the default), or always take the named temporary that
@@ -221,8 +221,19 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // precedes it, by the text alone; no trailing separator but that of the root.
 std::string LexicallyNormalPath(const std::string& path);
 
-// A path that names its place from the root of the file system.
+// A path that names its place from the root of the file system (on Windows
+// from a drive's root, C:/, a share's, //server/share/, or the current
+// drive's, /; either separator).
+#ifdef _WIN32
+bool IsAbsolutePath(const std::string& path);
+// How long path's root is: where its first name begins, 0 when it has none.
+std::size_t PathRootLength(const std::string& path);
+constexpr const char* kPathSeparators = "/\\";
+#else
 inline bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+inline std::size_t PathRootLength(const std::string& path) { return IsAbsolutePath(path) ? 1 : 0; }
+constexpr const char* kPathSeparators = "/";
+#endif
 
 // path as a full path: itself when absolute, else joined to base; then
 // lexically normalised ("." and empty parts dropped, ".." taken back, no

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -691,6 +692,17 @@ std::string ProcessCurrentFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
+}
+
+std::string LexicallyNormalPath(const std::string& path) {
+  std::string text = std::filesystem::path(path).lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+std::string AbsolutePath(const std::string& base, const std::string& path) {
+  if (path.empty()) return {};
+  return LexicallyNormalPath(IsAbsolutePath(path) ? path : (std::filesystem::path(base) / path).string());
 }
 
 }  // namespace velnor

@@ -31,7 +31,12 @@ class CRunLock {
   void Release();
 
  private:
+#ifdef _WIN32
+  void* mutex_ = nullptr;  // a named mutex's handle
+  std::wstring name_;      // and its name
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace velnor

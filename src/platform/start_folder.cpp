@@ -23,27 +23,4 @@ std::string UserDataStartFolder() {
   return {};
 }
 
-bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error) {
-  if (!IsAbsolutePath(folder)) {
-    error = "The start folder must be a full path: " + folder;
-    return false;
-  }
-  // Every prefix up to a separator, then the whole path.
-  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-    const std::string level = folder.substr(0, end);
-    if (!level.empty() && !fs.IsFolder(level)) {
-      if (fs.Exists(level)) {
-        error = "The start folder " + folder + " cannot be made: " + level + " is not a folder";
-        return false;
-      }
-      // Another run may make it at the same moment; what counts is that it is there.
-      if (!fs.CreateFolder(level) && !fs.IsFolder(level)) {
-        error = "Could not create the start folder " + folder;
-        return false;
-      }
-    }
-    if (end == std::string::npos) return true;
-  }
-}
-
 }  // namespace velnor

@@ -104,19 +104,6 @@ void InstallTemporaryCleanupOnSignals() {
   }
 }
 
-CTemporaryName::~CTemporaryName() { Forget(); }
-
-CTemporaryName::CTemporaryName(CTemporaryName&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
-
-CTemporaryName& CTemporaryName::operator=(CTemporaryName&& other) noexcept {
-  if (this != &other) {
-    Forget();
-    slot_ = other.slot_;
-    other.slot_ = -1;
-  }
-  return *this;
-}
-
 void CTemporaryName::Forget() {
   if (slot_ < 0) return;
   int named = kNamed;

@@ -27,9 +27,16 @@ void InstallTemporaryCleanupOnSignals();
 class CTemporaryName {
  public:
   CTemporaryName() = default;
-  ~CTemporaryName();
-  CTemporaryName(CTemporaryName&& other) noexcept;
-  CTemporaryName& operator=(CTemporaryName&& other) noexcept;
+  ~CTemporaryName() { Forget(); }
+  CTemporaryName(CTemporaryName&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  CTemporaryName& operator=(CTemporaryName&& other) noexcept {
+    if (this != &other) {
+      Forget();
+      slot_ = other.slot_;
+      other.slot_ = -1;
+    }
+    return *this;
+  }
   CTemporaryName(const CTemporaryName&) = delete;
   CTemporaryName& operator=(const CTemporaryName&) = delete;
 
@@ -47,7 +54,9 @@ class CTemporaryName {
 
   int slot_ = -1;
   bool stepping_ = false;
-  sigset_t held_{};
+#ifndef _WIN32
+  sigset_t held_{};  // the signal mask before the step
+#endif
 };
 
 }  // namespace velnor

@@ -1,30 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "settings/deep_settings.h"
 
-#include <ini.h>
-
-#include <cstring>
+#include "common/ini_text.h"
 
 namespace velnor {
-namespace {
-
-int TakeValue(void* user, const char* section, const char* name, const char* value) {
-  auto* settings = static_cast<CDeepSettings*>(user);
-  if (std::strcmp(section, "deep") != 0) return 1;
-  const bool on = std::strcmp(value, "1") == 0;
-  if (std::strcmp(name, "subfolders") == 0) settings->subfolders = on;
-  if (std::strcmp(name, "documents") == 0) settings->documents = on;
-  if (std::strcmp(name, "mail") == 0) settings->mail = on;
-  if (std::strcmp(name, "report") == 0) settings->report = value;
-  return 1;
-}
-
-}  // namespace
 
 CDeepSettings ParseDeepSettings(const std::string& text) {
   CDeepSettings settings;
   // A line the parser cannot read leaves what it could read.
-  ini_parse_string(text.c_str(), TakeValue, &settings);
+  ReadIniText(text, [&settings](std::string_view section, std::string_view name, std::string_view value) {
+    if (section != "deep") return;
+    const bool on = value == "1";
+    if (name == "subfolders") settings.subfolders = on;
+    if (name == "documents") settings.documents = on;
+    if (name == "mail") settings.mail = on;
+    if (name == "report") settings.report = value;
+  });
   return settings;
 }
 

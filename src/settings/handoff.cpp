@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lists/list_file.h"
+#include "platform/name_rules.h"
 #include "settings/rename_dialog.h"
 #include "settings/save_as_dialog.h"
 
@@ -34,10 +35,11 @@ bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dia
   name.resize(std::min({name.find('\0'), name.size(), static_cast<std::size_t>(kMaxListName)}));
   // A list is a file directly in the output folder; an existing name (and the
   // empty one, which names the folder itself) is refused by staying open, and
-  // so is a name the program keeps for its own files.
+  // so is a name the program keeps for its own files, or one the system
+  // gives no file.
   if (hand_off.output_folder.empty() || !IsPlainListName(name) ||
       fs.Exists(JoinPath(hand_off.output_folder, name)) ||
-      IsReservedListName(fs, name, hand_off.output_folder, hand_off.start_folder))
+      IsReservedListName(fs, name, hand_off.output_folder, hand_off.start_folder) || IsNameTheSystemRefuses(name))
     return false;
   AnswerHandOff(fs, hand_off, dialog, name);
   return true;

@@ -20,6 +20,7 @@
 #include "support/frame_access.h"
 #include "support/memory_file_system.h"
 #include "support/options_support.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -431,6 +432,7 @@ namespace {
 // On the real disk: an output folder that is a link to a folder is that
 // folder, for the listing and for the save.
 TEST(RealFoldersTest, ASymlinkedOutputFolderIsTheFolderItNames) {
+  VELNOR_SKIP_ON_WINDOWS("a symbolic link needs a privilege there");
   test::TempFolder start;
   test::MakeFolder(start / "real");
   test::MakeFolder(start / "mail");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +22,7 @@
 #include "cli/terminal.h"
 #include "cli/usage.h"
 #include "platform/terminal.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -206,12 +206,14 @@ TEST_F(CliConventionsTest, ExportInItsThreeFormats) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "Error: There is no list \"nope\" in " + out() + "\n");
 
+#ifndef _WIN32  // no FIFOs there
   // A FIFO in the output folder is refused, not read forever.
   ASSERT_EQ(::mkfifo((out() + "/fifo").c_str(), 0600), 0);
   const CliResult fifo = RunVelnorCli({"export", "fifo"});
   EXPECT_EQ(fifo.status, 1);
   EXPECT_EQ(fifo.out, "");
   EXPECT_NE(fifo.err.find("fifo"), std::string::npos) << fifo.err;
+#endif
 }
 
 // A stream that takes nothing, as standard output on a full disk.

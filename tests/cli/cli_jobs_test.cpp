@@ -98,6 +98,7 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
          }
        },
        {"addresses were not stored"}},
+#ifndef _WIN32  // the names no one can open are dangling links
       {"unopenable",
        [&](const std::string& f) {
          for (int i = 0; i < 8; ++i) WriteFile(f + "/m" + std::to_string(i) + ".txt", Addresses(rng, 20'000, 200));
@@ -106,6 +107,7 @@ TEST_F(CliJobsTest, EveryJobCountWritesWhatOneThreadWrites) {
          MakeFolder(f + "/sub");
        },
        {"Error: Could not open input file gone1.txt\n", "Error: Could not open input file gone2.txt\n"}},
+#endif
       {"empty",
        [&](const std::string& f) {
          for (int i = 0; i < 5; ++i) WriteFile(f + "/e" + std::to_string(i), "");

@@ -12,6 +12,7 @@
 
 #include "cli/cli_runner.h"
 #include "support/memory_file_system.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -74,6 +75,7 @@ TEST_F(CliListAccessTest, AListThatMayOnlyBeReadIsReadByEveryReader) {
 }
 
 TEST_F(CliListAccessTest, AnExcludeListThatCannotBeOpenedStopsTheBuild) {
+  VELNOR_SKIP_ON_WINDOWS("a file no one may read is made with access lists there, not modes");
   Mode("ex", 0);
   const auto before = Snapshot(out());
   const std::string told = "Unable to open " + out() + "/ex: Permission denied";

@@ -14,6 +14,7 @@
 #include "settings/options_record.h"
 #include "support/memory_file_system.h"
 #include "support/options_support.h"
+#include "support/posix_calls.h"
 
 namespace velnor {
 namespace {
@@ -130,6 +131,7 @@ namespace {
 // sub-folder reads the real disk's folders, so it is not run here; its
 // files go through the same decoding.)
 TEST(CliReadErrorsTest, TheDecodingScansTellOfAFailedReadToo) {
+  VELNOR_SKIP_ON_WINDOWS("the decoders are not built there");
   for (const char* deep : {"--decode"}) {
     SCOPED_TRACE(deep);
     const Outcome one = ScanWith(1, Faults, deep);

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_runner.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -37,6 +43,114 @@ CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::
   return RunVelnorCliIn({}, args, stdout_path);
 }
 
+#ifdef _WIN32
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// One word of a command line, quoted as the C runtime splits them again.
+std::wstring Quoted(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos) return word;
+  std::wstring out = L"\"";
+  std::size_t slashes = 0;
+  for (const wchar_t c : word) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, L'\\');
+  return out + L"\"";
+}
+
+// The program beside the test program.
+std::wstring ProgramPath() {
+  wchar_t self[32768];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, 32768);
+  std::wstring path(self, n);
+  path.erase(path.find_last_of(L"\\/") + 1);
+  return path + Wide(VELNOR_CLI_PATH);
+}
+
+void Drain(HANDLE from, std::string& into) {
+  char buffer[4096];
+  DWORD n = 0;
+  while (::ReadFile(from, buffer, sizeof(buffer), &n, nullptr) && n > 0) into.append(buffer, n);
+  ::CloseHandle(from);
+}
+
+CliResult Run(const std::string& folder, const std::vector<std::string>& args, const std::string& stdout_path) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out_read = nullptr;
+  HANDLE out_write = nullptr;
+  HANDLE err_read = nullptr;
+  HANDLE err_write = nullptr;
+  if (!::CreatePipe(&out_read, &out_write, &inherit, 0) || !::CreatePipe(&err_read, &err_write, &inherit, 0))
+    throw std::runtime_error("CreatePipe failed");
+  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE null_in =
+      ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE out_file = INVALID_HANDLE_VALUE;
+  if (!stdout_path.empty()) {
+    out_file = ::CreateFileW(Wide(stdout_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    if (out_file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + stdout_path);
+  }
+  const std::wstring program = ProgramPath();
+  std::wstring command = Quoted(program);
+  for (const std::string& arg : args) command += L" " + Quoted(Wide(arg));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null_in;
+  startup.hStdOutput = out_file != INVALID_HANDLE_VALUE ? out_file : out_write;
+  startup.hStdError = err_write;
+  PROCESS_INFORMATION process{};
+  const std::wstring wide_folder = Wide(folder);
+  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.empty() ? nullptr : wide_folder.c_str(), &startup, &process))
+    throw std::runtime_error("CreateProcessW failed");
+  ::CloseHandle(out_write);
+  ::CloseHandle(err_write);
+  ::CloseHandle(null_in);
+  if (out_file != INVALID_HANDLE_VALUE) ::CloseHandle(out_file);
+  CliResult result;
+  std::thread err_reader(Drain, err_read, std::ref(result.err));
+  Drain(out_read, result.out);
+  err_reader.join();
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  result.status = static_cast<int>(status);
+  return result;
+}
+
+}  // namespace
+
+CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
+                         const std::string& stdout_path) {
+  return Run(folder, args, stdout_path);
+}
+
+// Windows has no nobody to run as: the run is the test's own.
+CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::string>& args) {
+  return Run(folder, args, {});
+}
+
+void GiveToNobody(const std::string&) {}
+
+#else
 namespace {
 
 // Runs the program, after the words of launcher when there are any.
@@ -115,10 +229,12 @@ void GiveToNobody(const std::string& folder) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) give(entry.path());
 }
 
+#endif
+
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string name = std::filesystem::relative(entry.path(), folder).string();
+    const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
     files[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
   }
   return files;

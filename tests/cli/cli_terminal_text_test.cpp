@@ -19,6 +19,7 @@
 #include "cli/cli_runner.h"
 #include "cli/terminal.h"
 #include "platform/file_system.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -87,6 +88,7 @@ class CliTerminalTextTest : public ::testing::Test {
 
 // The warning of the deep scan names the member as the archive has it.
 TEST_F(CliTerminalTextTest, DeepScanWarningShowsAHostileMemberNameEscaped) {
+  VELNOR_SKIP_ON_WINDOWS("the decoders are not built there");
   // A member marked encrypted, which the scan reports and goes past, beside
   // one it reads. The name travels as hex, clear of the shell.
   std::string hex;
@@ -117,6 +119,7 @@ TEST_F(CliTerminalTextTest, DeepScanWarningShowsAHostileMemberNameEscaped) {
 }
 
 TEST_F(CliTerminalTextTest, ListNamesShowControlCharactersEscaped) {
+  VELNOR_SKIP_ON_WINDOWS("names with control characters cannot be made there");
   const struct {
     std::string file;
     std::string shown;
@@ -145,6 +148,7 @@ TEST_F(CliTerminalTextTest, ListNamesShowControlCharactersEscaped) {
 
 // Wherever a name comes back in a message, a question or a status line.
 TEST_F(CliTerminalTextTest, MessagesQuestionsAndStatusLinesShowNamesEscaped) {
+  VELNOR_SKIP_ON_WINDOWS("names with control characters cannot be made there");
   const std::string list = "a\x1b]0;t\x07";
   WriteFile(out() + "/" + list, "anna@example.com");
   WriteFile(out() + "/" + kHostile, "bob@example.com");
@@ -198,6 +202,7 @@ TEST_F(CliTerminalTextTest, MessagesQuestionsAndStatusLinesShowNamesEscaped) {
 // past ASCII as \uXXXX, bytes that are not UTF-8 as U+FFFD; the summary is
 // printable ASCII whatever the names hold, and never fails to be written.
 TEST_F(CliTerminalTextTest, JsonSummaryEscapesNamesTheJsonWay) {
+  VELNOR_SKIP_ON_WINDOWS("names with control characters cannot be made there");
   const std::string folder = start_ / "scan\x1b[2J\xff\xc2\x9b\xc3\xa9";
   MakeFolder(folder);
   WriteFile(folder + "/a.txt", "anna.berg@example.com\n");

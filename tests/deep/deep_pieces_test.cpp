@@ -12,6 +12,7 @@
 #include "engine/scanner.h"
 #include "settings/deep_settings.h"
 #include "support/memory_file_system.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -26,6 +27,7 @@ bool Eligible(const std::string& name) { return IsEligibleFile(name.c_str()) == 
 
 // On disk: links and a folder reached by two paths are what it is about.
 TEST(FolderTree, ListsEligibleFilesOfEveryFolderOnceSortedByPath) {
+  VELNOR_SKIP_ON_WINDOWS("a symbolic link needs a privilege there");
   test::TempFolder tmp;
   const std::string root = tmp / "scan";
   MakeFolder(root);

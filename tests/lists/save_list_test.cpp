@@ -222,7 +222,12 @@ TEST_F(ListExistingListsTest, EveryEligibleFileOfTheOutputFolderIsListedOnce) {
   auto items = desktop().Items(ID_LISTS_BOX);
   EXPECT_EQ(items, desktop().Items(ID_EXCLUDE_BOX));
   std::sort(items.begin(), items.end());
+#ifdef _WIN32
+  // Names that differ only in case name one file there: "list" wrote "List".
+  EXPECT_EQ(items, (std::vector<std::string>{"List", "a.txt", "caught.txt", "x.tar.gz"}));
+#else
   EXPECT_EQ(items, (std::vector<std::string>{"List", "a.txt", "caught.txt", "list", "x.tar.gz"}));
+#endif
 }
 
 TEST_F(SaveListTest, NewSettingsTakeFileMemoryAndBoxesTogetherOrNotAtAll) {

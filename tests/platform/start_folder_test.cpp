@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/memory_file_system.h"
+#include "support/posix_calls.h"
 
 namespace velnor::test {
 namespace {
@@ -21,22 +22,29 @@ class CScopedEnv {
  public:
   CScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    Set(name, value);
   }
-  ~CScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
+  ~CScopedEnv() { Set(name_, old_ ? old_->c_str() : nullptr); }
   CScopedEnv(const CScopedEnv&) = delete;
   CScopedEnv& operator=(const CScopedEnv&) = delete;
 
  private:
+  static void Set(const char* name, const char* value) {
+#ifdef _WIN32
+    // An empty value removes the variable there.
+    ::_putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+#endif
+  }
+
   const char* name_;
   std::optional<std::string> old_;
 };
 
 TEST(StartFolder, UserDataFolderFollowsTheBaseDirectoryRules) {
+  VELNOR_SKIP_ON_WINDOWS("the base directory rules are Linux's; Windows takes LOCALAPPDATA");
   const struct {
     const char* data_home;
     const char* home;

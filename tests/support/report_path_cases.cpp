@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/report_path_cases.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -70,6 +67,11 @@ std::vector<ReportPathCase> ReportPathCases(const ReportPlaces& p) {
 }
 
 std::string WhatIsAt(const std::string& path) {
+#ifdef _WIN32
+  // No links, FIFOs or devices are made there.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "nothing";
+#else
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "nothing";
   if (S_ISLNK(st.st_mode)) {
@@ -77,6 +79,7 @@ std::string WhatIsAt(const std::string& path) {
     const ssize_t n = ::readlink(path.c_str(), target, sizeof(target));
     return "link:" + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
   }
+#endif
   if (S_ISREG(st.st_mode)) return "file:" + ReadFile(path);
   if (S_ISFIFO(st.st_mode)) return "fifo";
   if (S_ISCHR(st.st_mode)) return "char device";

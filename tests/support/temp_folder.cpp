@@ -7,27 +7,61 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace velnor::test {
 
+namespace {
+
+#ifdef _WIN32
+// Windows has neither mkdtemp nor setenv.
+char* mkdtemp(char* templ) {
+  const std::size_t x = std::strlen(templ) - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    static std::mt19937_64 rng(std::random_device{}());
+    for (std::size_t i = 0; i < 6; ++i) templ[x + i] = "abcdefghijklmnopqrstuvwxyz0123456789"[rng() % 36];
+    std::error_code ec;
+    if (std::filesystem::create_directory(templ, ec)) return templ;
+  }
+  return nullptr;
+}
+
+void setenv(const char* name, const char* value, int) { ::_putenv_s(name, value); }
+
+// With "/" as the program's paths have it, and no separator at the end.
+std::string TempRoot() {
+  std::string root = std::filesystem::temp_directory_path().generic_string();
+  while (root.size() > 3 && root.back() == '/') root.pop_back();
+  return root;
+}
+#else
+using ::mkdtemp;
+using ::setenv;
+
+std::string TempRoot() { return std::filesystem::temp_directory_path().string(); }
+#endif
+
+}  // namespace
+
 TempFolder::TempFolder() {
-  std::string templ = std::filesystem::temp_directory_path().string() + "/velnor-test-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string templ = TempRoot() + "/velnor-test-XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
   old_cwd_ = std::filesystem::current_path().string();
   if (const char* home = std::getenv("HOME")) old_home_ = home;
-  ::setenv("HOME", path_.c_str(), 1);
+  setenv("HOME", path_.c_str(), 1);
   std::filesystem::current_path(path_);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ec;
   std::filesystem::current_path(old_cwd_, ec);
-  ::setenv("HOME", old_home_.c_str(), 1);
+  setenv("HOME", old_home_.c_str(), 1);
   std::filesystem::remove_all(path_, ec);
 }
 

@@ -190,7 +190,7 @@ TEST_F(ParallelScanTest, AFailureWhileTakingStopsTheWorkers) {
 TEST_F(ParallelScanTest, AWorkerThatFailsEndsTheScanWithItsFailure) {
   test::FaultyFileSystem fs(fs_);
   fs.fail = [](const std::string& op, const std::string& path) {
-    if (op == "Open" && path.ends_with("/f33.txt")) throw std::bad_alloc();
+    if (op == "Open" && path.ends_with(JoinPath("", "f33.txt"))) throw std::bad_alloc();
     return false;
   };
   std::size_t taken = 0;

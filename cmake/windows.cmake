@@ -1,0 +1,138 @@
+# SPDX-License-Identifier: MIT
+# The Windows build (cross-built with mingw-w64, see cmake/mingw-w64-x86_64.cmake):
+# the command-line program and the tests that need no Qt and no decoding
+# library. The same sources as on Linux, with the Windows platform layer in
+# place of the POSIX one.
+#
+# A few sources outside platform/ still make POSIX calls of their own; until
+# they reach the system through platform/, the Windows build leaves them out
+# and takes the Windows stand-ins of src/platform/windows/interim/ instead.
+
+set(VELNOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+if(VELNOR_WERROR)
+  list(APPEND VELNOR_WARNINGS -Werror)
+endif()
+find_package(Threads REQUIRED)
+
+set(VELNOR_WINDOWS_LEFT_OUT
+  # the POSIX platform layer
+  src/platform/posix_file_system.cpp
+  src/platform/processors.cpp
+  src/platform/run_lock.cpp
+  src/platform/start_folder.cpp
+  src/platform/temporary_cleanup.cpp
+  # POSIX calls outside platform/, replaced by the interim stand-ins
+  src/common/zero_pages.cpp
+  src/deep/folder_tree.cpp
+  src/deep/decoder_module.cpp)
+list(TRANSFORM VELNOR_WINDOWS_LEFT_OUT PREPEND ${CMAKE_SOURCE_DIR}/)
+
+file(GLOB VELNOR_WINDOWS_CORE_SOURCES CONFIGURE_DEPENDS
+  src/common/*.cpp src/platform/*.cpp src/platform/windows/*.cpp src/platform/windows/interim/*.cpp
+  src/engine/*.cpp src/lists/*.cpp src/settings/*.cpp src/app/*.cpp src/deep/*.cpp
+  src/platform/headless/*.cpp)
+list(APPEND VELNOR_WINDOWS_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/decode/sniff.cpp)
+list(REMOVE_ITEM VELNOR_WINDOWS_CORE_SOURCES ${VELNOR_WINDOWS_LEFT_OUT})
+
+# One library: the component libraries of the Linux build need libraries
+# (inih, the decoders) that Windows does not have here.
+add_library(velnor_windows_core STATIC ${VELNOR_WINDOWS_CORE_SOURCES})
+target_include_directories(velnor_windows_core PUBLIC src)
+# Headers of POSIX names that the interim sources stand in for.
+target_include_directories(velnor_windows_core PRIVATE src/platform/windows/interim/include)
+target_compile_options(velnor_windows_core PRIVATE ${VELNOR_WARNINGS})
+# Windows 10 and later: the wide-character calls with long paths.
+target_compile_definitions(velnor_windows_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+  _WIN32_WINNT=0x0A00)
+target_link_libraries(velnor_windows_core PUBLIC Threads::Threads)
+
+# CLI11 and nlohmann_json are header-only: Debian's headers fit mingw too.
+# They are reached through a folder of their own, so that no other header of
+# the build machine's /usr/include is ever seen by the Windows compiler.
+set(VELNOR_HEADER_ONLY ${CMAKE_BINARY_DIR}/header-only)
+foreach(library CLI nlohmann)
+  find_path(VELNOR_${library}_INCLUDE ${library} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(MAKE_DIRECTORY ${VELNOR_HEADER_ONLY})
+  file(CREATE_LINK ${VELNOR_${library}_INCLUDE}/${library} ${VELNOR_HEADER_ONLY}/${library} SYMBOLIC)
+endforeach()
+add_library(velnor_header_only INTERFACE)
+target_include_directories(velnor_header_only SYSTEM INTERFACE ${VELNOR_HEADER_ONLY})
+file(GLOB VELNOR_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
+list(FILTER VELNOR_CLI_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(velnor_cli STATIC ${VELNOR_CLI_SOURCES})
+target_link_libraries(velnor_cli PUBLIC velnor_windows_core velnor_header_only)
+target_compile_options(velnor_cli PRIVATE ${VELNOR_WARNINGS})
+
+# The manifest makes UTF-8 the program's code page: its arguments, its
+# environment and every narrow call speak UTF-8, as on Linux.
+add_executable(velnor-cli src/cli/main.cpp src/platform/windows/velnor-cli.rc)
+target_link_libraries(velnor-cli PRIVATE velnor_cli)
+target_compile_options(velnor-cli PRIVATE ${VELNOR_WARNINGS})
+
+# ---- tests ----
+if(BUILD_TESTING)
+  # GoogleTest from Debian's sources (package googletest), built for Windows.
+  set(VELNOR_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${VELNOR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  # Test sources that rest on what only POSIX has (fork, FIFOs, mknod,
+  # runuser, /proc, signals, symbolic links as a user makes them) or on the
+  # decoders; each is named with what it needs.
+  set(VELNOR_WINDOWS_TESTS_LEFT_OUT
+    # signals, and a child ended by one
+    tests/platform/temporary_cleanup_test.cpp
+    # the CPU affinity calls and control groups of Linux
+    tests/platform/processors_test.cpp
+    # device nodes, FIFOs, symbolic links and access rights throughout
+    tests/platform/hostile_file_system_test.cpp
+    # the process's resident memory, read through mincore
+    tests/app/start_up_memory_test.cpp
+    # signals and a preloaded library that sends them halfway through a save
+    tests/cli/interrupted_save_test.cpp
+    # FIFOs, sockets, device nodes, links and access rights as the input
+    tests/cli/cli_hostile_test.cpp
+    # the decoders
+    tests/app/deep_scan_test.cpp tests/cli/cli_deep_test.cpp)
+  list(TRANSFORM VELNOR_WINDOWS_TESTS_LEFT_OUT PREPEND ${CMAKE_SOURCE_DIR}/)
+
+  # The source folder as the tests see it where they run: Wine shows the
+  # build machine's root as drive Z:.
+  set(VELNOR_WINDOWS_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}" CACHE STRING "The source folder as the Windows tests see it")
+
+  function(velnor_windows_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    list(REMOVE_ITEM ARG_SOURCES ${VELNOR_WINDOWS_TESTS_LEFT_OUT})
+    # With the program's manifest: UTF-8 names in the tests as in the program.
+    add_executable(${name} ${ARG_SOURCES} src/platform/windows/velnor-cli.rc)
+    target_include_directories(${name} PRIVATE tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_options(${name} PRIVATE ${VELNOR_WARNINGS})
+    target_compile_definitions(${name} PRIVATE VELNOR_SOURCE_DIR="${VELNOR_WINDOWS_SOURCE_DIR}")
+  endfunction()
+
+  # The engine's own tests, as on Linux.
+  file(GLOB VELNOR_WINDOWS_ENGINE_TESTS CONFIGURE_DEPENDS tests/engine/component/*.cpp)
+  velnor_windows_test(velnor_engine_tests SOURCES ${VELNOR_WINDOWS_ENGINE_TESTS} tests/support/temp_folder.cpp
+    LIBS velnor_windows_core)
+
+  # The core's tests: the engine, the lists, the settings, the platform
+  # layer, the work context; of the deep scan the pieces without decoders.
+  file(GLOB VELNOR_WINDOWS_CORE_TESTS CONFIGURE_DEPENDS
+    tests/support/*.cpp tests/common/*.cpp tests/engine/*.cpp tests/lists/*.cpp tests/settings/*.cpp
+    tests/platform/*.cpp tests/platform/windows/*.cpp tests/app/*.cpp)
+  velnor_windows_test(velnor_tests SOURCES ${VELNOR_WINDOWS_CORE_TESTS} tests/deep/deep_pieces_test.cpp
+    LIBS velnor_windows_core)
+
+  # The command line's tests, which run velnor-cli.exe from their own folder.
+  file(GLOB VELNOR_WINDOWS_CLI_TESTS CONFIGURE_DEPENDS tests/cli/*.cpp)
+  file(GLOB VELNOR_WINDOWS_ONLY_CLI_TESTS CONFIGURE_DEPENDS tests/windows/*_test.cpp)
+  velnor_windows_test(velnor_cli_tests SOURCES ${VELNOR_WINDOWS_CLI_TESTS} ${VELNOR_WINDOWS_ONLY_CLI_TESTS}
+    tests/support/temp_folder.cpp
+    tests/support/memory_file_system.cpp tests/support/report_path_cases.cpp LIBS velnor_cli)
+  target_compile_definitions(velnor_cli_tests PRIVATE VELNOR_CLI_PATH="velnor-cli.exe" VELNOR_INTERRUPT_PRELOAD=""
+    VELNOR_DESKTOP_PATH="")
+  add_dependencies(velnor_cli_tests velnor-cli)
+endif()

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "platform/start_folder.h"
+
+#include <cstdlib>
+
+namespace velnor {
+
+std::string UserDataStartFolder() {
+  // The user's own application data on this machine, not the roaming one:
+  // the lists can be large.
+  for (const char* variable : {"LOCALAPPDATA", "APPDATA"}) {
+    const char* data = std::getenv(variable);
+    if (data != nullptr && IsAbsolutePath(data)) return AbsolutePath(data, "velnor-extractor");
+  }
+  return {};
+}
+
+}  // namespace velnor
