@@ -74,6 +74,12 @@ QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette
     if (!button->objectName().startsWith(QLatin1String("id")) || !is_id) continue;
     connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
   }
+  // A line that says why the typed text was refused holds only until the
+  // user types again.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (!label->property("clearedByTyping").toBool()) continue;
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) connect(edit, &QLineEdit::textEdited, label, &QLabel::clear);
+  }
 }
 
 void QtDialog::ScaleToFont() {

@@ -28,6 +28,17 @@ constexpr const char* kCancelMarker = "^";
 // The caption of the notice that a new list's name was taken meanwhile.
 constexpr const char* kNameTakenCaption = "List Already Exists!";
 
+// The line inside Save List As and Rename List that says why a typed name was
+// refused; typing clears it.
+constexpr int kRefusalLine = 1050;
+constexpr const char* kNameRefusedEmpty = "Please type a name";
+constexpr const char* kNameRefusedListExists = "A list of that name exists";
+constexpr const char* kNameRefusedFolderExists = "A folder of that name exists";
+constexpr const char* kNameRefusedSlash = "A name may not contain /";
+constexpr const char* kNameRefusedControl = "A name may not contain control characters";
+constexpr const char* kNameRefusedReserved = "That name is reserved";
+constexpr const char* kNameRefusedNoFolder = "The output folder is not known";
+
 // One conversation between an opener and its dialog.
 struct CHandOff {
   std::string start_folder;   // where `named` and `default.dat` are written
@@ -52,10 +63,15 @@ bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string&
 // write fails.
 void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog, const std::string& text);
 
+// Why a name typed into Save List As or Rename List is refused (one of the
+// texts above), or nullptr when it names nothing yet in the output folder.
+const char* RefusalOfTypedName(IFileSystem& fs, const CHandOff& hand_off, const std::string& name);
+
 // The "Save List" / "Rename List" check and hand-off: takes the text of the
 // name box (cut to 248 characters), refuses a name that is not a plain file
-// name or that exists in the output folder (false: the dialog stays open),
-// otherwise answers with it (true: the dialog goes on to close).
+// name or that exists in the output folder (false: the dialog stays open and
+// its refusal line says why), otherwise answers with it (true: the dialog
+// goes on to close).
 bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog);
 
 }  // namespace velnor

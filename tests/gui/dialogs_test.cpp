@@ -15,7 +15,10 @@
 #include <cstring>
 
 #include "gui_support.h"
+#include "settings/handoff.h"
 #include "settings/options_record.h"
+#include "settings/rename_dialog.h"
+#include "settings/save_as_dialog.h"
 #include "support/options_support.h"
 
 using namespace velnor;
@@ -267,6 +270,83 @@ class DialogsTest : public QObject {
     });
     QCOMPARE(program_->desktop().RunDialog(logic), 1);
     QCOMPARE(logic.commands, (std::vector<int>{2, 1}));
+  }
+
+  // Each refused name says why inside the dialog, on a line of its own that
+  // the user's next keystroke clears; the dialog stays open and no box comes.
+  void aRefusedNameSaysWhyInsideTheDialog_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("output_folder_known");
+    QTest::addColumn<QString>("why");
+    const struct {
+      const char* tag;
+      const char* name;
+      bool known;
+      const char* why;
+    } rows[] = {
+        {"empty", "", true, "Please type a name"},
+        {"existing list", "taken", true, "A list of that name exists"},
+        {"existing folder", "sub", true, "A folder of that name exists"},
+        {"slash", "a/b", true, "A name may not contain /"},
+        {"control character", "a\tb", true, "A name may not contain control characters"},
+        {"delete character", "a\x7f", true, "A name may not contain control characters"},
+        {"dot", ".", true, "That name is reserved"},
+        {"dot dot", "..", true, "That name is reserved"},
+        {"reject file", "rejected.txt", true, "That name is reserved"},
+        {"start file in the start folder", "options.dat", true, "That name is reserved"},
+        {"no output folder", "fine", false, "The output folder is not known"},
+    };
+    for (const char* dialog : {"SAVE_AS", "RENAME"})
+      for (const auto& row : rows)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dialog, row.tag)))
+            << dialog << row.name << row.known << row.why;
+  }
+  void aRefusedNameSaysWhyInsideTheDialog() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, name);
+    QFETCH(bool, output_folder_known);
+    QFETCH(QString, why);
+    // The start folder is the output folder here, so that its own files are
+    // reserved names too.
+    test::WriteFile(Path("taken"), "a@example.com");
+    test::MakeFolder(Path("sub"));
+    CHandOff hand_off;
+    hand_off.start_folder = program_->start().path();
+    hand_off.output_folder = output_folder_known ? program_->start().path() : std::string();
+    std::unique_ptr<IDialogLogic> logic;
+    if (dialog == QLatin1String("SAVE_AS")) logic = std::make_unique<CSaveAsDlg>(RealFileSystem(), hand_off, 1);
+    else logic = std::make_unique<CRenameDlg>(RealFileSystem(), hand_off, "present");
+    int boxes = 0;
+    WhenModal([&](QWidget* shown) {
+      auto* line = shown->findChild<QLabel*>(QStringLiteral("id%1").arg(kRefusalLine));
+      QVERIFY(line != nullptr);
+      QCOMPARE(line->text(), QString());
+      Edit(shown, kNameBox)->setText(name);
+      QTest::mouseClick(Button(shown, 1), Qt::LeftButton);
+      boxes += static_cast<int>(shown->findChildren<QMessageBox*>().size());
+      QVERIFY(shown->isVisible());
+      QCOMPARE(line->text(), why);
+      QVERIFY(line->isVisible());
+      // The whole line shows, inside the dialog and clear of its buttons.
+      QVERIFY(line->fontMetrics().horizontalAdvance(why) <= line->width());
+      QVERIFY(shown->rect().contains(line->geometry()));
+      for (QPushButton* button : shown->findChildren<QPushButton*>())
+        QVERIFY(!button->geometry().intersects(line->geometry()));
+      QTest::keyClick(Edit(shown, kNameBox), Qt::Key_End);
+      QTest::keyClick(Edit(shown, kNameBox), Qt::Key_X);
+      QCOMPARE(line->text(), QString());
+      if (Button(shown, 2) != nullptr) {
+        QTest::mouseClick(Button(shown, 2), Qt::LeftButton);
+      } else {
+        // Save List As closes only through a name it takes.
+        Edit(shown, kNameBox)->setText(output_folder_known ? QStringLiteral("free") : QString());
+        QTest::mouseClick(Button(shown, 1), Qt::LeftButton);
+        if (shown->isVisible()) qobject_cast<QDialog*>(shown)->done(0);
+      }
+    });
+    program_->desktop().RunDialog(*logic);
+    QCOMPARE(boxes, 0);
   }
 
   void aboutShowsItsLinksAndOpensThem() {
