@@ -59,7 +59,7 @@ void CMainFrame::DeleteLists() {
     const int index = selection[kept];
     m_szItemText = m_desktop.ListText(ID_LISTS_BOX, index);
     m_szMessage = "Permanently DELETE the list \"" + m_szItemText + "\"?";
-    if (ShowMessage(m_szMessage, "Please Confirm Delete!", Icon::kQuestion, Buttons::kYesNo) == Answer::kYes) {
+    if (ShowMessage(m_szMessage, kConfirmDeleteCaption, Icon::kQuestion, Buttons::kYesNo) == Answer::kYes) {
       const std::string path = OutputPath(m_szItemText);
       // A file that is gone already needs no deleting; one that stays keeps its rows.
       if (m_fs.DeleteFile(path) || !m_fs.Exists(path)) {

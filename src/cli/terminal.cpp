@@ -22,7 +22,7 @@ bool TerminalTakesEscapes(const char* term) {
 }
 
 bool CTerminal::AskYesNo(const std::string& prompt) {
-  err_ << EscapeControls(prompt) << " [y/n] " << std::flush;
+  err_ << EscapeControls(prompt) << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) {
     err_ << '\n';

@@ -348,7 +348,7 @@ Answer QtDesktop::ShowMessageBox(QWidget* owner, const std::string& text, const 
   // A close button only, which answers as Esc does (OK, or No).
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   box.setPalette(dialog_palette_);
-  if (buttons == Buttons::kYesNo) box.setDefaultButton(QMessageBox::Yes);
+  if (buttons == Buttons::kYesNo) box.setDefaultButton(DefaultsToNo(caption) ? QMessageBox::No : QMessageBox::Yes);
   FitCaption(box);
   ++nesting_;
   const int pressed = box.exec();

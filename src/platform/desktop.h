@@ -32,6 +32,10 @@ enum class Answer { kOk, kYes, kNo };
 enum class MessageKind { kError, kQuestion, kInformation };
 // The caption of every box that tells of a failure.
 constexpr const char* kErrorCaption = "Error";
+// The question before lists are deleted. Its Yes destroys, so its default
+// button is No: Enter alone keeps the lists.
+constexpr const char* kConfirmDeleteCaption = "Please Confirm Delete!";
+inline bool DefaultsToNo(const std::string& caption) { return caption == kConfirmDeleteCaption; }
 // A box's kind follows from how it is shown, so that no box can say "Error"
 // and pass for a notice: captioned "Error" it is an error, else a Yes/No box
 // is a question and any other a notice.

@@ -214,12 +214,15 @@ TEST_F(CliListsTest, OnATerminalTheQuestionsAreAsked) {
     std::string prompt;
     std::vector<std::string> files;
   } cases[] = {
-      {{"velnor-cli", "delete", "a"}, "n\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/n] ",
+      {{"velnor-cli", "delete", "a"}, "n\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/N] ",
        {"Email-Me0.txt", "a", "c"}},
-      {{"velnor-cli", "delete", "a"}, "yes\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/n] ",
+      // Enter alone takes the default, which keeps the list.
+      {{"velnor-cli", "delete", "a"}, "\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/N] ",
+       {"Email-Me0.txt", "a", "c"}},
+      {{"velnor-cli", "delete", "a"}, "yes\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/N] ",
        {"Email-Me0.txt", "c"}},
       {{"velnor-cli", "mailing", "c"}, "n\n",
-       "File Already Exists!: Is it OK to overwrite file Email-Me0.txt? [y/n] ",
+       "File Already Exists!: Is it OK to overwrite file Email-Me0.txt? [y/N] ",
        {"Email-Me0.txt", "Email-Me1.txt", "c"}},
   };
   for (const auto& c : cases) {

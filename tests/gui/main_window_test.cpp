@@ -287,6 +287,44 @@ class MainWindowTest : public QObject {
     QCOMPARE(frame.View().State(), int(STATE_PREPARE));
   }
 
+  // Enter alone keeps the lists: the Delete question's default is No, while
+  // the other questions keep Yes as their default.
+  void enterAloneInTheDeleteQuestionKeepsTheLists() {
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>(WithListsAndFiles);
+    CMainFrame& frame = program_->frame();
+    QVERIFY(program_->TickUntilState(STATE_READY));
+    program_->ClickItem(program_->lists(), 0);
+    program_->Tick();
+    const std::string path = program_->start() / ("Lists/" + program_->lists()->item(0)->text().toStdString());
+    QString default_button;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      QCOMPARE(box->windowTitle(), QStringLiteral("Please Confirm Delete!"));
+      QVERIFY(box->defaultButton() != nullptr);
+      default_button = box->defaultButton()->text();
+      QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->button(QMessageBox::No)));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(program_->lists(), Qt::Key_Delete);
+    QVERIFY(program_->TickUntil([&] { return frame.View().State() != STATE_DELETE; }, 10));
+    QVERIFY(!default_button.isEmpty());
+    QVERIFY(test::FileExists(path));
+    QCOMPARE(program_->lists()->count(), 3);
+
+    bool yes_is_default = false;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      yes_is_default = box->defaultButton() == box->button(QMessageBox::Yes);
+      box->button(QMessageBox::No)->click();
+    });
+    FindAction(program_->desktop().window(), QStringLiteral("menu101"))->trigger();  // Exit asks
+    QVERIFY(yes_is_default);
+  }
+
   void theQuitStateEndsTheLoopWithStatusOne() {
     program_->frame().RequestState(STATE_QUIT);
     program_->desktop().StartTimer(kTimerId, kTimerPeriodMs);
