@@ -205,6 +205,39 @@ class DialogsTest : public QObject {
     QCOMPARE(test::ReadFile(Path("options.dat")), before_);
   }
 
+  // The boxes show the output folder's lists in their own order, not the
+  // file system's: at start-up and after Options names another folder.
+  void theBoxesListTheOutputFolderInOrder() {
+    const auto fill = [](const std::string& folder, std::initializer_list<const char*> names) {
+      test::MakeFolder(folder);
+      for (const char* name : names) test::WriteFile(folder + "/" + name, "anna@example.com");
+    };
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>([&](const test::TempFolder& start) {
+      fill(start / "Lists", {"b", "_x", "A", "\xc3\xa9", "a", "[1", "B", "Z1"});
+      fill(start / "Other", {"q2", "Q1", "p", "Q10"});
+    });
+    QVERIFY(program_->started());
+    const auto shown = [](QListWidget* box) {
+      QStringList names;
+      for (int i = 0; i < box->count(); ++i) names << box->item(i)->text();
+      return names;
+    };
+    const QStringList at_start{"A", "a", "B", "b", "Z1", "[1", "_x", QStringLiteral("\u00e9")};
+    QCOMPARE(shown(program_->lists()), at_start);
+    QCOMPARE(shown(program_->excludes()), at_start);
+
+    program_->frame().RequestState(STATE_READY);
+    WhenModal([&](QWidget* dialog) {
+      Retype(dialog, 205, QString::fromStdString(Path("Other")));
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+    });
+    QTest::keyClick(program_->desktop().window(), Qt::Key_F5);
+    const QStringList after{"p", "Q1", "Q10", "q2"};
+    QCOMPARE(shown(program_->lists()), after);
+    QCOMPARE(shown(program_->excludes()), after);
+  }
+
   void optionsAsksForAMissingFolderAndSaveKeepsTheReservedFields() {
     const QString missing = QString::fromStdString(Path("Brand New"));
     SeenMessage first;
