@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +12,9 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
+#include <QProcess>
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenu>
@@ -32,9 +34,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "app/main_frame.h"
+#include "common/notice_texts.h"
+#include "desktop/qt_access.h"
 #include "desktop/qt_dialog.h"
 #include "desktop/qt_text.h"
 
@@ -42,6 +47,13 @@
 static void InitVelnorResources() { Q_INIT_RESOURCE(velnor); }
 
 namespace velnor {
+
+// A text as painted: its top-left corner and what it says.
+struct PaintedText {
+  QPoint at;
+  QString text;
+};
+
 namespace {
 
 constexpr const char* kHelpPage = "qrc:/velnor-extractor.html";
@@ -50,6 +62,17 @@ constexpr const char* kIcon = ":/icon/101.png";
 // The thin bar of a running scan, in the free band between the status area
 // (bottom 155) and the labels and buttons (top 175).
 constexpr Rect kProgressRect{20, 162, 615, 168};
+constexpr int kStatusBottom = 155;
+constexpr int kBandTop = 155;
+constexpr int kBandBottom = 175;
+// How long a note stays in the band.
+constexpr int kNoteMilliseconds = 4000;
+// How long the desktop's opener may take to say whether it succeeded.
+constexpr int kOpenerMilliseconds = 5000;
+// A note is written as the status area's hints are.
+constexpr Color kNoteColor{230, 170, 0};
+// The opener of folders and addresses of the desktop the user runs.
+constexpr const char* kOpener = "xdg-open";
 
 // The status lines stand 25 pixels apart, the last one 15 pixels above the
 // bottom of the status area, and the labels 20 pixels above the list boxes:
@@ -82,10 +105,11 @@ void SetToolTipIfCut(QListWidget* box, QListWidgetItem* item) {
 }
 
 // Painting as the work logic asks for it, on a painter clipped to the part
-// of the window being repainted.
+// of the window being repainted. Every text drawn is kept as well: it is
+// what assistive technology reads of the painted window.
 class QtSurface final : public IDrawingSurface {
  public:
-  explicit QtSurface(QPainter& painter) : painter_(painter) {}
+  QtSurface(QPainter& painter, std::vector<PaintedText>& texts) : painter_(painter), texts_(texts) {}
   void DrawRectangle(const Rect& rect, Color fill) override {
     painter_.save();
     painter_.setPen(QPen(Qt::black, 1));
@@ -99,11 +123,14 @@ class QtSurface final : public IDrawingSurface {
   void SetTextColor(Color color) override { painter_.setPen(ToQt(color)); }
   void DrawText(int x, int y, const char* text, int length) override {
     // Positions are the text's top-left corner.
-    painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), QString::fromUtf8(text, length));
+    const QString shown = QString::fromUtf8(text, length);
+    painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), shown);
+    texts_.push_back(PaintedText{QPoint(x, y), shown});
   }
 
  private:
   QPainter& painter_;
+  std::vector<PaintedText>& texts_;
 };
 
 }  // namespace
@@ -116,10 +143,14 @@ class QtClientArea final : public QWidget {
     setObjectName(QStringLiteral("clientArea"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQt(kBackgroundColor));
-    setPalette(palette);
+    setPalette(WithContrastingHighlight(palette));
     setAutoFillBackground(true);  // the erase of an invalidated part
   }
   std::function<void(IDrawingSurface&)> paint;
+  // The texts of the last paint, which draws every text there is.
+  std::function<void(const std::vector<PaintedText>&)> painted;
+  // Where the frame of the list box with the focus goes, if one has it.
+  QRect focus_ring;
 
  protected:
   void changeEvent(QEvent* event) override {
@@ -133,8 +164,20 @@ class QtClientArea final : public QWidget {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.setFont(font_);
-    QtSurface surface(painter);
+    std::vector<PaintedText> texts;
+    QtSurface surface(painter, texts);
     if (paint) paint(surface);
+    // A list box draws no frame: its focus frame lies on the window around it.
+    if (!focus_ring.isNull()) {
+      const QColor color = palette().color(QPalette::Highlight);
+      const int w = kFocusFrameWidth;
+      const QRect& r = focus_ring;
+      painter.fillRect(QRect(r.left(), r.top(), r.width(), w), color);
+      painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
+      painter.fillRect(QRect(r.left(), r.top(), w, r.height()), color);
+      painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), color);
+    }
+    if (painted) painted(texts);
   }
 };
 
@@ -179,6 +222,7 @@ class QtMainWindow final : public QWidget {
 
 QtDesktop::QtDesktop() {
   InitVelnorResources();
+  InstallFocusFrameStyle();
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -191,10 +235,14 @@ QtDesktop::QtDesktop() {
     if (timer_->isActive()) Tick();
   });
   clock_.start();
-  dialog_palette_ = QApplication::palette();
+  dialog_palette_ = WithContrastingHighlight(QApplication::palette());
+  // The focus frame of a list box follows the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { UpdateFocusRing(); });
 }
 
 QtDesktop::~QtDesktop() {
+  // The window's widgets go before this object does.
+  disconnect(qApp, nullptr, this, nullptr);
   timer_->stop();
   delete help_.data();
   DeleteRetiredButtons();
@@ -210,6 +258,7 @@ int QtDesktop::Exec() {
 
 QWidget* QtDesktop::window() const { return window_.get(); }
 QWidget* QtDesktop::clientArea() const { return client_area_; }
+QWidget* QtDesktop::statusArea() const { return status_area_; }
 
 QPushButton* QtDesktop::button(int command_id) const {
   const auto it = buttons_.find(command_id);
@@ -228,6 +277,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   window_ = std::make_unique<QtMainWindow>();
   client_area_ = window_->client;
   client_area_->paint = [this](IDrawingSurface& surface) { client_->PaintStatus(surface); };
+  client_area_->painted = [this](const std::vector<PaintedText>& texts) { ReadPaintedTexts(texts); };
   window_->on_close = [this] {
     ++nesting_;
     client_->OnClose();
@@ -264,6 +314,25 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgb(40, 40, 40); }"
                                           "QProgressBar::chunk { background: rgb(30, 250, 0); }"));
   progress_->hide();
+  DescribeProgressBar(progress_);
+
+  status_area_ = new QtStatusArea(client_area_);
+  status_area_->setGeometry(0, 0, rect.right - rect.left, kStatusBottom);
+  status_area_->lower();
+  note_ = new QLabel(client_area_);
+  note_->setObjectName(QStringLiteral("note"));
+  note_->setTextFormat(Qt::PlainText);
+  note_->setFont(StatusFont());
+  QPalette note_palette = note_->palette();
+  note_palette.setColor(QPalette::WindowText, ToQt(kNoteColor));
+  note_->setPalette(note_palette);
+  note_->hide();
+  note_timer_ = new QTimer(this);
+  note_timer_->setSingleShot(true);
+  connect(note_timer_, &QTimer::timeout, this, [this] {
+    note_->hide();
+    PlaceProgressBar();
+  });
   return true;
 }
 
@@ -311,6 +380,7 @@ void QtDesktop::SetDialogColors(Color background, Color text) {
   dialog_palette_.setColor(QPalette::WindowText, ToQt(text));
   dialog_palette_.setColor(QPalette::ButtonText, ToQt(text));
   dialog_palette_.setColor(QPalette::Text, ToQt(text));
+  dialog_palette_ = WithContrastingHighlight(dialog_palette_);
 }
 
 int QtDesktop::ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
@@ -404,6 +474,7 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->show();
   lists_[control_id] = box;
   list_index_[control_id].Clear();
+  ApplyTabOrder();
   return true;
 }
 
@@ -489,13 +560,15 @@ std::vector<int> QtDesktop::ListSelection(int control_id) {
 bool QtDesktop::CreateButton(int command_id, const std::string& caption, const Rect& rect, bool enabled) {
   if (client_area_ == nullptr) return false;
   DestroyButton(command_id);
-  auto* button = new QPushButton(ToQt(caption), client_area_);
+  auto* button = new QPushButton(WithAccessLetter(command_id, ToQt(caption)), client_area_);
   button->setObjectName(QStringLiteral("id%1").arg(command_id));
+  DescribeButton(button, command_id, ToQt(caption));
   button->setGeometry(ToQt(rect));
   button->setEnabled(enabled);
   connect(button, &QPushButton::clicked, this, [this, command_id] { Command(command_id); });
   button->show();
   buttons_[command_id] = button;
+  ApplyTabOrder();
   // The button that now stands where the pressed one stood takes over its
   // focus, unless the user has put the focus elsewhere since.
   if (enabled && !focus_rect_.isNull() && button->geometry() == focus_rect_ &&
@@ -573,9 +646,34 @@ void QtDesktop::PaintNow() {
   client_area_->repaint(region);
 }
 
-void QtDesktop::OpenAddress(const std::string& url) { QDesktopServices::openUrl(QUrl(ToQt(url))); }
+void QtDesktop::OpenAddress(const std::string& url) { RunOpener(url); }
 
-void QtDesktop::OpenFolder(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path))); }
+void QtDesktop::OpenFolder(const std::string& path) { RunOpener(path); }
+
+void QtDesktop::RunOpener(const std::string& target) {
+  // The opener's exit status is the only word of its success: a desktop
+  // without a file manager or browser says so there, and only there.
+  auto* opener = new QProcess(this);
+  opener->setProgram(QString::fromLatin1(kOpener));
+  opener->setArguments({ToQt(target)});
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->start();
+  bool failed = !opener->waitForStarted(kOpenerMilliseconds);
+  if (!failed && !opener->waitForFinished(kOpenerMilliseconds)) {
+    // Still busy showing it, which is no failure: it is left to end on its
+    // own.
+    connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    return;
+  }
+  failed = failed || opener->exitStatus() != QProcess::NormalExit || opener->exitCode() != 0;
+  delete opener;
+  if (!failed) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  char text[4096];
+  std::snprintf(text, sizeof(text), kCouldNotOpenFormat, target.c_str());
+  ShowMessageBox(modal != nullptr ? modal : window_.get(), text, kErrorCaption, Icon::kWarning, Buttons::kOk);
+}
 
 void QtDesktop::TickAgainSoon() {
   if (timer_->isActive() && !soon_->isActive()) soon_->start();
@@ -589,6 +687,71 @@ void QtDesktop::ShowScanProgress(bool running, int processed, int found) {
     progress_->setValue(std::clamp(processed, 0, maximum));
   }
   if (progress_->isVisible() != running) progress_->setVisible(running);
+}
+
+void QtDesktop::ShowNote(const std::string& text) {
+  if (note_ == nullptr) return;
+  note_->setText(ToQt(text));
+  note_->setAccessibleName(note_->text());
+  const int height = note_->fontMetrics().height();
+  note_->setGeometry(kProgressRect.left, kBandTop + (kBandBottom - kBandTop - height) / 2,
+                     note_->fontMetrics().horizontalAdvance(note_->text()) + 2, height);
+  note_->show();
+  PlaceProgressBar();
+  note_timer_->start(kNoteMilliseconds);
+  QAccessibleEvent alert(note_, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+}
+
+void QtDesktop::PlaceProgressBar() {
+  // The band is shared, never overlapped: a note stands at its left and the
+  // bar of a running scan goes on to its right.
+  QRect bar = ToQt(kProgressRect);
+  if (note_ != nullptr && note_->isVisible()) bar.setLeft(note_->geometry().right() + 1 + 10);
+  progress_->setGeometry(bar);
+}
+
+void QtDesktop::ReadPaintedTexts(const std::vector<PaintedText>& texts) {
+  // The status lines are the texts in the status area, top to bottom; a
+  // list box's caption is the text painted just above it.
+  std::vector<PaintedText> lines;
+  for (const PaintedText& t : texts)
+    if (t.at.y() < kStatusBottom) lines.push_back(t);
+  std::stable_sort(lines.begin(), lines.end(), [](const PaintedText& a, const PaintedText& b) { return a.at.y() < b.at.y(); });
+  QStringList status;
+  for (const PaintedText& t : lines) status << t.text;
+  if (status_area_ != nullptr) status_area_->setLines(status);
+  for (const auto& [id, box] : lists_) {
+    const QRect r = box->geometry();
+    for (const PaintedText& t : texts) {
+      if (t.at.y() < r.top() - 25 || t.at.y() >= r.top() || t.at.x() < r.left() || t.at.x() >= r.right()) continue;
+      if (box->accessibleName() != t.text) DescribeListBox(box, id, t.text);
+      break;
+    }
+  }
+}
+
+void QtDesktop::UpdateFocusRing() {
+  if (client_area_ == nullptr) return;
+  QRect ring;
+  for (const auto& [id, box] : lists_)
+    if (box->hasFocus()) ring = box->geometry().adjusted(-3, -3, 3, 3);
+  if (ring == client_area_->focus_ring) return;
+  client_area_->update(client_area_->focus_ring);
+  client_area_->focus_ring = ring;
+  client_area_->update(ring);
+}
+
+void QtDesktop::ApplyTabOrder() {
+  // Source List, Exclude Lists, Set Folder to Scan, Create New List or
+  // Cancel, Create Mailing List, Rename List, Merge, Delete: the boxes, then
+  // the buttons from the top. Made anew, a widget would go to the end.
+  std::vector<QWidget*> order;
+  for (int id : {ID_LISTS_BOX, ID_EXCLUDE_BOX})
+    if (QListWidget* box = List(id)) order.push_back(box);
+  for (int id : {ID_SET_FOLDER, ID_CREATE_LIST, ID_CANCEL, ID_MAILING_LIST, ID_RENAME, ID_MERGE, ID_DELETE})
+    if (QPushButton* b = button(id)) order.push_back(b);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void QtDesktop::ShowHelp() {

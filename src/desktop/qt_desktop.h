@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/item_index.h"
 
+class QLabel;
 class QListWidget;
 class QMessageBox;
 class QProgressBar;
@@ -29,6 +30,8 @@ namespace velnor {
 
 class QtMainWindow;
 class QtClientArea;
+class QtStatusArea;
+struct PaintedText;
 
 class QtDesktop final : public QObject, public IDesktop, private IClock {
  public:
@@ -46,6 +49,8 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   QListWidget* listBox(int control_id) const;
   QTextBrowser* helpViewer() const { return help_; }
   QProgressBar* progressBar() const { return progress_; }
+  QWidget* statusArea() const;
+  QLabel* note() const { return note_; }
   // Tests choose the ticks' clock: nullptr for one step per tick.
   void setTickClock(IClock* clock) { tick_clock_ = clock; }
   bool quitPosted() const { return quit_posted_; }
@@ -83,6 +88,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   IClock* TickClock() override { return tick_clock_; }
   void TickAgainSoon() override;
   void ShowScanProgress(bool running, int processed, int found) override;
+  void ShowNote(const std::string& text) override;
 
  private:
   long long NowMicroseconds() override { return clock_.nsecsElapsed() / 1000; }
@@ -98,6 +104,15 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   // be running: at a tick outside every command and modal loop.
   void DeleteRetiredButtons();
   QListWidget* List(int control_id) const;
+  // Runs the desktop's opener on a folder or an address and tells the user
+  // when it reports a failure.
+  void RunOpener(const std::string& target);
+  // The band under the status area: a note, and the bar beside it.
+  void PlaceProgressBar();
+  // What the last paint drew, for assistive technology.
+  void ReadPaintedTexts(const std::vector<PaintedText>& texts);
+  void UpdateFocusRing();
+  void ApplyTabOrder();
 
   IWindowClient* client_ = nullptr;
   std::unique_ptr<QtMainWindow> window_;
@@ -107,6 +122,9 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   QElapsedTimer clock_;
   IClock* tick_clock_ = this;
   QProgressBar* progress_ = nullptr;
+  QtStatusArea* status_area_ = nullptr;
+  QLabel* note_ = nullptr;
+  QTimer* note_timer_ = nullptr;
   // Where the button with the focus stood when it was taken away; the next
   // enabled button made there gets the focus.
   QRect focus_rect_;

@@ -168,6 +168,9 @@ class IDesktop {
   virtual void TickAgainSoon() {}
   // How far a scan has come: shown while it runs, hidden otherwise.
   virtual void ShowScanProgress(bool /*running*/, int /*processed*/, int /*found*/) {}
+  // A short note that needs no answer, shown for a few seconds: why a
+  // request was not carried out. No box, and the work goes on.
+  virtual void ShowNote(const std::string& /*text*/) {}
 };
 
 }  // namespace velnor

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/notice_texts.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/options_record.h"
@@ -29,15 +30,8 @@ constexpr const char* kCancelMarker = "^";
 constexpr const char* kNameTakenCaption = "List Already Exists!";
 
 // The line inside Save List As and Rename List that says why a typed name was
-// refused; typing clears it.
+// refused (the kNameRefused texts); typing clears it.
 constexpr int kRefusalLine = 1050;
-constexpr const char* kNameRefusedEmpty = "Please type a name";
-constexpr const char* kNameRefusedListExists = "A list of that name exists";
-constexpr const char* kNameRefusedFolderExists = "A folder of that name exists";
-constexpr const char* kNameRefusedSlash = "A name may not contain /";
-constexpr const char* kNameRefusedControl = "A name may not contain control characters";
-constexpr const char* kNameRefusedReserved = "That name is reserved";
-constexpr const char* kNameRefusedNoFolder = "The output folder is not known";
 
 // One conversation between an opener and its dialog.
 struct CHandOff {
@@ -63,8 +57,8 @@ bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string&
 // write fails.
 void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog, const std::string& text);
 
-// Why a name typed into Save List As or Rename List is refused (one of the
-// texts above), or nullptr when it names nothing yet in the output folder.
+// Why a name typed into Save List As or Rename List is refused (a kNameRefused
+// text), or nullptr when it names nothing yet in the output folder.
 const char* RefusalOfTypedName(IFileSystem& fs, const CHandOff& hand_off, const std::string& name);
 
 // The "Save List" / "Rename List" check and hand-off: takes the text of the

@@ -7,12 +7,14 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
 #include <cstring>
+#include <optional>
 
 #include "gui_support.h"
 #include "settings/handoff.h"
@@ -73,14 +75,40 @@ class RecordingLogic final : public IDialogLogic {
 
 }  // namespace
 
-// Takes the addresses the program opens instead of a web browser.
-class UrlRecorder : public QObject {
-  Q_OBJECT
+namespace {
+
+// Stands in for the desktop's opener on the PATH: records what it was asked
+// to open and ends with status; with no status there is no opener at all.
+class FakeOpener {
  public:
-  QList<QUrl> urls;
- public Q_SLOTS:
-  void open(const QUrl& url) { urls << url; }
+  explicit FakeOpener(std::optional<int> status) : old_path_(qgetenv("PATH")) {
+    if (status) {
+      QFile script(dir_.filePath(QStringLiteral("xdg-open")));
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                       .arg(dir_.filePath(QStringLiteral("opened")))
+                       .arg(*status)
+                       .toUtf8());
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      qputenv("PATH", dir_.path().toLocal8Bit() + ":" + old_path_);
+    } else {
+      qputenv("PATH", dir_.path().toLocal8Bit());
+    }
+  }
+  ~FakeOpener() { qputenv("PATH", old_path_); }
+  QStringList opened() const {
+    QFile file(dir_.filePath(QStringLiteral("opened")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray old_path_;
 };
+
+}  // namespace
 
 class DialogsTest : public QObject {
   Q_OBJECT
@@ -383,8 +411,7 @@ class DialogsTest : public QObject {
   }
 
   void aboutShowsItsLinksAndOpensThem() {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    FakeOpener opener(0);
     bool busy_while_up = false;
     WhenModal([&](QWidget* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("About Velnor E-Mail Extractor v0.8b"));
@@ -400,11 +427,62 @@ class DialogsTest : public QObject {
     });
     QTest::keyClick(program_->desktop().window(), Qt::Key_A, Qt::AltModifier);  // no such shortcut: nothing
     program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40016"))->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QVERIFY(busy_while_up);
-    QCOMPARE(recorder.urls, (QList<QUrl>{QUrl("http://www.velnor.example/download.html"),
-                                         QUrl("http://www.velnor.example/help/")}));
+    QCOMPARE(opener.opened(), (QStringList{"http://www.velnor.example/download.html", "http://www.velnor.example/help/"}));
     QCOMPARE(program_->frame().View().Busy(), 0);
+  }
+
+  // An opener that fails, or none at all, is told of in a box, from the menu
+  // as from the About box's links; one that succeeds says nothing.
+  void aFailedOpenerIsToldOf_data() {
+    QTest::addColumn<int>("status");  // -1: no opener installed
+    QTest::newRow("opener fails") << 1;
+    QTest::newRow("no opener") << -1;
+    QTest::newRow("opener succeeds") << 0;
+  }
+  void aFailedOpenerIsToldOf() {
+    QFETCH(int, status);
+    FakeOpener opener(status < 0 ? std::nullopt : std::optional<int>(status));
+    const bool fails = status != 0;
+    const QString folder = QString::fromStdString(Path("Lists"));
+    test::MakeFolder(folder.toStdString());
+
+    SeenMessage seen;
+    QString buttons;
+    if (fails) {
+      WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        seen = SeenMessage{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton* b : box->buttons()) buttons += box->buttonRole(b) == QMessageBox::AcceptRole ? b->text() : "?";
+        box->button(QMessageBox::Ok)->click();
+      });
+    }
+    program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40019"))->trigger();
+    QCOMPARE(seen.caption, fails ? QStringLiteral("Error") : QString());
+    QCOMPARE(seen.text, fails ? QStringLiteral("Could not open %1").arg(folder) : QString());
+    QCOMPARE(seen.icon, fails ? QMessageBox::Warning : QMessageBox::NoIcon);
+    QCOMPARE(buttons, fails ? QStringLiteral("OK") : QString());
+    QCOMPARE(opener.opened(), status < 0 ? QStringList() : QStringList{folder});
+
+    // A link of the About box: the box is the failure's owner.
+    QWidget* owner = nullptr;
+    QString text;
+    WhenModal([&](QWidget* dialog) {
+      if (fails) {
+        WhenModal([&](QWidget* modal) {
+          owner = modal->parentWidget();
+          text = qobject_cast<QMessageBox*>(modal)->text();
+          qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+      }
+      QTest::mouseClick(Button(dialog, 1025), Qt::LeftButton);
+      if (fails) QCOMPARE(owner, dialog);
+      QVERIFY(dialog->isVisible());
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+    });
+    program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40016"))->trigger();
+    QCOMPARE(text, fails ? QStringLiteral("Could not open http://www.velnor.example/download.html") : QString());
   }
 
   void setFolderChoosesInTheFolderChooser() {

@@ -128,12 +128,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(SeenButtons(program_->desktop()), want);
     if (!scanning) QVERIFY(before != want || selected == 0);
 
-    // Where they stand and what they say.
+    // Where they stand and what they say (the "&" marks the access letter).
     QPushButton* create_or_cancel = program_->desktop().button(scanning ? ID_CANCEL : ID_CREATE_LIST);
     QVERIFY(create_or_cancel != nullptr);
-    QCOMPARE(create_or_cancel->text(), scanning ? QStringLiteral("Cancel") : QStringLiteral("Create New List"));
+    QCOMPARE(create_or_cancel->text(), scanning ? QStringLiteral("&Cancel") : QStringLiteral("Create &New List"));
     QCOMPARE(create_or_cancel->geometry(), QRect(415, 225, 200, 40));
-    QCOMPARE(program_->desktop().button(ID_MERGE)->text(), QStringLiteral("Merge"));
+    QCOMPARE(program_->desktop().button(ID_MERGE)->text(), QStringLiteral("&Merge"));
     QCOMPARE(program_->desktop().button(ID_MERGE)->geometry(), QRect(415, 380, 90, 40));
   }
 
