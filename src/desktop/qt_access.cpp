@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPainter>
 #include <QProxyStyle>
@@ -124,8 +125,9 @@ class FocusFrameStyle final : public QProxyStyle {
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     // The frame around a check box's text; item views keep their own, which
-    // would vanish on a selected row's highlight.
-    if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget) != nullptr) {
+    // would vanish on a selected row's highlight, and a push button gets its
+    // frame once it is drawn.
+    if (element == PE_FrameFocusRect && qobject_cast<const QCheckBox*>(widget) != nullptr) {
       DrawFocusFrame(painter, option->rect, option->palette.color(QPalette::Highlight));
       return;
     }

@@ -147,9 +147,10 @@ class DialogsTest : public QObject {
       QVERIFY(!capitals->isChecked());
       QCOMPARE(capitals->layoutDirection(), Qt::RightToLeft);  // its text left of the box
       QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(dialog, 1023)));
-      // Every label's text fits where the template puts it.
+      // Every label's text fits where the template puts it (the "&" of an
+      // access letter is not shown).
       for (QLabel* label : dialog->findChildren<QLabel*>())
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width() &&
+        QVERIFY2(label->fontMetrics().horizontalAdvance(QString(label->text()).remove(QLatin1Char('&'))) <= label->width() &&
                      label->geometry().right() < dialog->width(),
                  qPrintable(label->text()));
       // Tab goes through the boxes in the template's order, the folder last.
@@ -174,7 +175,7 @@ class DialogsTest : public QObject {
       auto* group = dialog->findChild<QGroupBox*>(QStringLiteral("deepScanGroup"));
       QVERIFY(group != nullptr);
       QCOMPARE(group->title(), QStringLiteral("Deep scan"));
-      const QStringList texts{"Sub-folders", "Documents and archives", "Mail and UTF-16"};
+      const QStringList texts{"S&ub-folders", "&Documents and archives", "Ma&il and UTF-16"};  // & marks the access letter
       for (int i = 0; i < 3; ++i) {
         auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("id%1").arg(1040 + i));
         QVERIFY(box != nullptr);
