@@ -87,6 +87,13 @@ QFont StatusFont() {
   return font;
 }
 
+// The height of the desktop's usual font (9 points at 96 dots per inch),
+// for which the window's pixel positions were made.
+constexpr double kReferenceFontHeight = 14.0;
+// What the content of the client area needs below its top at scale 1: the
+// list boxes end at 430.
+constexpr int kContentBottom = 435;
+
 // The one folder a drag carries, or an empty text.
 QString DraggedFolder(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
@@ -147,6 +154,8 @@ class QtClientArea final : public QWidget {
     setAutoFillBackground(true);  // the erase of an invalidated part
   }
   std::function<void(IDrawingSurface&)> paint;
+  // The one factor of the layout: the work logic paints at scale 1.
+  double scale = 1.0;
   // The texts of the last paint, which draws every text there is.
   std::function<void(const std::vector<PaintedText>&)> painted;
   // Where the frame of the list box with the focus goes, if one has it.
@@ -163,10 +172,12 @@ class QtClientArea final : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setClipRegion(event->region());
+    painter.scale(scale, scale);
     painter.setFont(font_);
     std::vector<PaintedText> texts;
     QtSurface surface(painter, texts);
     if (paint) paint(surface);
+    painter.resetTransform();
     // A list box draws no frame: its focus frame lies on the window around it.
     if (!focus_ring.isNull()) {
       const QColor color = palette().color(QPalette::Highlight);
@@ -290,8 +301,22 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   };
   window_->setWindowTitle(ToQt(title));
   window_->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
-  window_->move(rect.left, rect.top);
-  window_->setFixedSize(rect.right - rect.left, rect.bottom - rect.top);
+  ChooseScale();
+  client_area_->scale = scale_;
+  const QSize outer(qRound((rect.right - rect.left) * scale_), qRound((rect.bottom - rect.top) * scale_));
+  QRect place(QPoint(rect.left, rect.top), outer);
+  // Where the window would not fit at the work logic's place (or has another
+  // size than it planned for), it is centred in the screen's working area,
+  // its title bar inside.
+  const QRect room = AvailableArea();
+  if (scale_ != 1.0 || !room.contains(place)) {
+    place.moveCenter(room.center());
+    place.moveLeft(std::max(place.left(), room.left()));
+    place.moveTop(std::max(place.top(), room.top()));
+  }
+  window_->move(place.topLeft());
+  window_->setFixedSize(outer);
+  if (font_factor_ != 1.0) window_->setFont(ScaledFont(QApplication::font()));
 
   const auto add_item = [this](QMenu* menu, const char* text, int command_id) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
@@ -308,7 +333,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
 
   progress_ = new QProgressBar(client_area_);
   progress_->setObjectName(QStringLiteral("scanProgress"));
-  progress_->setGeometry(ToQt(kProgressRect));
+  progress_->setGeometry(Scaled(kProgressRect));
   progress_->setTextVisible(false);
   progress_->setFocusPolicy(Qt::NoFocus);
   progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgb(40, 40, 40); }"
@@ -317,12 +342,16 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   DescribeProgressBar(progress_);
 
   status_area_ = new QtStatusArea(client_area_);
-  status_area_->setGeometry(0, 0, rect.right - rect.left, kStatusBottom);
+  // Over the status lines, as wide as the buttons reach: inside the client
+  // area whatever frame a window manager puts around it.
+  status_area_->setGeometry(Scaled(Rect{0, 0, kProgressRect.right, kStatusBottom}));
   status_area_->lower();
   note_ = new QLabel(client_area_);
   note_->setObjectName(QStringLiteral("note"));
   note_->setTextFormat(Qt::PlainText);
-  note_->setFont(StatusFont());
+  QFont note_font = StatusFont();
+  note_font.setPixelSize(std::max(1, qRound(note_font.pixelSize() * scale_)));
+  note_->setFont(note_font);
   QPalette note_palette = note_->palette();
   note_palette.setColor(QPalette::WindowText, ToQt(kNoteColor));
   note_->setPalette(note_palette);
@@ -368,7 +397,17 @@ void QtDesktop::ShowMainWindow() {
   const QSize inner = window_->size();
   const int dw = frame.width() - inner.width();
   const int dh = frame.height() - inner.height();
-  if (dw > 0 || dh > 0) window_->setFixedSize(kWindowWidth - dw, kWindowHeight - dh);
+  const QSize outer(qRound(kWindowWidth * scale_), qRound(kWindowHeight * scale_));
+  if (dw > 0 || dh > 0) window_->setFixedSize(outer.width() - dw, outer.height() - dh);
+  // The frame is known only now: a title bar outside the working area comes
+  // back inside it.
+  const QRect room = AvailableArea();
+  QRect place = window_->frameGeometry();
+  if (!room.contains(place)) {
+    place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
+    place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
+    window_->move(place.topLeft());
+  }
   // Keys reach the window from the start, also where no window manager
   // would hand it the focus.
   window_->activateWindow();
@@ -462,7 +501,8 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   if (client_area_ == nullptr || List(control_id) != nullptr) return false;
   auto* box = new QListWidget(client_area_);
   box->setObjectName(QStringLiteral("id%1").arg(control_id));
-  box->setGeometry(ToQt(rect));
+  box->setGeometry(Scaled(rect));
+  if (font_factor_ != 1.0) box->setFont(ScaledFont(QApplication::font()));
   box->setSelectionMode(QAbstractItemView::MultiSelection);  // a click toggles one item
   box->setFrameShape(QFrame::NoFrame);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -473,6 +513,7 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->setUniformItemSizes(true);
   box->show();
   lists_[control_id] = box;
+  list_rects_[control_id] = ToQt(rect);
   list_index_[control_id].Clear();
   ApplyTabOrder();
   return true;
@@ -482,6 +523,7 @@ void QtDesktop::DestroyListBox(int control_id) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
   lists_.erase(control_id);
+  list_rects_.erase(control_id);
   list_index_.erase(control_id);
   box->hide();
   box->deleteLater();
@@ -563,7 +605,7 @@ bool QtDesktop::CreateButton(int command_id, const std::string& caption, const R
   auto* button = new QPushButton(WithAccessLetter(command_id, ToQt(caption)), client_area_);
   button->setObjectName(QStringLiteral("id%1").arg(command_id));
   DescribeButton(button, command_id, ToQt(caption));
-  button->setGeometry(ToQt(rect));
+  button->setGeometry(Scaled(rect));
   button->setEnabled(enabled);
   connect(button, &QPushButton::clicked, this, [this, command_id] { Command(command_id); });
   button->show();
@@ -635,8 +677,8 @@ void QtDesktop::PostQuit(int exit_code) {
 void QtDesktop::Invalidate(const Rect& rect, bool) {
   if (client_area_ == nullptr) return;
   // The client area fills its background before every paint: the erase.
-  invalid_ += ToQt(rect);
-  client_area_->update(ToQt(rect));
+  invalid_ += Scaled(rect);
+  client_area_->update(Scaled(rect));
 }
 
 void QtDesktop::PaintNow() {
@@ -694,7 +736,7 @@ void QtDesktop::ShowNote(const std::string& text) {
   note_->setText(ToQt(text));
   note_->setAccessibleName(note_->text());
   const int height = note_->fontMetrics().height();
-  note_->setGeometry(kProgressRect.left, kBandTop + (kBandBottom - kBandTop - height) / 2,
+  note_->setGeometry(Scaled(kProgressRect).left(), Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2,
                      note_->fontMetrics().horizontalAdvance(note_->text()) + 2, height);
   note_->show();
   PlaceProgressBar();
@@ -706,7 +748,7 @@ void QtDesktop::ShowNote(const std::string& text) {
 void QtDesktop::PlaceProgressBar() {
   // The band is shared, never overlapped: a note stands at its left and the
   // bar of a running scan goes on to its right.
-  QRect bar = ToQt(kProgressRect);
+  QRect bar = Scaled(kProgressRect);
   if (note_ != nullptr && note_->isVisible()) bar.setLeft(note_->geometry().right() + 1 + 10);
   progress_->setGeometry(bar);
 }
@@ -722,7 +764,7 @@ void QtDesktop::ReadPaintedTexts(const std::vector<PaintedText>& texts) {
   for (const PaintedText& t : lines) status << t.text;
   if (status_area_ != nullptr) status_area_->setLines(status);
   for (const auto& [id, box] : lists_) {
-    const QRect r = box->geometry();
+    const QRect r = list_rects_[id];
     for (const PaintedText& t : texts) {
       if (t.at.y() < r.top() - 25 || t.at.y() >= r.top() || t.at.x() < r.left() || t.at.x() >= r.right()) continue;
       if (box->accessibleName() != t.text) DescribeListBox(box, id, t.text);
@@ -740,6 +782,37 @@ void QtDesktop::UpdateFocusRing() {
   client_area_->update(client_area_->focus_ring);
   client_area_->focus_ring = ring;
   client_area_->update(ring);
+}
+
+QRect QtDesktop::AvailableArea() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, kWindowWidth, kWindowHeight);
+}
+
+void QtDesktop::ChooseScale() {
+  // Laid out at the font's scale, never below the work logic's pixels; where
+  // that is larger than the working area (title bar and menu included), one
+  // smaller factor for positions, sizes and fonts makes it fit.
+  const double font_scale =
+      std::max(1.0, QFontMetricsF(QApplication::font()).height() / kReferenceFontHeight);
+  const QRect room = AvailableArea();
+  const double fit = std::min(static_cast<double>(room.width()) / kWindowWidth,
+                              static_cast<double>(room.height()) / kWindowHeight);
+  scale_ = std::min(font_scale, fit);
+  font_factor_ = scale_ / font_scale;
+}
+
+QRect QtDesktop::Scaled(const Rect& r) const {
+  if (scale_ == 1.0) return ToQt(r);
+  const QPoint top_left(qRound(r.left * scale_), qRound(r.top * scale_));
+  const QPoint bottom_right(qRound(r.right * scale_), qRound(r.bottom * scale_));
+  return QRect(top_left, bottom_right - QPoint(1, 1));
+}
+
+QFont QtDesktop::ScaledFont(QFont font) const {
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * font_factor_);
+  else font.setPixelSize(std::max(1, qRound(font.pixelSize() * font_factor_)));
+  return font;
 }
 
 void QtDesktop::ApplyTabOrder() {

@@ -6,6 +6,7 @@
 // and the help page.
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -113,6 +114,12 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   void ReadPaintedTexts(const std::vector<PaintedText>& texts);
   void UpdateFocusRing();
   void ApplyTabOrder();
+  // The layout's one factor, and what it does to the frame's rectangles and
+  // the desktop's fonts.
+  QRect AvailableArea() const;
+  void ChooseScale();
+  QRect Scaled(const Rect& r) const;
+  QFont ScaledFont(QFont font) const;
 
   IWindowClient* client_ = nullptr;
   std::unique_ptr<QtMainWindow> window_;
@@ -131,10 +138,13 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   std::map<int, QPushButton*> buttons_;
   std::vector<QPointer<QPushButton>> retired_;
   std::map<int, QListWidget*> lists_;
+  std::map<int, QRect> list_rects_;  // where the work logic put them, unscaled
   std::map<int, CItemIndex> list_index_;  // the texts of each list box
   QRegion invalid_;
   QPalette dialog_palette_;
   QPointer<QTextBrowser> help_;
+  double scale_ = 1.0;
+  double font_factor_ = 1.0;  // of the fonts, when the layout had to shrink to fit
   int nesting_ = 0;  // commands and modal loops running now
   bool loop_running_ = false;
   bool quit_posted_ = false;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/qt_text.h"
 #include "ui_ABOUT.h"
@@ -29,6 +30,8 @@ namespace {
 // files are laid out at that size.
 constexpr double kTemplateBaseX = 6.0;
 constexpr double kTemplateBaseY = 13.0;
+// What a window manager's title bar and borders take around a dialog.
+constexpr QSize kFrameAllowance(16, 40);
 
 template <class Form>
 void SetUp(QDialog* dialog) {
@@ -67,7 +70,7 @@ QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette
   if (!close_box.isValid() || close_box.toBool()) flags |= Qt::WindowCloseButtonHint;
   setWindowFlags(flags);
   setObjectName(logic.TemplateName());
-  ScaleToFont();
+  FitToScreen();
   for (QPushButton* button : findChildren<QPushButton*>()) {
     bool is_id = false;
     const int id = button->objectName().mid(2).toInt(&is_id);
@@ -79,6 +82,35 @@ QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette
   for (QLabel* label : findChildren<QLabel*>()) {
     if (!label->property("clearedByTyping").toBool()) continue;
     for (QLineEdit* edit : findChildren<QLineEdit*>()) connect(edit, &QLineEdit::textEdited, label, &QLabel::clear);
+  }
+}
+
+void QtDialog::FitToScreen() {
+  // The template's own rectangles, for each try.
+  const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  std::vector<QRect> template_rects;
+  for (QWidget* child : children) template_rects.push_back(child->geometry());
+  const QSize template_size = size();
+  ScaleToFont();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // Laid out at the font's scale; a dialog larger than the working area
+  // (with room for a title bar and borders) has its positions, sizes and
+  // font made smaller by one factor, and is laid out again at that font.
+  const QRect room = screen->availableGeometry();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const double fit = std::min(static_cast<double>(room.width() - kFrameAllowance.width()) / width(),
+                                static_cast<double>(room.height() - kFrameAllowance.height()) / height());
+    if (fit >= 1.0) return;
+    QFont smaller = font();
+    if (smaller.pointSizeF() > 0) smaller.setPointSizeF(smaller.pointSizeF() * fit * 0.98);
+    else smaller.setPixelSize(std::max(1, static_cast<int>(smaller.pixelSize() * fit * 0.98)));
+    setFont(smaller);
+    for (std::size_t i = 0; i < template_rects.size(); ++i) children[static_cast<qsizetype>(i)]->setGeometry(template_rects[i]);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(template_size);
+    ScaleToFont();
   }
 }
 

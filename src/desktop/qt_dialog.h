@@ -44,6 +44,8 @@ class QtDialog final : public QDialog, public IDialogControls {
   void Command(int command_id);
   // Sizes the template, made for the template font, to the font in use.
   void ScaleToFont();
+  // ScaleToFont, with a smaller font where that would not fit the screen.
+  void FitToScreen();
 
   IDialogLogic& logic_;
   MessageFn message_;
