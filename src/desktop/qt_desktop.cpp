@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QMimeData>
@@ -213,6 +214,8 @@ class QtMainWindow final : public QWidget {
   QtClientArea* client = nullptr;
   std::function<void()> on_close;
   std::function<void(const QString&)> on_drop_folder;
+  // The window moved: a window manager's frame may have come around it.
+  std::function<void()> on_move;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
@@ -223,6 +226,10 @@ class QtMainWindow final : public QWidget {
     if (folder.isEmpty()) return;
     event->acceptProposedAction();
     if (on_drop_folder) on_drop_folder(folder);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    if (on_move) on_move();
   }
   void closeEvent(QCloseEvent* event) override {
     // The work logic decides whether the program ends, through PostQuit.
@@ -299,6 +306,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
     client_->OnDropFolder(FromQt(folder));
     --nesting_;
   };
+  window_->on_move = [this] { FitFrame(); };
   window_->setWindowTitle(ToQt(title));
   window_->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
   ChooseScale();
@@ -399,15 +407,7 @@ void QtDesktop::ShowMainWindow() {
   const int dh = frame.height() - inner.height();
   const QSize outer(qRound(kWindowWidth * scale_), qRound(kWindowHeight * scale_));
   if (dw > 0 || dh > 0) window_->setFixedSize(outer.width() - dw, outer.height() - dh);
-  // The frame is known only now: a title bar outside the working area comes
-  // back inside it.
-  const QRect room = AvailableArea();
-  QRect place = window_->frameGeometry();
-  if (!room.contains(place)) {
-    place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
-    place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
-    window_->move(place.topLeft());
-  }
+  FitFrame();
   // Keys reach the window from the start, also where no window manager
   // would hand it the focus.
   window_->activateWindow();
@@ -503,6 +503,7 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->setObjectName(QStringLiteral("id%1").arg(control_id));
   box->setGeometry(Scaled(rect));
   if (font_factor_ != 1.0) box->setFont(ScaledFont(QApplication::font()));
+  list_frame_rects_[control_id] = rect;
   box->setSelectionMode(QAbstractItemView::MultiSelection);  // a click toggles one item
   box->setFrameShape(QFrame::NoFrame);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -513,7 +514,6 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->setUniformItemSizes(true);
   box->show();
   lists_[control_id] = box;
-  list_rects_[control_id] = ToQt(rect);
   list_index_[control_id].Clear();
   ApplyTabOrder();
   return true;
@@ -523,7 +523,7 @@ void QtDesktop::DestroyListBox(int control_id) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
   lists_.erase(control_id);
-  list_rects_.erase(control_id);
+  list_frame_rects_.erase(control_id);
   list_index_.erase(control_id);
   box->hide();
   box->deleteLater();
@@ -610,6 +610,7 @@ bool QtDesktop::CreateButton(int command_id, const std::string& caption, const R
   connect(button, &QPushButton::clicked, this, [this, command_id] { Command(command_id); });
   button->show();
   buttons_[command_id] = button;
+  button_rects_[command_id] = rect;
   ApplyTabOrder();
   // The button that now stands where the pressed one stood takes over its
   // focus, unless the user has put the focus elsewhere since.
@@ -764,7 +765,7 @@ void QtDesktop::ReadPaintedTexts(const std::vector<PaintedText>& texts) {
   for (const PaintedText& t : lines) status << t.text;
   if (status_area_ != nullptr) status_area_->setLines(status);
   for (const auto& [id, box] : lists_) {
-    const QRect r = list_rects_[id];
+    const QRect r = ToQt(list_frame_rects_[id]);
     for (const PaintedText& t : texts) {
       if (t.at.y() < r.top() - 25 || t.at.y() >= r.top() || t.at.x() < r.left() || t.at.x() >= r.right()) continue;
       if (box->accessibleName() != t.text) DescribeListBox(box, id, t.text);
@@ -784,6 +785,47 @@ void QtDesktop::UpdateFocusRing() {
   client_area_->update(ring);
 }
 
+void QtDesktop::FitFrame() {
+  if (!window_ || fitting_) return;
+  fitting_ = true;
+  // A window manager's frame is known only once it is there, some time after
+  // the window shows. A window that with it would leave the working area is
+  // laid out again at the scale that fits, and its title bar comes inside.
+  const QRect room = AvailableArea();
+  QRect frame = window_->frameGeometry();
+  if (!room.contains(frame)) {
+    const int dw = frame.width() - window_->width();
+    const int dh = frame.height() - window_->height();
+    const double fit = std::min(static_cast<double>(room.width() - dw) / kWindowWidth,
+                                static_cast<double>(room.height() - dh) / kWindowHeight);
+    if (fit < scale_) {
+      Relayout(fit);
+      window_->setFixedSize(qRound(kWindowWidth * scale_), qRound(kWindowHeight * scale_));
+      frame = QRect(frame.topLeft(), window_->size() + QSize(dw, dh));
+    }
+    frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    window_->move(frame.topLeft());
+  }
+  fitting_ = false;
+}
+
+void QtDesktop::Relayout(double scale) {
+  scale_ = scale;
+  font_factor_ = scale_ / font_scale_;
+  client_area_->scale = scale_;
+  window_->setFont(ScaledFont(QApplication::font()));
+  for (const auto& [id, button] : buttons_) button->setGeometry(Scaled(button_rects_[id]));
+  for (const auto& [id, box] : lists_) box->setGeometry(Scaled(list_frame_rects_[id]));
+  status_area_->setGeometry(Scaled(Rect{0, 0, kProgressRect.right, kStatusBottom}));
+  QFont note_font = StatusFont();
+  note_font.setPixelSize(std::max(1, qRound(note_font.pixelSize() * scale_)));
+  note_->setFont(note_font);
+  PlaceProgressBar();
+  UpdateFocusRing();
+  client_area_->update();
+}
+
 QRect QtDesktop::AvailableArea() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, kWindowWidth, kWindowHeight);
@@ -798,6 +840,7 @@ void QtDesktop::ChooseScale() {
   const QRect room = AvailableArea();
   const double fit = std::min(static_cast<double>(room.width()) / kWindowWidth,
                               static_cast<double>(room.height()) / kWindowHeight);
+  font_scale_ = font_scale;
   scale_ = std::min(font_scale, fit);
   font_factor_ = scale_ / font_scale;
 }

@@ -120,6 +120,9 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   void ChooseScale();
   QRect Scaled(const Rect& r) const;
   QFont ScaledFont(QFont font) const;
+  // Keeps the window with its frame inside the working area.
+  void FitFrame();
+  void Relayout(double scale);
 
   IWindowClient* client_ = nullptr;
   std::unique_ptr<QtMainWindow> window_;
@@ -138,13 +141,17 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   std::map<int, QPushButton*> buttons_;
   std::vector<QPointer<QPushButton>> retired_;
   std::map<int, QListWidget*> lists_;
-  std::map<int, QRect> list_rects_;  // where the work logic put them, unscaled
+  // Where the work logic put them, at scale 1.
+  std::map<int, Rect> list_frame_rects_;
+  std::map<int, Rect> button_rects_;
   std::map<int, CItemIndex> list_index_;  // the texts of each list box
   QRegion invalid_;
   QPalette dialog_palette_;
   QPointer<QTextBrowser> help_;
   double scale_ = 1.0;
-  double font_factor_ = 1.0;  // of the fonts, when the layout had to shrink to fit
+  double font_scale_ = 1.0;
+  double font_factor_ = 1.0;
+  bool fitting_ = false;  // of the fonts, when the layout had to shrink to fit
   int nesting_ = 0;  // commands and modal loops running now
   bool loop_running_ = false;
   bool quit_posted_ = false;
