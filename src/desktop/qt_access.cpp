@@ -106,18 +106,6 @@ QColor Mix(const QColor& from, const QColor& to, double t) {
                           static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t));
 }
 
-// Draws the focus frame: kFocusFrameWidth pixels just inside rect.
-void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& color) {
-  const int w = kFocusFrameWidth;
-  if (rect.width() <= 2 * w || rect.height() <= 2 * w) return;
-  painter->save();
-  painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), w), color);
-  painter->fillRect(QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w), color);
-  painter->fillRect(QRect(rect.left(), rect.top(), w, rect.height()), color);
-  painter->fillRect(QRect(rect.right() - w + 1, rect.top(), w, rect.height()), color);
-  painter->restore();
-}
-
 class FocusFrameStyle final : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
@@ -142,6 +130,17 @@ class FocusFrameStyle final : public QProxyStyle {
 };
 
 }  // namespace
+
+void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& color) {
+  const int w = kFocusFrameWidth;
+  if (rect.width() <= 2 * w || rect.height() <= 2 * w) return;
+  painter->save();
+  painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), w), color);
+  painter->fillRect(QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w), color);
+  painter->fillRect(QRect(rect.left(), rect.top(), w, rect.height()), color);
+  painter->fillRect(QRect(rect.right() - w + 1, rect.top(), w, rect.height()), color);
+  painter->restore();
+}
 
 QString WithAccessLetter(int command_id, const QString& caption) {
   const ControlWords* words = WordsOf(command_id);

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QListWidget;
+class QPainter;
 class QPushButton;
 
 namespace velnor {
@@ -50,6 +51,9 @@ constexpr double kFocusFrameContrast = 3.0;
 QColor ContrastingHighlight(const QColor& highlight, std::initializer_list<QColor> backgrounds);
 // The palette with such a highlight against its button face and window.
 QPalette WithContrastingHighlight(QPalette palette);
+
+// Draws the focus frame: kFocusFrameWidth pixels just inside rect.
+void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& color);
 
 // The application's style, drawing every focus frame of buttons and check
 // boxes kFocusFrameWidth wide in the palette's highlight colour.

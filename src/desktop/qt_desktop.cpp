@@ -180,15 +180,7 @@ class QtClientArea final : public QWidget {
     if (paint) paint(surface);
     painter.resetTransform();
     // A list box draws no frame: its focus frame lies on the window around it.
-    if (!focus_ring.isNull()) {
-      const QColor color = palette().color(QPalette::Highlight);
-      const int w = kFocusFrameWidth;
-      const QRect& r = focus_ring;
-      painter.fillRect(QRect(r.left(), r.top(), r.width(), w), color);
-      painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
-      painter.fillRect(QRect(r.left(), r.top(), w, r.height()), color);
-      painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), color);
-    }
+    if (!focus_ring.isNull()) DrawFocusFrame(&painter, focus_ring, palette().color(QPalette::Highlight));
     if (painted) painted(texts);
   }
 };
@@ -357,9 +349,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   note_ = new QLabel(client_area_);
   note_->setObjectName(QStringLiteral("note"));
   note_->setTextFormat(Qt::PlainText);
-  QFont note_font = StatusFont();
-  note_font.setPixelSize(std::max(1, qRound(note_font.pixelSize() * scale_)));
-  note_->setFont(note_font);
+  note_->setFont(NoteFont());
   QPalette note_palette = note_->palette();
   note_palette.setColor(QPalette::WindowText, ToQt(kNoteColor));
   note_->setPalette(note_palette);
@@ -818,12 +808,17 @@ void QtDesktop::Relayout(double scale) {
   for (const auto& [id, button] : buttons_) button->setGeometry(Scaled(button_rects_[id]));
   for (const auto& [id, box] : lists_) box->setGeometry(Scaled(list_frame_rects_[id]));
   status_area_->setGeometry(Scaled(Rect{0, 0, kProgressRect.right, kStatusBottom}));
-  QFont note_font = StatusFont();
-  note_font.setPixelSize(std::max(1, qRound(note_font.pixelSize() * scale_)));
-  note_->setFont(note_font);
+  note_->setFont(NoteFont());
   PlaceProgressBar();
   UpdateFocusRing();
   client_area_->update();
+}
+
+QFont QtDesktop::NoteFont() const {
+  // As the status lines are painted, at the layout's scale.
+  QFont font = StatusFont();
+  font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale_)));
+  return font;
 }
 
 QRect QtDesktop::AvailableArea() const {

@@ -120,6 +120,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   void ChooseScale();
   QRect Scaled(const Rect& r) const;
   QFont ScaledFont(QFont font) const;
+  QFont NoteFont() const;
   // Keeps the window with its frame inside the working area.
   void FitFrame();
   void Relayout(double scale);
