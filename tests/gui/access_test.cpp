@@ -64,7 +64,7 @@ QStringList TabWalk(QWidget* window) {
   return seen;
 }
 
-// The order of the issue, of the controls that can take the focus now.
+// The Tab order the window keeps, of the controls that can take the focus now.
 QStringList WantedOrder(GuiProgram& program) {
   QStringList want{QStringLiteral("id501"), QStringLiteral("id502")};
   for (int id : {ID_SET_FOLDER, ID_CREATE_LIST, ID_CANCEL, ID_MAILING_LIST, ID_RENAME, ID_MERGE, ID_DELETE})
