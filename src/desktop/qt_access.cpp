@@ -42,6 +42,8 @@ constexpr ControlWords kControlWords[] = {
 
 constexpr const char* kStatusName = "Status";
 constexpr const char* kStatusDescription = "What the program is doing: the folder to scan, the counts and the next step";
+constexpr const char* kMenuName = "Menu";
+constexpr const char* kMenuDescription = "Options and Help";
 constexpr const char* kProgressName = "Scan progress";
 constexpr const char* kProgressDescription = "How many of the files found the scan has processed";
 
@@ -175,6 +177,11 @@ void DescribeListBox(QListWidget* box, int control_id, const QString& caption) {
 void DescribeProgressBar(QWidget* bar) {
   bar->setAccessibleName(QString::fromLatin1(kProgressName));
   bar->setAccessibleDescription(QString::fromLatin1(kProgressDescription));
+}
+
+void DescribeMenuBar(QWidget* menu_bar) {
+  menu_bar->setAccessibleName(QString::fromLatin1(kMenuName));
+  menu_bar->setAccessibleDescription(QString::fromLatin1(kMenuDescription));
 }
 
 QtStatusArea::QtStatusArea(QWidget* parent) : QWidget(parent) {

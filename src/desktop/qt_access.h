@@ -26,6 +26,7 @@ void DescribeButton(QPushButton* button, int command_id, const QString& caption)
 // A list box is named by the caption painted above it.
 void DescribeListBox(QListWidget* box, int control_id, const QString& caption);
 void DescribeProgressBar(QWidget* bar);
+void DescribeMenuBar(QWidget* menu_bar);
 
 // A widget over the painted status lines: it paints nothing, lets the mouse
 // through, and gives assistive technology the lines as text.

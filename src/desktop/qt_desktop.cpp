@@ -323,6 +323,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
     action->setObjectName(QStringLiteral("menu%1").arg(command_id));
     connect(action, &QAction::triggered, this, [this, command_id] { Command(command_id); });
   };
+  DescribeMenuBar(window_->menu_bar);
   QMenu* options = window_->menu_bar->addMenu(QStringLiteral("&Options"));
   add_item(options, "&Set Options\t<F5>", ID_SET_OPTIONS);
   add_item(options, "&Open Output Folder", ID_OPEN_OUTPUT_FOLDER);

@@ -2,6 +2,7 @@
 #include "desktop/qt_dialog.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -81,7 +82,12 @@ QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette
   // user types again.
   for (QLabel* label : findChildren<QLabel*>()) {
     if (!label->property("clearedByTyping").toBool()) continue;
-    for (QLineEdit* edit : findChildren<QLineEdit*>()) connect(edit, &QLineEdit::textEdited, label, &QLabel::clear);
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+      connect(edit, &QLineEdit::textEdited, label, [this, label] {
+        label->clear();
+        Announce(label);
+      });
+    }
   }
 }
 
@@ -180,7 +186,18 @@ void QtDialog::SetText(int control_id, const std::string& text) {
     button->setText(ToQt(text));
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(ToQt(text));
+    if (label->property("clearedByTyping").toBool()) Announce(label);
   }
+}
+
+void QtDialog::Announce(QLabel* line) {
+  // A screen reader reads why, not what the line is for; and hears it at
+  // once, as it would a message box.
+  if (!line->property("templateName").isValid()) line->setProperty("templateName", line->accessibleName());
+  line->setAccessibleName(line->text().isEmpty() ? line->property("templateName").toString() : line->text());
+  if (line->text().isEmpty()) return;
+  QAccessibleEvent alert(line, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 bool QtDialog::IsChecked(int control_id) {

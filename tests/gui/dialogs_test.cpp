@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QFile>
@@ -390,6 +391,8 @@ class DialogsTest : public QObject {
       QVERIFY(shown->isVisible());
       QCOMPARE(line->text(), why);
       QVERIFY(line->isVisible());
+      // A screen reader is given the reason, not what the line is for.
+      QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), why);
       // The whole line shows, inside the dialog and clear of its buttons.
       QVERIFY(line->fontMetrics().horizontalAdvance(why) <= line->width());
       QVERIFY(shown->rect().contains(line->geometry()));
@@ -398,6 +401,7 @@ class DialogsTest : public QObject {
       QTest::keyClick(Edit(shown, kNameBox), Qt::Key_End);
       QTest::keyClick(Edit(shown, kNameBox), Qt::Key_X);
       QCOMPARE(line->text(), QString());
+      QCOMPARE(line->accessibleName(), QStringLiteral("Why the name was refused"));
       if (Button(shown, 2) != nullptr) {
         QTest::mouseClick(Button(shown, 2), Qt::LeftButton);
       } else {
