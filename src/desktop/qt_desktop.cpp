@@ -777,16 +777,19 @@ void QtDesktop::UpdateFocusRing() {
 }
 
 void QtDesktop::FitFrame() {
-  if (!window_ || fitting_) return;
-  fitting_ = true;
+  if (!window_ || fitting_ || frame_fitted_ || !window_->isVisible()) return;
   // A window manager's frame is known only once it is there, some time after
   // the window shows. A window that with it would leave the working area is
-  // laid out again at the scale that fits, and its title bar comes inside.
-  const QRect room = AvailableArea();
+  // laid out again at the scale that fits, and its title bar comes inside;
+  // once only, so that where the user moves it later is left alone.
   QRect frame = window_->frameGeometry();
+  const int dw = frame.width() - window_->width();
+  const int dh = frame.height() - window_->height();
+  if (dw <= 0 && dh <= 0) return;
+  frame_fitted_ = true;
+  fitting_ = true;
+  const QRect room = AvailableArea();
   if (!room.contains(frame)) {
-    const int dw = frame.width() - window_->width();
-    const int dh = frame.height() - window_->height();
     const double fit = std::min(static_cast<double>(room.width() - dw) / kWindowWidth,
                                 static_cast<double>(room.height() - dh) / kWindowHeight);
     if (fit < scale_) {

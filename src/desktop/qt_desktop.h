@@ -152,7 +152,8 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   double scale_ = 1.0;
   double font_scale_ = 1.0;
   double font_factor_ = 1.0;
-  bool fitting_ = false;  // of the fonts, when the layout had to shrink to fit
+  bool fitting_ = false;
+  bool frame_fitted_ = false;  // the frame came, and the window was fitted to it  // of the fonts, when the layout had to shrink to fit
   int nesting_ = 0;  // commands and modal loops running now
   bool loop_running_ = false;
   bool quit_posted_ = false;
