@@ -44,6 +44,7 @@ constexpr const char* kStatusName = "Status";
 constexpr const char* kStatusDescription = "What the program is doing: the folder to scan, the counts and the next step";
 constexpr const char* kMenuName = "Menu";
 constexpr const char* kMenuDescription = "Options and Help";
+constexpr const char* kNoteDescription = "Why a request was not carried out";
 constexpr const char* kProgressName = "Scan progress";
 constexpr const char* kProgressDescription = "How many of the files found the scan has processed";
 
@@ -183,6 +184,8 @@ void DescribeMenuBar(QWidget* menu_bar) {
   menu_bar->setAccessibleName(QString::fromLatin1(kMenuName));
   menu_bar->setAccessibleDescription(QString::fromLatin1(kMenuDescription));
 }
+
+void DescribeNote(QWidget* note) { note->setAccessibleDescription(QString::fromLatin1(kNoteDescription)); }
 
 QtStatusArea::QtStatusArea(QWidget* parent) : QWidget(parent) {
   static const bool installed = [] {

@@ -27,6 +27,8 @@ void DescribeButton(QPushButton* button, int command_id, const QString& caption)
 void DescribeListBox(QListWidget* box, int control_id, const QString& caption);
 void DescribeProgressBar(QWidget* bar);
 void DescribeMenuBar(QWidget* menu_bar);
+// The note in the band under the status area; its text is its name.
+void DescribeNote(QWidget* note);
 
 // A widget over the painted status lines: it paints nothing, lets the mouse
 // through, and gives assistive technology the lines as text.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/qt_desktop.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QProcess>
-#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenu>
@@ -35,7 +35,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 #include "app/main_frame.h"
@@ -91,9 +90,6 @@ QFont StatusFont() {
 // The height of the desktop's usual font (9 points at 96 dots per inch),
 // for which the window's pixel positions were made.
 constexpr double kReferenceFontHeight = 14.0;
-// What the content of the client area needs below its top at scale 1: the
-// list boxes end at 430.
-constexpr int kContentBottom = 435;
 
 // The one folder a drag carries, or an empty text.
 QString DraggedFolder(const QMimeData* data) {
@@ -349,6 +345,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   status_area_->lower();
   note_ = new QLabel(client_area_);
   note_->setObjectName(QStringLiteral("note"));
+  DescribeNote(note_);
   note_->setTextFormat(Qt::PlainText);
   note_->setFont(NoteFont());
   QPalette note_palette = note_->palette();
@@ -704,8 +701,10 @@ void QtDesktop::RunOpener(const std::string& target) {
   delete opener;
   if (!failed) return;
   QWidget* modal = QApplication::activeModalWidget();
-  char text[4096];
-  std::snprintf(text, sizeof(text), kCouldNotOpenFormat, target.c_str());
+  // The whole target, however long, in place of the format's %s.
+  const std::string format = kCouldNotOpenFormat;
+  const std::size_t at = format.find("%s");
+  const std::string text = format.substr(0, at) + target + format.substr(at + 2);
   ShowMessageBox(modal != nullptr ? modal : window_.get(), text, kErrorCaption, Icon::kWarning, Buttons::kOk);
 }
 

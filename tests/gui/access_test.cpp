@@ -350,6 +350,8 @@ class AccessTest : public QObject {
       QVERIFY(QApplication::activeModalWidget() == nullptr);
       QVERIFY(note->isVisible());
       QCOMPARE(note->text(), QStringLiteral("Cancel the scan first"));
+      QCOMPARE(Name(note), note->text());
+      QVERIFY(!Description(note).isEmpty());
       const QRect bar = program.desktop().progressBar()->geometry();
       QVERIFY(program.desktop().progressBar()->isVisible());
       QVERIFY(!note->geometry().intersects(bar));
