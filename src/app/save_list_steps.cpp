@@ -98,9 +98,9 @@ void CMainFrame::ListExistingLists() {
   do {
     if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) names.push_back(entry.name);
   } while (search->Next(entry));
-  // In the order the boxes always had where the program came from, not in
-  // the file system's: by the bytes after ASCII upper-casing, then by the
-  // bytes themselves, so that the order is total and the same every start.
+  // In one fixed order, not the file system's: by the bytes after ASCII
+  // upper-casing, then by the bytes themselves, so that the order is total
+  // and the same at every start.
   std::sort(names.begin(), names.end(), ListOrderLess);
   for (const std::string& name : names) AddListName(name);
 }

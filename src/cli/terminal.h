@@ -34,8 +34,8 @@ class CTerminal {
   bool out_is_terminal() const { return out_is_terminal_; }
 
   // Shows prompt followed by " [y/N] " and reads one line; true for an answer
-  // beginning with y or Y. An empty line and the end of input count as No. The prompt's control
-  // characters are shown escaped.
+  // beginning with y or Y. An empty line and the end of input count as No.
+  // The prompt's control characters are shown escaped.
   bool AskYesNo(const std::string& prompt);
 
  private:
