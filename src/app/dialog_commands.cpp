@@ -5,6 +5,7 @@
 
 #include "app/about_dialog.h"
 #include "app/main_frame.h"
+#include "common/notice_texts.h"
 #include "settings/folder_picker.h"
 #include "settings/options_dialog.h"
 #include "settings/options_io.h"
@@ -13,7 +14,10 @@ namespace velnor {
 
 void CMainFrame::OnSetOptions() {
   if (m_bBusy == 1) return;
-  if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) return;
+  if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) {
+    m_desktop.ShowNote(kCancelScanFirst);  // the scan goes on
+    return;
+  }
   // Shown without m_bBusy: the cycle is in an end state, whose ticks only
   // repaint. The dialog shows the settings in memory and saves into them.
   const std::string output_before = SettingsFolder(m_options.szOutputFolder);

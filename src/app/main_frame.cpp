@@ -3,6 +3,7 @@
 // state requests, the command handlers and the quit sequence.
 
 #include "app/main_frame.h"
+#include "common/notice_texts.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -317,7 +318,10 @@ void CMainFrame::OnClose() { OnExit(); }
 
 void CMainFrame::OnExit() {
   if (m_bBusy == 1) return;
-  if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) return;
+  if (m_nState == STATE_OPEN_FILE || m_nState == STATE_READ_CHUNK || m_nState == STATE_NEXT_FILE) {
+    m_desktop.ShowNote(kCancelScanFirst);  // the scan goes on
+    return;
+  }
   if (Raise({.id = NoticeId::kQuitQuestion}) != Answer::kYes) return;
   m_desktop.StopTimer(kTimerId);
   m_bClosing = 1;

@@ -64,7 +64,7 @@ constexpr std::array<CNoticeRow, kNoticeIdCount> kTable = {{
     {NoticeId::kListNameTaken, W, kNameTakenCaption, kWarn, kOk,
      "A list named \"{name}\" exists already in {path}; please choose another name."},
     {NoticeId::kListUnsaved, E, kErrorCaption, kWarn, kOk, "Unable to create sorted file!"},
-    {NoticeId::kConfirmDelete, Q, "Please Confirm Delete!", kAsk, kYesNo, "Permanently DELETE the list \"{name}\"?"},
+    {NoticeId::kConfirmDelete, Q, kConfirmDeleteCaption, kAsk, kYesNo, "Permanently DELETE the list \"{name}\"?"},
     {NoticeId::kListUndeletable, E, kErrorCaption, kWarn, kOk, "Unable to delete {path}"},
     {NoticeId::kListUnrenamed, E, kErrorCaption, kWarn, kOk, "Unable to rename {path}"},
     {NoticeId::kNoListSelected, E, kErrorCaption, kWarn, kOk, "You need to select a list from the first column."},

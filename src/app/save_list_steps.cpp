@@ -2,7 +2,10 @@
 // Saving a new list (after a scan or a merge) and listing the lists of the
 // output folder.
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/main_frame.h"
 #include "engine/engine.h"
@@ -10,6 +13,22 @@
 #include "settings/handoff.h"
 
 namespace velnor {
+namespace {
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The order of the lists in the boxes after the output folder was listed.
+bool ListOrderLess(const std::string& a, const std::string& b) {
+  const auto upper_less = [](char x, char y) {
+    return static_cast<unsigned char>(AsciiUpper(x)) < static_cast<unsigned char>(AsciiUpper(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upper_less)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upper_less)) return false;
+  const auto byte_less = [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), byte_less);
+}
+
+}  // namespace
 
 void CMainFrame::EndHandOffWithoutName(bool& shown_flag, int next_state) {
   shown_flag = false;
@@ -74,9 +93,15 @@ void CMainFrame::ListExistingLists() {
   FindEntry entry;
   auto search = m_fs.FindFirst(folder, entry);
   if (!search) return;
+  std::vector<std::string> names;
   do {
-    if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) AddListName(entry.name);
+    if (!entry.is_directory && IsEligibleFile(entry.name.c_str()) == 1) names.push_back(entry.name);
   } while (search->Next(entry));
+  // In one fixed order, not the file system's: by the bytes after ASCII
+  // upper-casing, then by the bytes themselves, so that the order is total
+  // and the same at every start.
+  std::sort(names.begin(), names.end(), ListOrderLess);
+  for (const std::string& name : names) AddListName(name);
 }
 
 void CMainFrame::RefillListBoxes() {

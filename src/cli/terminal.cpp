@@ -15,7 +15,7 @@ CTerminal CTerminal::FromProcess() {
 }
 
 bool CTerminal::AskYesNo(const std::string& prompt) {
-  err_ << EscapeControls(prompt) << " [y/n] " << std::flush;
+  err_ << EscapeControls(prompt) << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) {
     err_ << '\n';

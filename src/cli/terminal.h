@@ -33,9 +33,9 @@ class CTerminal {
   // handed to a program or a file.
   bool out_is_terminal() const { return out_is_terminal_; }
 
-  // Shows prompt followed by " [y/n] " and reads one line; true for an answer
-  // beginning with y or Y. End of input counts as No. The prompt's control
-  // characters are shown escaped.
+  // Shows prompt followed by " [y/N] " and reads one line; true for an answer
+  // beginning with y or Y. An empty line and the end of input count as No.
+  // The prompt's control characters are shown escaped.
   bool AskYesNo(const std::string& prompt);
 
  private:

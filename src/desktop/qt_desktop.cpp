@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/qt_desktop.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,11 +13,14 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
+#include <QProcess>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QMimeData>
@@ -35,6 +38,8 @@
 #include <functional>
 
 #include "app/window_ids.h"
+#include "common/notice_texts.h"
+#include "desktop/qt_access.h"
 #include "desktop/qt_dialog.h"
 #include "desktop/qt_text.h"
 
@@ -42,6 +47,13 @@
 static void InitVelnorResources() { Q_INIT_RESOURCE(velnor); }
 
 namespace velnor {
+
+// A text as painted: its top-left corner and what it says.
+struct PaintedText {
+  QPoint at;
+  QString text;
+};
+
 namespace {
 
 constexpr const char* kHelpPage = "qrc:/velnor-extractor.html";
@@ -50,6 +62,17 @@ constexpr const char* kIcon = ":/icon/101.png";
 // The thin bar of a running scan, in the free band between the status area
 // (bottom 155) and the labels and buttons (top 175).
 constexpr Rect kProgressRect{20, 162, 615, 168};
+constexpr int kStatusBottom = 155;
+constexpr int kBandTop = 155;
+constexpr int kBandBottom = 175;
+// How long a note stays in the band.
+constexpr int kNoteMilliseconds = 4000;
+// How long the desktop's opener may take to say whether it succeeded.
+constexpr int kOpenerMilliseconds = 5000;
+// A note is written as the status area's hints are.
+constexpr Color kNoteColor{230, 170, 0};
+// The opener of folders and addresses of the desktop the user runs.
+constexpr const char* kOpener = "xdg-open";
 
 // The status lines stand 25 pixels apart, the last one 15 pixels above the
 // bottom of the status area, and the labels 20 pixels above the list boxes:
@@ -63,6 +86,10 @@ QFont StatusFont() {
   }
   return font;
 }
+
+// The height of the desktop's usual font (9 points at 96 dots per inch),
+// for which the window's pixel positions were made.
+constexpr double kReferenceFontHeight = 14.0;
 
 // The one folder a drag carries, or an empty text.
 QString DraggedFolder(const QMimeData* data) {
@@ -82,10 +109,11 @@ void SetToolTipIfCut(QListWidget* box, QListWidgetItem* item) {
 }
 
 // Painting as the work logic asks for it, on a painter clipped to the part
-// of the window being repainted.
+// of the window being repainted. Every text drawn is kept as well: it is
+// what assistive technology reads of the painted window.
 class QtSurface final : public IDrawingSurface {
  public:
-  explicit QtSurface(QPainter& painter) : painter_(painter) {}
+  QtSurface(QPainter& painter, std::vector<PaintedText>& texts) : painter_(painter), texts_(texts) {}
   void DrawRectangle(const Rect& rect, Color fill) override {
     painter_.save();
     painter_.setPen(QPen(Qt::black, 1));
@@ -99,11 +127,14 @@ class QtSurface final : public IDrawingSurface {
   void SetTextColor(Color color) override { painter_.setPen(ToQt(color)); }
   void DrawText(int x, int y, const char* text, int length) override {
     // Positions are the text's top-left corner.
-    painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), QString::fromUtf8(text, length));
+    const QString shown = QString::fromUtf8(text, length);
+    painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), shown);
+    texts_.push_back(PaintedText{QPoint(x, y), shown});
   }
 
  private:
   QPainter& painter_;
+  std::vector<PaintedText>& texts_;
 };
 
 }  // namespace
@@ -116,10 +147,16 @@ class QtClientArea final : public QWidget {
     setObjectName(QStringLiteral("clientArea"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQt(kBackgroundColor));
-    setPalette(palette);
+    setPalette(WithContrastingHighlight(palette));
     setAutoFillBackground(true);  // the erase of an invalidated part
   }
   std::function<void(IDrawingSurface&)> paint;
+  // The one factor of the layout: the work logic paints at scale 1.
+  double scale = 1.0;
+  // The texts of the last paint, which draws every text there is.
+  std::function<void(const std::vector<PaintedText>&)> painted;
+  // Where the frame of the list box with the focus goes, if one has it.
+  QRect focus_ring;
 
  protected:
   void changeEvent(QEvent* event) override {
@@ -132,9 +169,15 @@ class QtClientArea final : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setClipRegion(event->region());
+    painter.scale(scale, scale);
     painter.setFont(font_);
-    QtSurface surface(painter);
+    std::vector<PaintedText> texts;
+    QtSurface surface(painter, texts);
     if (paint) paint(surface);
+    painter.resetTransform();
+    // A list box draws no frame: its focus frame lies on the window around it.
+    if (!focus_ring.isNull()) DrawFocusFrame(&painter, focus_ring, palette().color(QPalette::Highlight));
+    if (painted) painted(texts);
   }
 };
 
@@ -159,6 +202,8 @@ class QtMainWindow final : public QWidget {
   QtClientArea* client = nullptr;
   std::function<void()> on_close;
   std::function<void(const QString&)> on_drop_folder;
+  // The window moved: a window manager's frame may have come around it.
+  std::function<void()> on_move;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
@@ -170,6 +215,10 @@ class QtMainWindow final : public QWidget {
     event->acceptProposedAction();
     if (on_drop_folder) on_drop_folder(folder);
   }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    if (on_move) on_move();
+  }
   void closeEvent(QCloseEvent* event) override {
     // The work logic decides whether the program ends, through PostQuit.
     event->ignore();
@@ -179,6 +228,7 @@ class QtMainWindow final : public QWidget {
 
 QtDesktop::QtDesktop() {
   InitVelnorResources();
+  InstallFocusFrameStyle();
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
@@ -191,10 +241,14 @@ QtDesktop::QtDesktop() {
     if (timer_->isActive()) Tick();
   });
   clock_.start();
-  dialog_palette_ = QApplication::palette();
+  dialog_palette_ = WithContrastingHighlight(QApplication::palette());
+  // The focus frame of a list box follows the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { UpdateFocusRing(); });
 }
 
 QtDesktop::~QtDesktop() {
+  // The window's widgets go before this object does.
+  disconnect(qApp, nullptr, this, nullptr);
   timer_->stop();
   delete help_.data();
   DeleteRetiredButtons();
@@ -210,6 +264,7 @@ int QtDesktop::Exec() {
 
 QWidget* QtDesktop::window() const { return window_.get(); }
 QWidget* QtDesktop::clientArea() const { return client_area_; }
+QWidget* QtDesktop::statusArea() const { return status_area_; }
 
 QPushButton* QtDesktop::button(int command_id) const {
   const auto it = buttons_.find(command_id);
@@ -228,6 +283,7 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   window_ = std::make_unique<QtMainWindow>();
   client_area_ = window_->client;
   client_area_->paint = [this](IDrawingSurface& surface) { client_->PaintStatus(surface); };
+  client_area_->painted = [this](const std::vector<PaintedText>& texts) { ReadPaintedTexts(texts); };
   window_->on_close = [this] {
     ++nesting_;
     client_->OnClose();
@@ -238,16 +294,32 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
     client_->OnDropFolder(FromQt(folder));
     --nesting_;
   };
+  window_->on_move = [this] { FitFrame(); };
   window_->setWindowTitle(ToQt(title));
   window_->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
-  window_->move(rect.left, rect.top);
-  window_->setFixedSize(rect.right - rect.left, rect.bottom - rect.top);
+  ChooseScale();
+  client_area_->scale = scale_;
+  const QSize outer(qRound((rect.right - rect.left) * scale_), qRound((rect.bottom - rect.top) * scale_));
+  QRect place(QPoint(rect.left, rect.top), outer);
+  // Where the window would not fit at the work logic's place (or has another
+  // size than it planned for), it is centred in the screen's working area,
+  // its title bar inside.
+  const QRect room = AvailableArea();
+  if (scale_ != 1.0 || !room.contains(place)) {
+    place.moveCenter(room.center());
+    place.moveLeft(std::max(place.left(), room.left()));
+    place.moveTop(std::max(place.top(), room.top()));
+  }
+  window_->move(place.topLeft());
+  window_->setFixedSize(outer);
+  if (font_factor_ != 1.0) window_->setFont(ScaledFont(QApplication::font()));
 
   const auto add_item = [this](QMenu* menu, const char* text, int command_id) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     action->setObjectName(QStringLiteral("menu%1").arg(command_id));
     connect(action, &QAction::triggered, this, [this, command_id] { Command(command_id); });
   };
+  DescribeMenuBar(window_->menu_bar);
   QMenu* options = window_->menu_bar->addMenu(QStringLiteral("&Options"));
   add_item(options, "&Set Options\t<F5>", ID_SET_OPTIONS);
   add_item(options, "&Open Output Folder", ID_OPEN_OUTPUT_FOLDER);
@@ -258,12 +330,34 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
 
   progress_ = new QProgressBar(client_area_);
   progress_->setObjectName(QStringLiteral("scanProgress"));
-  progress_->setGeometry(ToQt(kProgressRect));
+  progress_->setGeometry(Scaled(kProgressRect));
   progress_->setTextVisible(false);
   progress_->setFocusPolicy(Qt::NoFocus);
   progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgb(40, 40, 40); }"
                                           "QProgressBar::chunk { background: rgb(30, 250, 0); }"));
   progress_->hide();
+  DescribeProgressBar(progress_);
+
+  status_area_ = new QtStatusArea(client_area_);
+  // Over the status lines, as wide as the buttons reach: inside the client
+  // area whatever frame a window manager puts around it.
+  status_area_->setGeometry(Scaled(Rect{0, 0, kProgressRect.right, kStatusBottom}));
+  status_area_->lower();
+  note_ = new QLabel(client_area_);
+  note_->setObjectName(QStringLiteral("note"));
+  DescribeNote(note_);
+  note_->setTextFormat(Qt::PlainText);
+  note_->setFont(NoteFont());
+  QPalette note_palette = note_->palette();
+  note_palette.setColor(QPalette::WindowText, ToQt(kNoteColor));
+  note_->setPalette(note_palette);
+  note_->hide();
+  note_timer_ = new QTimer(this);
+  note_timer_->setSingleShot(true);
+  connect(note_timer_, &QTimer::timeout, this, [this] {
+    note_->hide();
+    PlaceProgressBar();
+  });
   return true;
 }
 
@@ -299,7 +393,9 @@ void QtDesktop::ShowMainWindow() {
   const QSize inner = window_->size();
   const int dw = frame.width() - inner.width();
   const int dh = frame.height() - inner.height();
-  if (dw > 0 || dh > 0) window_->setFixedSize(kWindowWidth - dw, kWindowHeight - dh);
+  const QSize outer(qRound(kWindowWidth * scale_), qRound(kWindowHeight * scale_));
+  if (dw > 0 || dh > 0) window_->setFixedSize(outer.width() - dw, outer.height() - dh);
+  FitFrame();
   // Keys reach the window from the start, also where no window manager
   // would hand it the focus.
   window_->activateWindow();
@@ -311,6 +407,7 @@ void QtDesktop::SetDialogColors(Color background, Color text) {
   dialog_palette_.setColor(QPalette::WindowText, ToQt(text));
   dialog_palette_.setColor(QPalette::ButtonText, ToQt(text));
   dialog_palette_.setColor(QPalette::Text, ToQt(text));
+  dialog_palette_ = WithContrastingHighlight(dialog_palette_);
 }
 
 int QtDesktop::ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
@@ -348,7 +445,7 @@ Answer QtDesktop::ShowMessageBox(QWidget* owner, const std::string& text, const 
   // A close button only, which answers as Esc does (OK, or No).
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   box.setPalette(dialog_palette_);
-  if (buttons == Buttons::kYesNo) box.setDefaultButton(QMessageBox::Yes);
+  if (buttons == Buttons::kYesNo) box.setDefaultButton(DefaultsToNo(caption) ? QMessageBox::No : QMessageBox::Yes);
   FitCaption(box);
   ++nesting_;
   const int pressed = box.exec();
@@ -392,7 +489,9 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   if (client_area_ == nullptr || List(control_id) != nullptr) return false;
   auto* box = new QListWidget(client_area_);
   box->setObjectName(QStringLiteral("id%1").arg(control_id));
-  box->setGeometry(ToQt(rect));
+  box->setGeometry(Scaled(rect));
+  if (font_factor_ != 1.0) box->setFont(ScaledFont(QApplication::font()));
+  list_frame_rects_[control_id] = rect;
   box->setSelectionMode(QAbstractItemView::MultiSelection);  // a click toggles one item
   box->setFrameShape(QFrame::NoFrame);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -404,6 +503,7 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   box->show();
   lists_[control_id] = box;
   list_index_[control_id].Clear();
+  ApplyTabOrder();
   return true;
 }
 
@@ -411,6 +511,7 @@ void QtDesktop::DestroyListBox(int control_id) {
   QListWidget* box = List(control_id);
   if (box == nullptr) return;
   lists_.erase(control_id);
+  list_frame_rects_.erase(control_id);
   list_index_.erase(control_id);
   box->hide();
   box->deleteLater();
@@ -489,13 +590,16 @@ std::vector<int> QtDesktop::ListSelection(int control_id) {
 bool QtDesktop::CreateButton(int command_id, const std::string& caption, const Rect& rect, bool enabled) {
   if (client_area_ == nullptr) return false;
   DestroyButton(command_id);
-  auto* button = new QPushButton(ToQt(caption), client_area_);
+  auto* button = new QPushButton(WithAccessLetter(command_id, ToQt(caption)), client_area_);
   button->setObjectName(QStringLiteral("id%1").arg(command_id));
-  button->setGeometry(ToQt(rect));
+  DescribeButton(button, command_id, ToQt(caption));
+  button->setGeometry(Scaled(rect));
   button->setEnabled(enabled);
   connect(button, &QPushButton::clicked, this, [this, command_id] { Command(command_id); });
   button->show();
   buttons_[command_id] = button;
+  button_rects_[command_id] = rect;
+  ApplyTabOrder();
   // The button that now stands where the pressed one stood takes over its
   // focus, unless the user has put the focus elsewhere since.
   if (enabled && !focus_rect_.isNull() && button->geometry() == focus_rect_ &&
@@ -562,8 +666,8 @@ void QtDesktop::PostQuit(int exit_code) {
 void QtDesktop::Invalidate(const Rect& rect, bool) {
   if (client_area_ == nullptr) return;
   // The client area fills its background before every paint: the erase.
-  invalid_ += ToQt(rect);
-  client_area_->update(ToQt(rect));
+  invalid_ += Scaled(rect);
+  client_area_->update(Scaled(rect));
 }
 
 void QtDesktop::PaintNow() {
@@ -573,9 +677,36 @@ void QtDesktop::PaintNow() {
   client_area_->repaint(region);
 }
 
-void QtDesktop::OpenAddress(const std::string& url) { QDesktopServices::openUrl(QUrl(ToQt(url))); }
+void QtDesktop::OpenAddress(const std::string& url) { RunOpener(url); }
 
-void QtDesktop::OpenFolder(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path))); }
+void QtDesktop::OpenFolder(const std::string& path) { RunOpener(path); }
+
+void QtDesktop::RunOpener(const std::string& target) {
+  // The opener's exit status is the only word of its success: a desktop
+  // without a file manager or browser says so there, and only there.
+  auto* opener = new QProcess(this);
+  opener->setProgram(QString::fromLatin1(kOpener));
+  opener->setArguments({ToQt(target)});
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->start();
+  bool failed = !opener->waitForStarted(kOpenerMilliseconds);
+  if (!failed && !opener->waitForFinished(kOpenerMilliseconds)) {
+    // Still busy showing it, which is no failure: it is left to end on its
+    // own.
+    connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    return;
+  }
+  failed = failed || opener->exitStatus() != QProcess::NormalExit || opener->exitCode() != 0;
+  delete opener;
+  if (!failed) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  // The whole target, however long, in place of the format's %s.
+  const std::string format = kCouldNotOpenFormat;
+  const std::size_t at = format.find("%s");
+  const std::string text = format.substr(0, at) + target + format.substr(at + 2);
+  ShowMessageBox(modal != nullptr ? modal : window_.get(), text, kErrorCaption, Icon::kWarning, Buttons::kOk);
+}
 
 void QtDesktop::TickAgainSoon() {
   if (timer_->isActive() && !soon_->isActive()) soon_->start();
@@ -589,6 +720,152 @@ void QtDesktop::ShowScanProgress(bool running, int processed, int found) {
     progress_->setValue(std::clamp(processed, 0, maximum));
   }
   if (progress_->isVisible() != running) progress_->setVisible(running);
+}
+
+void QtDesktop::ShowNote(const std::string& text) {
+  if (note_ == nullptr) return;
+  note_->setText(ToQt(text));
+  note_->setAccessibleName(note_->text());
+  const int height = note_->fontMetrics().height();
+  note_->setGeometry(Scaled(kProgressRect).left(), Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2,
+                     note_->fontMetrics().horizontalAdvance(note_->text()) + 2, height);
+  note_->show();
+  PlaceProgressBar();
+  note_timer_->start(kNoteMilliseconds);
+  QAccessibleEvent alert(note_, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+}
+
+void QtDesktop::PlaceProgressBar() {
+  // The band is shared, never overlapped: a note stands at its left and the
+  // bar of a running scan goes on to its right.
+  QRect bar = Scaled(kProgressRect);
+  if (note_ != nullptr && note_->isVisible()) bar.setLeft(note_->geometry().right() + 1 + 10);
+  progress_->setGeometry(bar);
+}
+
+void QtDesktop::ReadPaintedTexts(const std::vector<PaintedText>& texts) {
+  // The status lines are the texts in the status area, top to bottom; a
+  // list box's caption is the text painted just above it.
+  std::vector<PaintedText> lines;
+  for (const PaintedText& t : texts)
+    if (t.at.y() < kStatusBottom) lines.push_back(t);
+  std::stable_sort(lines.begin(), lines.end(), [](const PaintedText& a, const PaintedText& b) { return a.at.y() < b.at.y(); });
+  QStringList status;
+  for (const PaintedText& t : lines) status << t.text;
+  if (status_area_ != nullptr) status_area_->setLines(status);
+  for (const auto& [id, box] : lists_) {
+    const QRect r = ToQt(list_frame_rects_[id]);
+    for (const PaintedText& t : texts) {
+      if (t.at.y() < r.top() - 25 || t.at.y() >= r.top() || t.at.x() < r.left() || t.at.x() >= r.right()) continue;
+      if (box->accessibleName() != t.text) DescribeListBox(box, id, t.text);
+      break;
+    }
+  }
+}
+
+void QtDesktop::UpdateFocusRing() {
+  if (client_area_ == nullptr) return;
+  QRect ring;
+  for (const auto& [id, box] : lists_)
+    if (box->hasFocus()) ring = box->geometry().adjusted(-3, -3, 3, 3);
+  if (ring == client_area_->focus_ring) return;
+  client_area_->update(client_area_->focus_ring);
+  client_area_->focus_ring = ring;
+  client_area_->update(ring);
+}
+
+void QtDesktop::FitFrame() {
+  if (!window_ || fitting_ || frame_fitted_ || !window_->isVisible()) return;
+  // A window manager's frame is known only once it is there, some time after
+  // the window shows. A window that with it would leave the working area is
+  // laid out again at the scale that fits, and its title bar comes inside;
+  // once only, so that where the user moves it later is left alone.
+  QRect frame = window_->frameGeometry();
+  const int dw = frame.width() - window_->width();
+  const int dh = frame.height() - window_->height();
+  if (dw <= 0 && dh <= 0) return;
+  frame_fitted_ = true;
+  fitting_ = true;
+  const QRect room = AvailableArea();
+  if (!room.contains(frame)) {
+    const double fit = std::min(static_cast<double>(room.width() - dw) / kWindowWidth,
+                                static_cast<double>(room.height() - dh) / kWindowHeight);
+    if (fit < scale_) {
+      Relayout(fit);
+      window_->setFixedSize(qRound(kWindowWidth * scale_), qRound(kWindowHeight * scale_));
+      frame = QRect(frame.topLeft(), window_->size() + QSize(dw, dh));
+    }
+    frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    window_->move(frame.topLeft());
+  }
+  fitting_ = false;
+}
+
+void QtDesktop::Relayout(double scale) {
+  scale_ = scale;
+  font_factor_ = scale_ / font_scale_;
+  client_area_->scale = scale_;
+  window_->setFont(ScaledFont(QApplication::font()));
+  for (const auto& [id, button] : buttons_) button->setGeometry(Scaled(button_rects_[id]));
+  for (const auto& [id, box] : lists_) box->setGeometry(Scaled(list_frame_rects_[id]));
+  status_area_->setGeometry(Scaled(Rect{0, 0, kProgressRect.right, kStatusBottom}));
+  note_->setFont(NoteFont());
+  PlaceProgressBar();
+  UpdateFocusRing();
+  client_area_->update();
+}
+
+QFont QtDesktop::NoteFont() const {
+  // As the status lines are painted, at the layout's scale.
+  QFont font = StatusFont();
+  font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale_)));
+  return font;
+}
+
+QRect QtDesktop::AvailableArea() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, kWindowWidth, kWindowHeight);
+}
+
+void QtDesktop::ChooseScale() {
+  // Laid out at the font's scale, never below the work logic's pixels; where
+  // that is larger than the working area (title bar and menu included), one
+  // smaller factor for positions, sizes and fonts makes it fit.
+  const double font_scale =
+      std::max(1.0, QFontMetricsF(QApplication::font()).height() / kReferenceFontHeight);
+  const QRect room = AvailableArea();
+  const double fit = std::min(static_cast<double>(room.width()) / kWindowWidth,
+                              static_cast<double>(room.height()) / kWindowHeight);
+  font_scale_ = font_scale;
+  scale_ = std::min(font_scale, fit);
+  font_factor_ = scale_ / font_scale;
+}
+
+QRect QtDesktop::Scaled(const Rect& r) const {
+  if (scale_ == 1.0) return ToQt(r);
+  const QPoint top_left(qRound(r.left * scale_), qRound(r.top * scale_));
+  const QPoint bottom_right(qRound(r.right * scale_), qRound(r.bottom * scale_));
+  return QRect(top_left, bottom_right - QPoint(1, 1));
+}
+
+QFont QtDesktop::ScaledFont(QFont font) const {
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * font_factor_);
+  else font.setPixelSize(std::max(1, qRound(font.pixelSize() * font_factor_)));
+  return font;
+}
+
+void QtDesktop::ApplyTabOrder() {
+  // Source List, Exclude Lists, Set Folder to Scan, Create New List or
+  // Cancel, Create Mailing List, Rename List, Merge, Delete: the boxes, then
+  // the buttons from the top. Made anew, a widget would go to the end.
+  std::vector<QWidget*> order;
+  for (int id : {ID_LISTS_BOX, ID_EXCLUDE_BOX})
+    if (QListWidget* box = List(id)) order.push_back(box);
+  for (int id : {ID_SET_FOLDER, ID_CREATE_LIST, ID_CANCEL, ID_MAILING_LIST, ID_RENAME, ID_MERGE, ID_DELETE})
+    if (QPushButton* b = button(id)) order.push_back(b);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void QtDesktop::ShowHelp() {

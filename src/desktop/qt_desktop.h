@@ -6,6 +6,7 @@
 // and the help page.
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "platform/desktop.h"
 #include "platform/item_index.h"
 
+class QLabel;
 class QListWidget;
 class QMessageBox;
 class QProgressBar;
@@ -29,6 +31,8 @@ namespace velnor {
 
 class QtMainWindow;
 class QtClientArea;
+class QtStatusArea;
+struct PaintedText;
 
 class QtDesktop final : public QObject, public IDesktop, private IClock {
  public:
@@ -46,6 +50,8 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   QListWidget* listBox(int control_id) const;
   QTextBrowser* helpViewer() const { return help_; }
   QProgressBar* progressBar() const { return progress_; }
+  QWidget* statusArea() const;
+  QLabel* note() const { return note_; }
   // Tests choose the ticks' clock: nullptr for one step per tick.
   void setTickClock(IClock* clock) { tick_clock_ = clock; }
   bool quitPosted() const { return quit_posted_; }
@@ -83,6 +89,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   IClock* TickClock() override { return tick_clock_; }
   void TickAgainSoon() override;
   void ShowScanProgress(bool running, int processed, int found) override;
+  void ShowNote(const std::string& text) override;
 
  private:
   long long NowMicroseconds() override { return clock_.nsecsElapsed() / 1000; }
@@ -98,6 +105,25 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   // be running: at a tick outside every command and modal loop.
   void DeleteRetiredButtons();
   QListWidget* List(int control_id) const;
+  // Runs the desktop's opener on a folder or an address and tells the user
+  // when it reports a failure.
+  void RunOpener(const std::string& target);
+  // The band under the status area: a note, and the bar beside it.
+  void PlaceProgressBar();
+  // What the last paint drew, for assistive technology.
+  void ReadPaintedTexts(const std::vector<PaintedText>& texts);
+  void UpdateFocusRing();
+  void ApplyTabOrder();
+  // The layout's one factor, and what it does to the frame's rectangles and
+  // the desktop's fonts.
+  QRect AvailableArea() const;
+  void ChooseScale();
+  QRect Scaled(const Rect& r) const;
+  QFont ScaledFont(QFont font) const;
+  QFont NoteFont() const;
+  // Keeps the window with its frame inside the working area.
+  void FitFrame();
+  void Relayout(double scale);
 
   IWindowClient* client_ = nullptr;
   std::unique_ptr<QtMainWindow> window_;
@@ -107,16 +133,27 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   QElapsedTimer clock_;
   IClock* tick_clock_ = this;
   QProgressBar* progress_ = nullptr;
+  QtStatusArea* status_area_ = nullptr;
+  QLabel* note_ = nullptr;
+  QTimer* note_timer_ = nullptr;
   // Where the button with the focus stood when it was taken away; the next
   // enabled button made there gets the focus.
   QRect focus_rect_;
   std::map<int, QPushButton*> buttons_;
   std::vector<QPointer<QPushButton>> retired_;
   std::map<int, QListWidget*> lists_;
+  // Where the work logic put them, at scale 1.
+  std::map<int, Rect> list_frame_rects_;
+  std::map<int, Rect> button_rects_;
   std::map<int, CItemIndex> list_index_;  // the texts of each list box
   QRegion invalid_;
   QPalette dialog_palette_;
   QPointer<QTextBrowser> help_;
+  double scale_ = 1.0;
+  double font_scale_ = 1.0;
+  double font_factor_ = 1.0;
+  bool fitting_ = false;
+  bool frame_fitted_ = false;  // the frame came, and the window was fitted to it  // of the fonts, when the layout had to shrink to fit
   int nesting_ = 0;  // commands and modal loops running now
   bool loop_running_ = false;
   bool quit_posted_ = false;

@@ -2,6 +2,7 @@
 #include "desktop/qt_dialog.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/qt_text.h"
 #include "ui_ABOUT.h"
@@ -29,6 +31,8 @@ namespace {
 // files are laid out at that size.
 constexpr double kTemplateBaseX = 6.0;
 constexpr double kTemplateBaseY = 13.0;
+// What a window manager's title bar and borders take around a dialog.
+constexpr QSize kFrameAllowance(16, 40);
 
 template <class Form>
 void SetUp(QDialog* dialog) {
@@ -67,12 +71,52 @@ QtDialog::QtDialog(IDialogLogic& logic, QWidget* parent, const QPalette& palette
   if (!close_box.isValid() || close_box.toBool()) flags |= Qt::WindowCloseButtonHint;
   setWindowFlags(flags);
   setObjectName(logic.TemplateName());
-  ScaleToFont();
+  FitToScreen();
   for (QPushButton* button : findChildren<QPushButton*>()) {
     bool is_id = false;
     const int id = button->objectName().mid(2).toInt(&is_id);
     if (!button->objectName().startsWith(QLatin1String("id")) || !is_id) continue;
     connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+  }
+  // A line that says why the typed text was refused holds only until the
+  // user types again.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (!label->property("clearedByTyping").toBool()) continue;
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+      connect(edit, &QLineEdit::textEdited, label, [this, label] {
+        label->clear();
+        Announce(label);
+      });
+    }
+  }
+}
+
+void QtDialog::FitToScreen() {
+  // The template's own rectangles, for each try.
+  const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  std::vector<QRect> template_rects;
+  for (QWidget* child : children) template_rects.push_back(child->geometry());
+  const QSize template_size = size();
+  ScaleToFont();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // Laid out at the font's scale; a dialog larger than the working area
+  // (with room for a title bar and borders) has its positions, sizes and
+  // font made smaller by one factor, and is laid out again at that font.
+  const QRect room = screen->availableGeometry();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const double fit = std::min(static_cast<double>(room.width() - kFrameAllowance.width()) / width(),
+                                static_cast<double>(room.height() - kFrameAllowance.height()) / height());
+    if (fit >= 1.0) return;
+    QFont smaller = font();
+    if (smaller.pointSizeF() > 0) smaller.setPointSizeF(smaller.pointSizeF() * fit * 0.98);
+    else smaller.setPixelSize(std::max(1, static_cast<int>(smaller.pixelSize() * fit * 0.98)));
+    setFont(smaller);
+    for (std::size_t i = 0; i < template_rects.size(); ++i) children[static_cast<qsizetype>(i)]->setGeometry(template_rects[i]);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(template_size);
+    ScaleToFont();
   }
 }
 
@@ -142,7 +186,18 @@ void QtDialog::SetText(int control_id, const std::string& text) {
     button->setText(ToQt(text));
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(ToQt(text));
+    if (label->property("clearedByTyping").toBool()) Announce(label);
   }
+}
+
+void QtDialog::Announce(QLabel* line) {
+  // A screen reader reads why, not what the line is for; and hears it at
+  // once, as it would a message box.
+  if (!line->property("templateName").isValid()) line->setProperty("templateName", line->accessibleName());
+  line->setAccessibleName(line->text().isEmpty() ? line->property("templateName").toString() : line->text());
+  if (line->text().isEmpty()) return;
+  QAccessibleEvent alert(line, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 bool QtDialog::IsChecked(int control_id) {

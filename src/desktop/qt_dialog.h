@@ -10,6 +10,8 @@
 
 #include "platform/desktop.h"
 
+class QLabel;
+
 namespace velnor {
 
 class QtDialog final : public QDialog, public IDialogControls {
@@ -44,6 +46,10 @@ class QtDialog final : public QDialog, public IDialogControls {
   void Command(int command_id);
   // Sizes the template, made for the template font, to the font in use.
   void ScaleToFont();
+  // A refusal line's text becomes its accessible name and is announced.
+  void Announce(QLabel* line);
+  // ScaleToFont, with a smaller font where that would not fit the screen.
+  void FitToScreen();
 
   IDialogLogic& logic_;
   MessageFn message_;

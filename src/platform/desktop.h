@@ -32,6 +32,10 @@ enum class Answer { kOk, kYes, kNo };
 enum class MessageKind { kError, kQuestion, kInformation };
 // The caption of every box that tells of a failure.
 constexpr const char* kErrorCaption = "Error";
+// The question before lists are deleted. Its Yes destroys, so its default
+// button is No: Enter alone keeps the lists.
+constexpr const char* kConfirmDeleteCaption = "Please Confirm Delete!";
+inline bool DefaultsToNo(const std::string& caption) { return caption == kConfirmDeleteCaption; }
 // A box's kind follows from how it is shown, so that no box can say "Error"
 // and pass for a notice: captioned "Error" it is an error, else a Yes/No box
 // is a question and any other a notice.
@@ -164,6 +168,9 @@ class IDesktop {
   virtual void TickAgainSoon() {}
   // How far a scan has come: shown while it runs, hidden otherwise.
   virtual void ShowScanProgress(bool /*running*/, int /*processed*/, int /*found*/) {}
+  // A short note that needs no answer, shown for a few seconds: why a
+  // request was not carried out. No box, and the work goes on.
+  virtual void ShowNote(const std::string& /*text*/) {}
 };
 
 }  // namespace velnor

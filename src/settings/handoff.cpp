@@ -29,18 +29,31 @@ void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog,
     dialog.MessageBox("Could not write file!", kErrorCaption, Icon::kWarning, Buttons::kOk);
 }
 
+const char* RefusalOfTypedName(IFileSystem& fs, const CHandOff& hand_off, const std::string& name) {
+  // A list is a file directly in the output folder; an existing name (and the
+  // empty one, which names the folder itself) is refused, and so is a name
+  // the program keeps for its own files, or one the system gives no file.
+  if (hand_off.output_folder.empty()) return kNameRefusedNoFolder;
+  if (name.empty()) return kNameRefusedEmpty;
+  if (name.find('/') != std::string::npos) return kNameRefusedSlash;
+  if (name == "." || name == ".." || IsReservedListName(fs, name, hand_off.output_folder, hand_off.start_folder) ||
+      IsNameTheSystemRefuses(name))
+    return kNameRefusedReserved;
+  if (!IsPlainListName(name)) return kNameRefusedControl;  // what is left of the unplain names
+  const std::string path = JoinPath(hand_off.output_folder, name);
+  if (fs.IsFolder(path)) return kNameRefusedFolderExists;
+  if (fs.Exists(path)) return kNameRefusedListExists;
+  return nullptr;
+}
+
 bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog) {
   std::string name = dialog.GetText(kNameBox);
   // The name travels as a zero-terminated text: what follows a NUL is not part of it.
   name.resize(std::min({name.find('\0'), name.size(), static_cast<std::size_t>(kMaxListName)}));
-  // A list is a file directly in the output folder; an existing name (and the
-  // empty one, which names the folder itself) is refused by staying open, and
-  // so is a name the program keeps for its own files, or one the system
-  // gives no file.
-  if (hand_off.output_folder.empty() || !IsPlainListName(name) ||
-      fs.Exists(JoinPath(hand_off.output_folder, name)) ||
-      IsReservedListName(fs, name, hand_off.output_folder, hand_off.start_folder) || IsNameTheSystemRefuses(name))
+  if (const char* refusal = RefusalOfTypedName(fs, hand_off, name)) {
+    dialog.SetText(kRefusalLine, refusal);
     return false;
+  }
   AnswerHandOff(fs, hand_off, dialog, name);
   return true;
 }

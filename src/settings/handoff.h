@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/notice_texts.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "settings/options_record.h"
@@ -27,6 +28,10 @@ constexpr const char* kDefaultFile = "default.dat";
 constexpr const char* kCancelMarker = "^";
 // The caption of the notice that a new list's name was taken meanwhile.
 constexpr const char* kNameTakenCaption = "List Already Exists!";
+
+// The line inside Save List As and Rename List that says why a typed name was
+// refused (the kNameRefused texts); typing clears it.
+constexpr int kRefusalLine = 1050;
 
 // One conversation between an opener and its dialog.
 struct CHandOff {
@@ -52,10 +57,15 @@ bool WriteNamedFile(IFileSystem& fs, const std::string& path, const std::string&
 // write fails.
 void AnswerHandOff(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog, const std::string& text);
 
+// Why a name typed into Save List As or Rename List is refused (a kNameRefused
+// text), or nullptr when it names nothing yet in the output folder.
+const char* RefusalOfTypedName(IFileSystem& fs, const CHandOff& hand_off, const std::string& name);
+
 // The "Save List" / "Rename List" check and hand-off: takes the text of the
 // name box (cut to 248 characters), refuses a name that is not a plain file
-// name or that exists in the output folder (false: the dialog stays open),
-// otherwise answers with it (true: the dialog goes on to close).
+// name or that exists in the output folder (false: the dialog stays open and
+// its refusal line says why), otherwise answers with it (true: the dialog
+// goes on to close).
 bool HandOverTypedName(IFileSystem& fs, CHandOff& hand_off, IDialogControls& dialog);
 
 }  // namespace velnor

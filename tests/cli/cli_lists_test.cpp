@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,10 +196,17 @@ TEST_F(CliListsTest, MergeThenRename) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "List \"both\" renamed to \"everyone\".\n");
   EXPECT_EQ(ListFolder(out()), (std::vector<std::string>{"a", "b", "everyone"}));
-  // The Lists box, in the order the folder lists its files.
-  std::string expected;
-  for (const auto& entry : std::filesystem::directory_iterator(out())) expected += entry.path().filename().string() + "\n";
-  EXPECT_EQ(RunVelnorCli({"lists"}).out, expected);
+  EXPECT_EQ(RunVelnorCli({"lists"}).out, "a\nb\neveryone\n");
+}
+
+// The Lists box's order, whatever order the folder gives: by the bytes after
+// ASCII upper-casing, ties by the bytes; upper-casing, not lower-casing,
+// puts "[" and "_" after the letters.
+TEST_F(CliListsTest, ListsComeInTheBoxesOrderNotTheFolders) {
+  for (const char* name : {"b", "_x", "A", "\xc3\xa9", "a", "[1", "B", "Z1"}) WriteList(name, "anna@example.com");
+  const CliResult r = RunVelnorCli({"lists"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "A\na\nB\nb\nZ1\n[1\n_x\n\xc3\xa9\n");
 }
 
 // With a person at the terminal every question is asked and answered there.
@@ -214,12 +220,15 @@ TEST_F(CliListsTest, OnATerminalTheQuestionsAreAsked) {
     std::string prompt;
     std::vector<std::string> files;
   } cases[] = {
-      {{"velnor-cli", "delete", "a"}, "n\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/n] ",
+      {{"velnor-cli", "delete", "a"}, "n\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/N] ",
        {"Email-Me0.txt", "a", "c"}},
-      {{"velnor-cli", "delete", "a"}, "yes\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/n] ",
+      // Enter alone takes the default, which keeps the list.
+      {{"velnor-cli", "delete", "a"}, "\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/N] ",
+       {"Email-Me0.txt", "a", "c"}},
+      {{"velnor-cli", "delete", "a"}, "yes\n", "Please Confirm Delete!: Permanently DELETE the list \"a\"? [y/N] ",
        {"Email-Me0.txt", "c"}},
       {{"velnor-cli", "mailing", "c"}, "n\n",
-       "File Already Exists!: Is it OK to overwrite file Email-Me0.txt? [y/n] ",
+       "File Already Exists!: Is it OK to overwrite file Email-Me0.txt? [y/N] ",
        {"Email-Me0.txt", "Email-Me1.txt", "c"}},
   };
   for (const auto& c : cases) {

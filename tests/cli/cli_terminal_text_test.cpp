@@ -195,7 +195,7 @@ TEST_F(CliTerminalTextTest, MessagesQuestionsAndStatusLinesShowNamesEscaped) {
   WriteFile(out() + "/" + list, "anna@example.com");
   const CliResult asked = RunShown({"delete", list.c_str()}, /*out_is_terminal=*/true, "n\n");
   EXPECT_EQ(asked.status, 0);
-  EXPECT_EQ(asked.err, "Please Confirm Delete!: Permanently DELETE the list \"a\\x1b]0;t\\x07\"? [y/n] ");
+  EXPECT_EQ(asked.err, "Please Confirm Delete!: Permanently DELETE the list \"a\\x1b]0;t\\x07\"? [y/N] ");
 }
 
 // JSON has its own escapes: control characters as \u00XX, every character

@@ -228,14 +228,21 @@ class DesktopTest : public QObject {
     program.Tick();
     const QImage image = program.client()->grab().toImage();
     const QColor green(30, 250, 0), orange(230, 170, 0), label(230, 230, 230);
+    // The window is laid out at the font's scale: the list boxes, 180 pixels
+    // wide at scale 1, say which.
+    const double k = program.lists()->width() / 180.0;
+    QVERIFY(k > 1.0);
+    const auto at = [k](int x, int y, int w, int h) {
+      return QRect(qRound(x * k), qRound(y * k), qRound(w * k), qRound(h * k));
+    };
     // Lines 0 and 1 and the two hint lines 4 and 5, each inside its 25
     // pixels and the last one above the bottom of the status area (155).
-    QVERIFY(CountNear(image, QRect(20, 5, 500, 25), green) > 20);
-    QVERIFY(CountNear(image, QRect(20, 140, 500, 15), orange) > 20);
-    QCOMPARE(CountNear(image, QRect(15, 155, 535, 20), orange), 0);
-    QCOMPARE(CountNear(image, QRect(15, 155, 535, 20), green), 0);
+    QVERIFY(CountNear(image, at(20, 5, 500, 25), green) > 20);
+    QVERIFY(CountNear(image, at(20, 140, 500, 15), orange) > 20);
+    QCOMPARE(CountNear(image, at(15, 155, 535, 20), orange), 0);
+    QCOMPARE(CountNear(image, at(15, 155, 535, 20), green), 0);
     // The labels stand between the status area and the list boxes.
-    QVERIFY(CountNear(image, QRect(70, 175, 120, 20), label, 20) > 10);
+    QVERIFY(CountNear(image, at(70, 175, 120, 20), label, 20) > 10);
   }
 
   void aNameTooLongForItsBoxHasATooltip() {

@@ -5,18 +5,24 @@
 
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
 #include <cstring>
+#include <optional>
 
 #include "gui_support.h"
+#include "settings/handoff.h"
 #include "settings/options_record.h"
 #include "support/frame_access.h"
+#include "settings/rename_dialog.h"
+#include "settings/save_as_dialog.h"
 #include "support/options_support.h"
 
 using namespace velnor;
@@ -71,14 +77,40 @@ class RecordingLogic final : public IDialogLogic {
 
 }  // namespace
 
-// Takes the addresses the program opens instead of a web browser.
-class UrlRecorder : public QObject {
-  Q_OBJECT
+namespace {
+
+// Stands in for the desktop's opener on the PATH: records what it was asked
+// to open and ends with status; with no status there is no opener at all.
+class FakeOpener {
  public:
-  QList<QUrl> urls;
- public Q_SLOTS:
-  void open(const QUrl& url) { urls << url; }
+  explicit FakeOpener(std::optional<int> status) : old_path_(qgetenv("PATH")) {
+    if (status) {
+      QFile script(dir_.filePath(QStringLiteral("xdg-open")));
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                       .arg(dir_.filePath(QStringLiteral("opened")))
+                       .arg(*status)
+                       .toUtf8());
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      qputenv("PATH", dir_.path().toLocal8Bit() + ":" + old_path_);
+    } else {
+      qputenv("PATH", dir_.path().toLocal8Bit());
+    }
+  }
+  ~FakeOpener() { qputenv("PATH", old_path_); }
+  QStringList opened() const {
+    QFile file(dir_.filePath(QStringLiteral("opened")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray old_path_;
 };
+
+}  // namespace
 
 class DialogsTest : public QObject {
   Q_OBJECT
@@ -117,9 +149,10 @@ class DialogsTest : public QObject {
       QVERIFY(!capitals->isChecked());
       QCOMPARE(capitals->layoutDirection(), Qt::RightToLeft);  // its text left of the box
       QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(dialog, 1023)));
-      // Every label's text fits where the template puts it.
+      // Every label's text fits where the template puts it (the "&" of an
+      // access letter is not shown).
       for (QLabel* label : dialog->findChildren<QLabel*>())
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width() &&
+        QVERIFY2(label->fontMetrics().horizontalAdvance(QString(label->text()).remove(QLatin1Char('&'))) <= label->width() &&
                      label->geometry().right() < dialog->width(),
                  qPrintable(label->text()));
       // Tab goes through the boxes in the template's order, the folder last.
@@ -144,7 +177,7 @@ class DialogsTest : public QObject {
       auto* group = dialog->findChild<QGroupBox*>(QStringLiteral("deepScanGroup"));
       QVERIFY(group != nullptr);
       QCOMPARE(group->title(), QStringLiteral("Deep scan"));
-      const QStringList texts{"Sub-folders", "Documents and archives", "Mail and UTF-16"};
+      const QStringList texts{"S&ub-folders", "&Documents and archives", "Ma&il and UTF-16"};  // & marks the access letter
       for (int i = 0; i < 3; ++i) {
         auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("id%1").arg(1040 + i));
         QVERIFY(box != nullptr);
@@ -201,6 +234,39 @@ class DialogsTest : public QObject {
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.background, QColor(192, 192, 192));
     QCOMPARE(test::ReadFile(Path("options.dat")), before_);
+  }
+
+  // The boxes show the output folder's lists in their own order, not the
+  // file system's: at start-up and after Options names another folder.
+  void theBoxesListTheOutputFolderInOrder() {
+    const auto fill = [](const std::string& folder, std::initializer_list<const char*> names) {
+      test::MakeFolder(folder);
+      for (const char* name : names) test::WriteFile(folder + "/" + name, "anna@example.com");
+    };
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>([&](const test::TempFolder& start) {
+      fill(start / "Lists", {"b", "_x", "A", "\xc3\xa9", "a", "[1", "B", "Z1"});
+      fill(start / "Other", {"q2", "Q1", "p", "Q10"});
+    });
+    QVERIFY(program_->started());
+    const auto shown = [](QListWidget* box) {
+      QStringList names;
+      for (int i = 0; i < box->count(); ++i) names << box->item(i)->text();
+      return names;
+    };
+    const QStringList at_start{"A", "a", "B", "b", "Z1", "[1", "_x", QStringLiteral("\u00e9")};
+    QCOMPARE(shown(program_->lists()), at_start);
+    QCOMPARE(shown(program_->excludes()), at_start);
+
+    test::CFrameAccess::RequestState(program_->frame(), STATE_READY);
+    WhenModal([&](QWidget* dialog) {
+      Retype(dialog, 205, QString::fromStdString(Path("Other")));
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+    });
+    QTest::keyClick(program_->desktop().window(), Qt::Key_F5);
+    const QStringList after{"p", "Q1", "Q10", "q2"};
+    QCOMPARE(shown(program_->lists()), after);
+    QCOMPARE(shown(program_->excludes()), after);
   }
 
   void optionsAsksForAMissingFolderAndSaveKeepsTheReservedFields() {
@@ -270,9 +336,88 @@ class DialogsTest : public QObject {
     QCOMPARE(logic.commands, (std::vector<int>{2, 1}));
   }
 
+  // Each refused name says why inside the dialog, on a line of its own that
+  // the user's next keystroke clears; the dialog stays open and no box comes.
+  void aRefusedNameSaysWhyInsideTheDialog_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("output_folder_known");
+    QTest::addColumn<QString>("why");
+    const struct {
+      const char* tag;
+      const char* name;
+      bool known;
+      const char* why;
+    } rows[] = {
+        {"empty", "", true, "Please type a name"},
+        {"existing list", "taken", true, "A list of that name exists"},
+        {"existing folder", "sub", true, "A folder of that name exists"},
+        {"slash", "a/b", true, "A name may not contain /"},
+        {"control character", "a\tb", true, "A name may not contain control characters"},
+        {"delete character", "a\x7f", true, "A name may not contain control characters"},
+        {"dot", ".", true, "That name is reserved"},
+        {"dot dot", "..", true, "That name is reserved"},
+        {"reject file", "rejected.txt", true, "That name is reserved"},
+        {"start file in the start folder", "options.dat", true, "That name is reserved"},
+        {"no output folder", "fine", false, "The output folder is not known"},
+    };
+    for (const char* dialog : {"SAVE_AS", "RENAME"})
+      for (const auto& row : rows)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dialog, row.tag)))
+            << dialog << row.name << row.known << row.why;
+  }
+  void aRefusedNameSaysWhyInsideTheDialog() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, name);
+    QFETCH(bool, output_folder_known);
+    QFETCH(QString, why);
+    // The start folder is the output folder here, so that its own files are
+    // reserved names too.
+    test::WriteFile(Path("taken"), "a@example.com");
+    test::MakeFolder(Path("sub"));
+    CHandOff hand_off;
+    hand_off.start_folder = program_->start().path();
+    hand_off.output_folder = output_folder_known ? program_->start().path() : std::string();
+    std::unique_ptr<IDialogLogic> logic;
+    if (dialog == QLatin1String("SAVE_AS")) logic = std::make_unique<CSaveAsDlg>(RealFileSystem(), hand_off, 1);
+    else logic = std::make_unique<CRenameDlg>(RealFileSystem(), hand_off, "present");
+    int boxes = 0;
+    WhenModal([&](QWidget* shown) {
+      auto* line = shown->findChild<QLabel*>(QStringLiteral("id%1").arg(kRefusalLine));
+      QVERIFY(line != nullptr);
+      QCOMPARE(line->text(), QString());
+      Edit(shown, kNameBox)->setText(name);
+      QTest::mouseClick(Button(shown, 1), Qt::LeftButton);
+      boxes += static_cast<int>(shown->findChildren<QMessageBox*>().size());
+      QVERIFY(shown->isVisible());
+      QCOMPARE(line->text(), why);
+      QVERIFY(line->isVisible());
+      // A screen reader is given the reason, not what the line is for.
+      QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), why);
+      // The whole line shows, inside the dialog and clear of its buttons.
+      QVERIFY(line->fontMetrics().horizontalAdvance(why) <= line->width());
+      QVERIFY(shown->rect().contains(line->geometry()));
+      for (QPushButton* button : shown->findChildren<QPushButton*>())
+        QVERIFY(!button->geometry().intersects(line->geometry()));
+      QTest::keyClick(Edit(shown, kNameBox), Qt::Key_End);
+      QTest::keyClick(Edit(shown, kNameBox), Qt::Key_X);
+      QCOMPARE(line->text(), QString());
+      QCOMPARE(line->accessibleName(), QStringLiteral("Why the name was refused"));
+      if (Button(shown, 2) != nullptr) {
+        QTest::mouseClick(Button(shown, 2), Qt::LeftButton);
+      } else {
+        // Save List As closes only through a name it takes.
+        Edit(shown, kNameBox)->setText(output_folder_known ? QStringLiteral("free") : QString());
+        QTest::mouseClick(Button(shown, 1), Qt::LeftButton);
+        if (shown->isVisible()) qobject_cast<QDialog*>(shown)->done(0);
+      }
+    });
+    program_->desktop().RunDialog(*logic);
+    QCOMPARE(boxes, 0);
+  }
+
   void aboutShowsItsLinksAndOpensThem() {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    FakeOpener opener(0);
     bool busy_while_up = false;
     WhenModal([&](QWidget* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("About Velnor E-Mail Extractor v0.8b"));
@@ -288,11 +433,62 @@ class DialogsTest : public QObject {
     });
     QTest::keyClick(program_->desktop().window(), Qt::Key_A, Qt::AltModifier);  // no such shortcut: nothing
     program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40016"))->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QVERIFY(busy_while_up);
-    QCOMPARE(recorder.urls, (QList<QUrl>{QUrl("http://www.velnor.example/download.html"),
-                                         QUrl("http://www.velnor.example/help/")}));
+    QCOMPARE(opener.opened(), (QStringList{"http://www.velnor.example/download.html", "http://www.velnor.example/help/"}));
     QCOMPARE(program_->frame().View().Busy(), 0);
+  }
+
+  // An opener that fails, or none at all, is told of in a box, from the menu
+  // as from the About box's links; one that succeeds says nothing.
+  void aFailedOpenerIsToldOf_data() {
+    QTest::addColumn<int>("status");  // -1: no opener installed
+    QTest::newRow("opener fails") << 1;
+    QTest::newRow("no opener") << -1;
+    QTest::newRow("opener succeeds") << 0;
+  }
+  void aFailedOpenerIsToldOf() {
+    QFETCH(int, status);
+    FakeOpener opener(status < 0 ? std::nullopt : std::optional<int>(status));
+    const bool fails = status != 0;
+    const QString folder = QString::fromStdString(Path("Lists"));
+    test::MakeFolder(folder.toStdString());
+
+    SeenMessage seen;
+    QString buttons;
+    if (fails) {
+      WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box != nullptr);
+        seen = SeenMessage{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton* b : box->buttons()) buttons += box->buttonRole(b) == QMessageBox::AcceptRole ? b->text() : "?";
+        box->button(QMessageBox::Ok)->click();
+      });
+    }
+    program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40019"))->trigger();
+    QCOMPARE(seen.caption, fails ? QStringLiteral("Error") : QString());
+    QCOMPARE(seen.text, fails ? QStringLiteral("Could not open %1").arg(folder) : QString());
+    QCOMPARE(seen.icon, fails ? QMessageBox::Warning : QMessageBox::NoIcon);
+    QCOMPARE(buttons, fails ? QStringLiteral("OK") : QString());
+    QCOMPARE(opener.opened(), status < 0 ? QStringList() : QStringList{folder});
+
+    // A link of the About box: the box is the failure's owner.
+    QWidget* owner = nullptr;
+    QString text;
+    WhenModal([&](QWidget* dialog) {
+      if (fails) {
+        WhenModal([&](QWidget* modal) {
+          owner = modal->parentWidget();
+          text = qobject_cast<QMessageBox*>(modal)->text();
+          qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+      }
+      QTest::mouseClick(Button(dialog, 1025), Qt::LeftButton);
+      if (fails) QCOMPARE(owner, dialog);
+      QVERIFY(dialog->isVisible());
+      QTest::mouseClick(Button(dialog, 1), Qt::LeftButton);
+    });
+    program_->desktop().window()->findChild<QAction*>(QStringLiteral("menu40016"))->trigger();
+    QCOMPARE(text, fails ? QStringLiteral("Could not open http://www.velnor.example/download.html") : QString());
   }
 
   void setFolderChoosesInTheFolderChooser() {

@@ -128,12 +128,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(SeenButtons(program_->desktop()), want);
     if (!scanning) QVERIFY(before != want || selected == 0);
 
-    // Where they stand and what they say.
+    // Where they stand and what they say (the "&" marks the access letter).
     QPushButton* create_or_cancel = program_->desktop().button(scanning ? ID_CANCEL : ID_CREATE_LIST);
     QVERIFY(create_or_cancel != nullptr);
-    QCOMPARE(create_or_cancel->text(), scanning ? QStringLiteral("Cancel") : QStringLiteral("Create New List"));
+    QCOMPARE(create_or_cancel->text(), scanning ? QStringLiteral("&Cancel") : QStringLiteral("Create &New List"));
     QCOMPARE(create_or_cancel->geometry(), QRect(415, 225, 200, 40));
-    QCOMPARE(program_->desktop().button(ID_MERGE)->text(), QStringLiteral("Merge"));
+    QCOMPARE(program_->desktop().button(ID_MERGE)->text(), QStringLiteral("&Merge"));
     QCOMPARE(program_->desktop().button(ID_MERGE)->geometry(), QRect(415, 380, 90, 40));
   }
 
@@ -285,6 +285,44 @@ class MainWindowTest : public QObject {
     QCOMPARE(program_->excludes()->count(), 2);
     QVERIFY(program_->lists()->findItems(name, Qt::MatchExactly).isEmpty());
     QCOMPARE(frame.View().State(), int(STATE_PREPARE));
+  }
+
+  // Enter alone keeps the lists: the Delete question's default is No, while
+  // the other questions keep Yes as their default.
+  void enterAloneInTheDeleteQuestionKeepsTheLists() {
+    program_.reset();
+    program_ = std::make_unique<GuiProgram>(WithListsAndFiles);
+    CMainFrame& frame = program_->frame();
+    QVERIFY(program_->TickUntilState(STATE_READY));
+    program_->ClickItem(program_->lists(), 0);
+    program_->Tick();
+    const std::string path = program_->start() / ("Lists/" + program_->lists()->item(0)->text().toStdString());
+    QString default_button;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      QCOMPARE(box->windowTitle(), QStringLiteral("Please Confirm Delete!"));
+      QVERIFY(box->defaultButton() != nullptr);
+      default_button = box->defaultButton()->text();
+      QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->button(QMessageBox::No)));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(program_->lists(), Qt::Key_Delete);
+    QVERIFY(program_->TickUntil([&] { return frame.View().State() != STATE_DELETE; }, 10));
+    QVERIFY(!default_button.isEmpty());
+    QVERIFY(test::FileExists(path));
+    QCOMPARE(program_->lists()->count(), 3);
+
+    bool yes_is_default = false;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      yes_is_default = box->defaultButton() == box->button(QMessageBox::Yes);
+      box->button(QMessageBox::No)->click();
+    });
+    FindAction(program_->desktop().window(), QStringLiteral("menu101"))->trigger();  // Exit asks
+    QVERIFY(yes_is_default);
   }
 
   void theQuitStateEndsTheLoopWithStatusOne() {
