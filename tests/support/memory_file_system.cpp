@@ -258,6 +258,14 @@ std::optional<FsFault> MemoryFileSystem::Enter(FsOp op, const std::string& path)
   return std::nullopt;
 }
 
+void MemoryFileSystem::RemoveTree(const std::string& raw) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string path = Normal(raw);
+  const std::string below = path + "/";
+  std::erase_if(folders_, [&](const std::string& f) { return f == path || f.starts_with(below); });
+  std::erase_if(files_, [&](const auto& file) { return file.first.starts_with(below); });
+}
+
 bool MemoryFileSystem::IsFolder(const std::string& raw) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);

@@ -68,6 +68,9 @@ class MemoryFileSystem final : public IFileSystem {
   // Puts bytes at path exactly as given (no text-mode change), making the
   // parent folders.
   void AddFile(const std::string& path, const std::string& bytes);
+  // Takes the folder and everything below it away, as another program
+  // would (run from a hook, in the middle of a scan).
+  void RemoveTree(const std::string& path);
   void Fail(const FsFault& fault) { faults_.push_back(fault); }
   void Fail(FsOp op, const std::string& path, std::size_t after_bytes = 0) {
     faults_.push_back(FsFault{op, Normal(path), after_bytes});
