@@ -120,6 +120,8 @@ class CMainFrame : public IWindowClient {
   void OnClose() override;
   void PaintStatus(IDrawingSurface& surface) override;
   void OnDropFolder(const std::string& path) override;
+  void OnListDetails(int list_box, int index) override;
+  void OnSaveListChart(const std::string& path, const std::string& png) override;
 
   // Command handlers: the buttons, the menu and the keys.
   void OnCreateNewList();
