@@ -83,6 +83,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   IClock* TickClock() override { return tick_clock_; }
   void TickAgainSoon() override;
   void ShowScanProgress(bool running, int processed, int found) override;
+  void ShowListDetails(const CListDetails& details) override;
 
  private:
   long long NowMicroseconds() override { return clock_.nsecsElapsed() / 1000; }
