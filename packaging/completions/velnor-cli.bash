@@ -19,7 +19,7 @@ _velnor_cli() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="scan mailing merge delete rename lists export options help"
+  local commands="scan mailing merge delete rename lists export stats options help"
   local globals="-q --quiet --start-folder --wait -h --help -V --version"
   local command="" start_folder="" i
   for ((i = 1; i < cword; i++)); do
@@ -77,7 +77,7 @@ _velnor_cli() {
   fi
   case $command in
     scan) _filedir -d ;;
-    mailing | merge | delete | rename | export)
+    mailing | merge | delete | rename | export | stats)
       local IFS=$'\n'
       COMPREPLY=($(compgen -W "$(_velnor_cli_lists "$start_folder")" -- "$cur"))
       ;;

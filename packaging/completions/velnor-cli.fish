@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # fish completion for velnor-cli
 
-set -l commands scan mailing merge delete rename lists export options help
+set -l commands scan mailing merge delete rename lists export stats options help
 
 # The files of the output folder options.dat names (bytes 200 to 399, up to
 # the first NUL), read directly rather than by starting the program.
@@ -21,7 +21,7 @@ complete -c velnor-cli -f
 function __velnor_cli_options
     set -l command (commandline -opc)[2..-1]
     for word in $command
-        if contains -- $word scan mailing merge delete rename lists export options
+        if contains -- $word scan mailing merge delete rename lists export stats options
             velnor-cli $word --help 2>/dev/null | string match -r -g '^ +(?:-[a-zA-Z],)?(--[a-z][a-z-]*)'
             return
         end
@@ -41,6 +41,7 @@ complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a delete 
 complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a rename -d 'Give a list a new name'
 complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a lists -d 'Print the lists of the output folder'
 complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a export -d 'Write the addresses of a list to stdout'
+complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a stats -d 'Print the domains of a list'
 complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a options -d 'Print or change the settings'
 complete -c velnor-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'Show the help of a command'
 
@@ -50,14 +51,15 @@ complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l name -r -d 'Name
 complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l recursive -d 'Scan every sub-folder too'
 complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l decode -d 'Look inside archives, documents and mail'
 complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l report -r -F -d 'Write where each address was found'
-complete -c velnor-cli -n '__fish_seen_subcommand_from scan mailing' -l json -d 'Print the summary as JSON'
-complete -c velnor-cli -n '__fish_seen_subcommand_from mailing merge delete rename export' -a '(__velnor_cli_lists)'
+complete -c velnor-cli -n '__fish_seen_subcommand_from scan mailing stats' -l json -d 'Print the summary as JSON'
+complete -c velnor-cli -n '__fish_seen_subcommand_from mailing merge delete rename export stats' -a '(__velnor_cli_lists)'
 complete -c velnor-cli -n '__fish_seen_subcommand_from mailing' -l exclude -x -a '(__velnor_cli_lists)' -d 'A list whose addresses are left out'
 complete -c velnor-cli -n '__fish_seen_subcommand_from mailing' -l overwrite -d 'Replace mailing-list files that exist'
 complete -c velnor-cli -n '__fish_seen_subcommand_from mailing' -l renumber -d 'Write to the next free number'
 complete -c velnor-cli -n '__fish_seen_subcommand_from merge' -l name -r -d 'Name of the new list'
 complete -c velnor-cli -n '__fish_seen_subcommand_from delete' -l yes -d 'Answer Yes to every confirmation'
 complete -c velnor-cli -n '__fish_seen_subcommand_from export' -l format -x -a 'lines csv json' -d 'Output format'
+complete -c velnor-cli -n '__fish_seen_subcommand_from stats' -l top -x -d 'Domains named by the numbers'
 complete -c velnor-cli -n '__fish_seen_subcommand_from options' -l scan-folder -r -a '(__fish_complete_directories)' -d 'Folder to scan'
 complete -c velnor-cli -n '__fish_seen_subcommand_from options' -l output-folder -r -a '(__fish_complete_directories)' -d 'Save files to folder'
 complete -c velnor-cli -n '__fish_seen_subcommand_from options' -l mailing-list-name -r -d 'Name for mailing lists'

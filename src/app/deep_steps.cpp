@@ -38,10 +38,11 @@ void CMainFrame::PrepareDeepWalk() {
 }
 
 void CMainFrame::NextDeepFile() {
+  // The files below a sub-folder found gone are passed by, untold.
+  while (m_nDeepNext < m_deepFiles.size() && FileInGoneSubFolder(m_deepFiles[m_nDeepNext])) ++m_nDeepNext;
   if (m_nDeepNext >= m_deepFiles.size()) {
     m_bWalkDone = 1;
-    ReportNotStored();
-    RequestState(STATE_SAVE_LIST);
+    FinishWalk();
     return;
   }
   m_szDeepFile = m_deepFiles[m_nDeepNext++];
@@ -106,7 +107,12 @@ void CMainFrame::ReadDecodedInput() {
   CDeepBatch batch;
   bool finished = false;
   while (!finished && m_deepRun->Next(batch, deadline)) {
-    if (!batch.opened) ReportUnopenedInput();
+    if (!batch.opened && !ReportUnopenedInput()) {
+      // The folder is gone: the walk ends with this file.
+      EndWalk();
+      finished = true;
+      break;
+    }
     ApplyDeepBatch(batch);
     if (batch.read_error != 0) ReportUnreadInput(batch.read_error);
     finished = batch.last;
@@ -145,8 +151,14 @@ void CMainFrame::ScanDeepRestOfWalk(const CNameList& names, int jobs,
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.
   std::size_t current = names.size();
+  bool folder_gone = false;
   m_scan.batching = true;
   DecodeFilesInParallel(m_fs, folder, names, settings, [&](CDeepBatch& batch) {
+    // As the steps go: the walk ends where the folder was found gone, and
+    // a sub-folder found gone passes by its files, unless their batches
+    // came first.
+    if (folder_gone) return;
+    if (batch.file != current && FileInGoneSubFolder(names[batch.file])) return;
     if (batch.file != current) {
       current = batch.file;
       m_szDeepFile = names[current];
@@ -155,7 +167,10 @@ void CMainFrame::ScanDeepRestOfWalk(const CNameList& names, int jobs,
       m_counts.m_nFilesProcessed = m_counts.m_nFileCounter;
       InvalidateStatus();
     }
-    if (!batch.opened) ReportUnopenedInput();
+    if (!batch.opened && !ReportUnopenedInput()) {
+      folder_gone = true;
+      return;
+    }
     ApplyDeepBatch(batch);
     if (batch.read_error != 0) ReportUnreadInput(batch.read_error);
     if (progress) progress();

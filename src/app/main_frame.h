@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/notices.h"
@@ -119,6 +120,8 @@ class CMainFrame : public IWindowClient {
   void OnClose() override;
   void PaintStatus(IDrawingSurface& surface) override;
   void OnDropFolder(const std::string& path) override;
+  void OnListDetails(int list_box, int index) override;
+  void OnSaveListChart(const std::string& path, const std::string& png) override;
 
   // Command handlers: the buttons, the menu and the keys.
   void OnCreateNewList();
@@ -278,12 +281,29 @@ class CMainFrame : public IWindowClient {
   // Writes the gathered reject lines: one open, write and close per file.
   void FlushRejects();
   // Tells of an input file that cannot be opened; false (after telling that
-  // instead) when the folder being scanned is gone.
+  // instead) when the folder being scanned is gone. A sub-folder of a deep
+  // walk that is gone is told once instead, and the files still to come
+  // below it are passed by (FileInGoneSubFolder); the walk goes on.
   bool ReportUnopenedInput();
+  // Whether a file of the deep walk (relative to its root) lies below a
+  // sub-folder found gone during this scan.
+  bool FileInGoneSubFolder(std::string_view file) const;
+  // The walk has passed its last entry: on to saving, unless the folder to
+  // scan was gone and nothing was found, when there is nothing to save and
+  // no name is asked for.
+  void FinishWalk();
   // Tells of an input file whose reading failed with errno `error`.
   void ReportUnreadInput(int error);
   // The walk ends here: the next NextFile goes on to saving.
   void EndWalk();
+  // Whether the folder to scan was found gone in this scan: when it could
+  // not be listed by the preparation (told then, and again if a scan is
+  // started on it), or while the walk ran (told once, then the walk ended).
+  enum class FolderGone { kNo, kAtPreparation, kTold };
+  FolderGone m_scanFolderGone = FolderGone::kNo;
+  // The sub-folders of a deep walk found gone, relative to its root, each
+  // with its trailing "/".
+  std::vector<std::string> m_goneSubFolders;
 
   // ---- lists: the name hand-off, mailing lists ----
   void OnSaveAs();

@@ -73,6 +73,8 @@ constexpr std::array<CNoticeRow, kNoticeIdCount> kTable = {{
     {NoticeId::kCaughtUnwritten, E, kErrorCaption, kWarn, kOk, "Unable to write {path}"},
     {NoticeId::kOverwriteQuestion, Q, "File Already Exists!", kAsk, kYesNo, "Is it OK to overwrite file {name}?"},
     {NoticeId::kMailingListUnwritten, E, kErrorCaption, kWarn, kOk, "Unable to create file {path}"},
+    {NoticeId::kChartRefused, E, kErrorCaption, kWarn, kOk, "The chart cannot be saved to {path}: {reason}"},
+    {NoticeId::kChartUnwritten, E, kErrorCaption, kWarn, kOk, "Could not save the chart to {path}"},
     {NoticeId::kQuitQuestion, Q, "Exit", kAsk, kYesNo, "Quit the Program?"},
 }};
 

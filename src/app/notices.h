@@ -56,6 +56,9 @@ enum class NoticeId {
   kCaughtUnwritten,            // path
   kOverwriteQuestion,          // name
   kMailingListUnwritten,       // path
+  // a list's details
+  kChartRefused,               // path, reason
+  kChartUnwritten,             // path; error, reason when noted for it
   // the end
   kQuitQuestion,
 };

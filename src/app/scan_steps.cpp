@@ -65,6 +65,8 @@ void CMainFrame::PrepareScan() {
   if (m_bDeepSettingsFile) m_deep = LoadDeepSettings(m_fs, JoinPath(m_szStartDir, kDeepSettingsName));
   m_report.Clear();
   m_decodeProblems.clear();
+  m_scanFolderGone = FolderGone::kNo;
+  m_goneSubFolders.clear();
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
@@ -114,6 +116,7 @@ void CMainFrame::PrepareScan() {
     // A walk that yields nothing: the first step of it ends it.
     m_findData = FindEntry{};
     m_bWalkDone = 1;
+    m_scanFolderGone = FolderGone::kAtPreparation;
     Raise({.id = NoticeId::kScanFolderUnopened, .path = m_options.szScanFolder}, {BusyRule::kHeldThenFree});
   }
 }
@@ -124,8 +127,7 @@ void CMainFrame::NextFile() {
     return;
   }
   if (m_bWalkDone == 1) {
-    ReportNotStored();
-    RequestState(STATE_SAVE_LIST);
+    FinishWalk();
     return;
   }
   if (CFolderWalk::IsScanned(m_findData)) {
@@ -169,11 +171,52 @@ void CMainFrame::OpenInputFile() {
 bool CMainFrame::ReportUnopenedInput() {
   // A folder gone in the middle of the scan is said once; what was scanned
   // is saved as usual.
-  const bool folder_gone = !m_fs.IsFolder(m_scan.walk.folder());
-  Raise(folder_gone ? CNotice{.id = NoticeId::kScanFolderUnopened, .path = m_scan.walk.folder()}
-                    : CNotice{.id = NoticeId::kInputUnopened, .name = m_szCurrentFile},
-        {BusyRule::kHeldThenFree});
-  return !folder_gone;
+  const std::string& root = m_scan.walk.folder();
+  if (!m_fs.IsFolder(root)) {
+    m_scanFolderGone = FolderGone::kTold;
+    Raise({.id = NoticeId::kScanFolderUnopened, .path = root}, {BusyRule::kHeldThenFree});
+    return false;
+  }
+  if (m_deep.subfolders) {
+    // The highest folder on the file's way down that is gone: its sub-tree
+    // ends there, the rest of the walk goes on.
+    for (std::size_t slash = m_szDeepFile.find('/'); slash != std::string::npos;
+         slash = m_szDeepFile.find('/', slash + 1)) {
+      const std::string folder = m_szDeepFile.substr(0, slash);
+      if (m_fs.IsFolder(JoinPath(root, folder))) continue;
+      if (!FileInGoneSubFolder(m_szDeepFile)) {
+        m_goneSubFolders.push_back(folder + '/');
+        Raise({.id = NoticeId::kScanFolderUnopened, .path = JoinPath(root, folder)}, {BusyRule::kHeldThenFree});
+      }
+      return true;
+    }
+  }
+  Raise({.id = NoticeId::kInputUnopened, .name = m_szCurrentFile}, {BusyRule::kHeldThenFree});
+  return true;
+}
+
+bool CMainFrame::FileInGoneSubFolder(std::string_view file) const {
+  for (const std::string& folder : m_goneSubFolders)
+    if (file.starts_with(folder)) return true;
+  return false;
+}
+
+void CMainFrame::FinishWalk() {
+  ReportNotStored();
+  if (m_scanFolderGone != FolderGone::kNo && m_counts.m_nUnique == 0) {
+    // Nothing to save from a folder that is not there: no name is asked
+    // for, no empty list written. A scan started on a folder that could
+    // not be listed says so again, as it was told before the scan.
+    if (m_scanFolderGone == FolderGone::kAtPreparation) {
+      m_scanFolderGone = FolderGone::kTold;
+      Raise({.id = NoticeId::kScanFolderUnopened, .path = m_options.szScanFolder},
+            {BusyRule::kHeldThenFree, STATE_ERROR});
+      return;
+    }
+    RequestState(STATE_ERROR);
+    return;
+  }
+  RequestState(STATE_SAVE_LIST);
 }
 
 void CMainFrame::EndWalk() {
@@ -314,6 +357,9 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
       // walk's listing of the folder is no longer needed.
       if (!applied) m_scan.walk.Close();
       applied = true;
+      // The walk ended where the folder was found gone: what workers read
+      // ahead of that point is not taken, as the steps would not take it.
+      if (folder_gone) return;
       if (chunk.file != current) {
         current = chunk.file;
         const std::string_view name = names[current];

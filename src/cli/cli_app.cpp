@@ -188,6 +188,7 @@ std::vector<std::unique_ptr<CCommand>> MakeCommands() {
   commands.push_back(std::make_unique<CRenameCommand>());
   commands.push_back(std::make_unique<CListsCommand>());
   commands.push_back(std::make_unique<CExportCommand>());
+  commands.push_back(std::make_unique<CStatsCommand>());
   commands.push_back(std::make_unique<COptionsCommand>());
   return commands;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "platform/file_system.h"
+#include "platform/list_details.h"
 
 namespace velnor {
 class CListReader;  // lists/list_file.h
@@ -113,6 +114,19 @@ class CExportCommand final : public CCommand {
 
   std::string list_;
   std::string format_ = "lines";
+};
+
+class CStatsCommand final : public CCommand {
+ public:
+  const char* Name() const override { return "stats"; }
+  const char* Description() const override;
+  void AddOptions(CLI::App& command) override;
+  int Execute(CCliSession& session) override;
+
+ private:
+  std::string list_;
+  int top_ = kTopDomains;
+  bool json_ = false;
 };
 
 class COptionsCommand final : public CCommand {

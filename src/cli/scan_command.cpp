@@ -117,7 +117,15 @@ int CScanCommand::Execute(CCliSession& session) {
     }
     session.progress().Finish();
   }
-  if (!session.RunUntilState(STATE_LIST_SAVED, /*show_progress=*/true)) return kExitError;
+  // A folder to scan found gone with nothing found ends the scan there,
+  // with no list: its message is the error.
+  if (!session.RunUntil([&frame] { return frame.View().State() == STATE_LIST_SAVED || frame.View().State() == STATE_ERROR; },
+                        /*show_progress=*/true))
+    return kExitError;
+  if (frame.View().State() == STATE_ERROR) {
+    if (!session.failed()) session.Fail("The work ended before it was done.");
+    return kExitError;
+  }
   // What could not be read inside the files, once each; the scan went on.
   for (const std::string& problem : frame.View().DecodeProblems()) session.err() << "Warning: " << EscapeControls(problem) << '\n';
   // A scan that decodes counts them beside its other counts: the report,

@@ -65,7 +65,23 @@ std::string ReportPathRefusal(IFileSystem& fs, const std::string& start_folder, 
 
 std::string ReportPathRefusalReason(IFileSystem& fs, const std::string& start_folder,
                                     const std::string& output_folder, const std::string& path) {
-  const auto refusal = [](const char* reason) { return std::string(reason); };
+  return OwnFilePathRefusalReason(fs, start_folder, output_folder, path, StartsAsReport, "a report");
+}
+
+bool StartsAsPng(IFileSystem& fs, const std::string& path) {
+  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  std::unique_ptr<IFile> file = fs.Open(path, OpenMode::kReadBinary);
+  if (!file) return false;
+  std::string head(sizeof(kSignature) - 1, '\0');
+  head.resize(file->Read(head.data(), head.size()));
+  file->Close();
+  return head == std::string(kSignature, sizeof(kSignature) - 1);
+}
+
+std::string OwnFilePathRefusalReason(IFileSystem& fs, const std::string& start_folder,
+                                     const std::string& output_folder, const std::string& path,
+                                     bool (*replaceable)(IFileSystem& fs, const std::string& path), const char* kind) {
+  const auto refusal = [](const std::string& reason) { return reason; };
   const bool taken = fs.IsNameTaken(path);
   // A link to nothing or to anything but a regular file included.
   if (taken && !fs.IsRegularFile(path)) return refusal("it is not a regular file");
@@ -84,7 +100,7 @@ std::string ReportPathRefusalReason(IFileSystem& fs, const std::string& start_fo
     if (taken && IsEligibleFile(place.name.c_str()) == 1) return refusal("it is a list");
     return refusal("it lies in the output folder, where it would be taken for a list");
   }
-  if (taken && !StartsAsReport(fs, path)) return refusal("a file that is not a report is there");
+  if (taken && !replaceable(fs, path)) return refusal(std::string("a file that is not ") + kind + " is there");
   return {};
 }
 

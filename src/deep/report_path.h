@@ -28,6 +28,16 @@ std::string ReportPathRefusal(IFileSystem& fs, const std::string& start_folder, 
 std::string ReportPathRefusalReason(IFileSystem& fs, const std::string& start_folder,
                                     const std::string& output_folder, const std::string& path);
 
+// The same rule for another file the program writes where the user says
+// (a chart): `replaceable` tells whether a regular file at path is an
+// earlier one of its kind, and `kind` names that kind in the reason ("a
+// report", "a PNG picture").
+std::string OwnFilePathRefusalReason(IFileSystem& fs, const std::string& start_folder,
+                                     const std::string& output_folder, const std::string& path,
+                                     bool (*replaceable)(IFileSystem& fs, const std::string& path), const char* kind);
+// Whether the file at path begins as a PNG picture does.
+bool StartsAsPng(IFileSystem& fs, const std::string& path);
+
 // Writes content as the report at path through OpenAtomicOverFile: a link
 // to a regular file is written through, and a path where anything but a
 // regular file stands by then is left as it is. False when anything failed.

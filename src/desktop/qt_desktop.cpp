@@ -40,6 +40,7 @@
 #include "app/window_ids.h"
 #include "common/notice_texts.h"
 #include "desktop/qt_access.h"
+#include "desktop/list_details_window.h"
 #include "desktop/qt_dialog.h"
 #include "desktop/qt_text.h"
 
@@ -500,6 +501,7 @@ bool QtDesktop::CreateListBox(int control_id, const Rect& rect) {
   // Every row is one line of the same font: laying out each of a few hundred
   // thousand names to learn its size would cost seconds at every start.
   box->setUniformItemSizes(true);
+  InstallListDetailsMenu(box, control_id, [this] { return client_; });
   box->show();
   lists_[control_id] = box;
   list_index_[control_id].Clear();

@@ -90,6 +90,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   void TickAgainSoon() override;
   void ShowScanProgress(bool running, int processed, int found) override;
   void ShowNote(const std::string& text) override;
+  void ShowListDetails(const CListDetails& details) override;
 
  private:
   long long NowMicroseconds() override { return clock_.nsecsElapsed() / 1000; }

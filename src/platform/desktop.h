@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/list_details.h"
+
 namespace velnor {
 
 struct Rect {
@@ -100,6 +102,12 @@ class IWindowClient {
   virtual void PaintStatus(IDrawingSurface& surface) = 0;
   // A folder the user dropped onto the window (an existing directory).
   virtual void OnDropFolder(const std::string& /*path*/) {}
+  // The user asked for the details of the list at index of a list box (its
+  // context menu), in whatever state the work is.
+  virtual void OnListDetails(int /*list_box*/, int /*index*/) {}
+  // The user chose to save a list's chart, drawn as the PNG bytes png, at
+  // path (a full path).
+  virtual void OnSaveListChart(const std::string& /*path*/, const std::string& /*png*/) {}
 };
 
 class IDesktop {
@@ -166,6 +174,8 @@ class IDesktop {
   // a scan, the walk ended before the save): the next tick may come as soon
   // as the input that waits has been handled.
   virtual void TickAgainSoon() {}
+  // Shows a list's details beside the main window (no modal loop).
+  virtual void ShowListDetails(const CListDetails& /*details*/) {}
   // How far a scan has come: shown while it runs, hidden otherwise.
   virtual void ShowScanProgress(bool /*running*/, int /*processed*/, int /*found*/) {}
   // A short note that needs no answer, shown for a few seconds: why a

@@ -85,6 +85,8 @@ const std::vector<Row> kToday = {
     {NoticeId::kOverwriteQuestion, Q, "File Already Exists!", kAsk, kYesNo,
      "Is it OK to overwrite file old mail.txt?"},
     {NoticeId::kMailingListUnwritten, E, "Error", kWarn, kOk, "Unable to create file " P},
+    {NoticeId::kChartRefused, E, "Error", kWarn, kOk, "The chart cannot be saved to " P ": it is a list"},
+    {NoticeId::kChartUnwritten, E, "Error", kWarn, kOk, "Could not save the chart to " P},
     {NoticeId::kQuitQuestion, Q, "Exit", kAsk, kYesNo, "Quit the Program?"},
 };
 #undef P

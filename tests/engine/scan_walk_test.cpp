@@ -151,12 +151,16 @@ TEST_F(ScanWalkTest, AMissingScanFolderIsReportedAndYieldsAnEmptyWalk) {
   EXPECT_EQ(f.View().Busy(), 0);
   EXPECT_EQ(f.View().Counters().m_nFilesFound, 0);
 
+  // A scan started on it finds nothing, says so again, and asks for no name:
+  // there is nothing to save from a folder that is not there.
   desktop().Command(ID_CREATE_LIST);
   ASSERT_TRUE(desktop().Tick());
-  EXPECT_EQ(f.View().State(), STATE_SAVE_LIST);
+  EXPECT_EQ(f.View().State(), STATE_ERROR);
   EXPECT_EQ(f.View().Counters().m_nFilesProcessed, 0);
   EXPECT_EQ(f.View().Counters().m_nUnique, 0);
-  EXPECT_EQ(desktop().messages.size(), 1u);
+  ASSERT_EQ(desktop().messages.size(), 2u);
+  EXPECT_EQ(desktop().messages[1].text, desktop().messages[0].text);
+  EXPECT_TRUE(desktop().dialogs_shown.empty());
 }
 
 TEST_F(ScanWalkTest, AFolderOfSubFoldersOnlyTakesOneTickPerEntryPlusOne) {

@@ -126,6 +126,7 @@ class HeadlessDesktop : public IDesktop {
   std::vector<std::string> folder_picker_titles;
   std::vector<std::string> opened_addresses;
   std::vector<std::string> opened_folders;
+  std::vector<CListDetails> details_shown;  // each List Details window shown
   struct Progress {
     bool running = false;
     int processed = 0;
@@ -196,6 +197,7 @@ class HeadlessDesktop : public IDesktop {
   IClock* TickClock() override { return clock; }
   void TickAgainSoon() override { ++ticks_asked_soon; }
   void ShowScanProgress(bool running, int processed, int found) override { progress = {running, processed, found}; }
+  void ShowListDetails(const CListDetails& details) override { details_shown.push_back(details); }
 
   // Records a message box and decides its answer.
   Answer Decide(MessageRecord record);
