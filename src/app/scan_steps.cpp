@@ -65,6 +65,9 @@ void CMainFrame::PrepareScan() {
   if (m_bDeepSettingsFile) m_deep = LoadDeepSettings(m_fs, JoinPath(m_szStartDir, kDeepSettingsName));
   m_report.Clear();
   m_decodeProblems.clear();
+  m_counts.m_nFilesUnreadable = 0;
+  m_nUnreadableFile = 0;
+  m_counts.m_nWorkers = 1;
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
@@ -170,6 +173,7 @@ bool CMainFrame::ReportUnopenedInput() {
   // A folder gone in the middle of the scan is said once; what was scanned
   // is saved as usual.
   const bool folder_gone = !m_fs.IsFolder(m_scan.walk.folder());
+  CountUnreadableFile();
   Raise(folder_gone ? CNotice{.id = NoticeId::kScanFolderUnopened, .path = m_scan.walk.folder()}
                     : CNotice{.id = NoticeId::kInputUnopened, .name = m_szCurrentFile},
         {BusyRule::kHeldThenFree});
@@ -220,6 +224,12 @@ void CMainFrame::ReportUnreadInput(int error) {
   FlushRejects();
   Raise({.id = NoticeId::kInputUnread, .path = InputPath(), .name = m_szCurrentFile, .error = error},
         {BusyRule::kHeldThenFree});
+}
+
+void CMainFrame::CountUnreadableFile() {
+  if (m_nUnreadableFile == m_counts.m_nFilesProcessed) return;
+  m_nUnreadableFile = m_counts.m_nFilesProcessed;
+  ++m_counts.m_nFilesUnreadable;
 }
 
 void CMainFrame::ScanChunk() {
@@ -301,6 +311,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   // however many there are.
   const auto workers = static_cast<std::size_t>(ParallelScanWorkers(settings, names.size()));
   settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / workers);
+  m_counts.m_nWorkers = static_cast<std::int32_t>(workers);
 
   // Each chunk is applied as the steps would: the file taken by the walk
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).
@@ -341,6 +352,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
     // No thread could be started, or not all: nothing was taken yet.
     m_scan.batching = false;
     if (applied) throw;
+    m_counts.m_nWorkers = 1;
     return false;
   }
   FlushRejects();

@@ -32,8 +32,10 @@ void AnswerSaveAs(CCliSession& session, const std::optional<std::string>& name) 
   });
   session.desktop().dialog_scripts.push_back([&session, given](HeadlessDialog& dialog) {
     const std::string proposal = dialog.GetText(kNameBox);
-    session.Fail("A list named \"" + *given + "\" appeared in " + session.OutputFolder() +
-                 " while this one was saved; the addresses were saved as \"" + proposal + "\" instead.");
+    session.Fail(CliError::kListNameAppeared,
+                 "A list named \"" + *given + "\" appeared in " + session.OutputFolder() +
+                     " while this one was saved; the addresses were saved as \"" + proposal + "\" instead.",
+                 {.path = JoinPath(session.OutputFolder(), proposal), .list = proposal});
     dialog.Press(kOkButton);
   });
 }

@@ -43,9 +43,13 @@ struct InterruptCase {
   const char* written_before = nullptr;
 };
 
+// A command that works makes options.dat at start-up; setting a value to its
+// default then saves the same bytes again.
+const std::vector<std::string> kStartUpSave = {"options", "--max-per-list", "300"};
+
 const InterruptCase kCases[] = {
-    {"options.dat made at start-up", Program::kCommandLine, {"lists"}, false, "write"},
-    {"options.dat made at start-up, at the rename", Program::kCommandLine, {"lists"}, false, "rename"},
+    {"options.dat made at start-up", Program::kCommandLine, kStartUpSave, false, "write"},
+    {"options.dat made at start-up, at the rename", Program::kCommandLine, kStartUpSave, false, "rename"},
     {"options.dat replaced", Program::kCommandLine, {"options", "--max-per-list", "7"}, true, "write"},
     {"options.dat replaced, at the rename", Program::kCommandLine, {"options", "--max-per-list", "7"}, true,
      "rename"},
@@ -120,7 +124,7 @@ TEST(InterruptedSave, NoProgramLeavesATemporaryAndEachEndsByTheSignal) {
     // What a run in the same folder leaves when nothing stops it; the
     // desktop's start-up writes the same options.dat as the command line's.
     InterruptCase whole = c;
-    if (c.program == Program::kDesktop) whole = {c.name, Program::kCommandLine, {"lists"}, false, c.point};
+    if (c.program == Program::kDesktop) whole = {c.name, Program::kCommandLine, kStartUpSave, false, c.point};
     for (const int signal_number : kEndingSignals) {
       SCOPED_TRACE(std::string(c.name) + ", " + ::strsignal(signal_number));
       Prepare(whole, folder);
