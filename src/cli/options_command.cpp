@@ -106,7 +106,8 @@ bool COptionsCommand::SaveThroughDialog(CCliSession& session) {
   session.frame().OnSetOptions();
   if (refused && !session.failed())
     session.Fail(CliError::kOutputFolderMissing,
-                 "The folder " + folder + " does not exist: pass --create-folder to create it.", {.path = folder});
+                 "The folder " + folder + " does not exist: pass --create-folder to create it.",
+                 {.path = AbsolutePath(session.frame().View().StartFolder(), folder)});
   return !session.failed();
 }
 
