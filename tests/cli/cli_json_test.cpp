@@ -210,7 +210,9 @@ TEST_F(CliJsonTest, EachErrorIsOneObjectWithItsId) {
     const CliResult without = RunVelnorCli(plain);
     EXPECT_EQ(without.status, c.status);
     EXPECT_EQ(without.err, r.err);
-    if (c.status == 1) EXPECT_EQ(without.out, "");
+    if (c.status == 1) {
+      EXPECT_EQ(without.out, "");
+    }
   }
 }
 
