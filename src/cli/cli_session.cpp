@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "cli/list_names.h"
 #include "common/text.h"
 #include "lists/list_file.h"
 
@@ -31,12 +32,27 @@ std::string AddedReason(const CNotice& notice) {
   }
 }
 
-// The error a box stands for under --json.
-CCliError ErrorOfBox(const CToldBox& box) {
+// The error a box stands for under --json; output_folder, when known, tells
+// which files are lists.
+CCliError ErrorOfBox(const CToldBox& box, const std::string& output_folder) {
   if (!box.notice) return {ErrorName(DialogError(box.owner)), box.text};
-  CCliError error{ErrorName(box.notice->id), box.text, box.notice->path};
-  // The one notice that names a list rather than a file.
-  if (box.notice->id == NoticeId::kListNameTaken) error.list = box.notice->name;
+  const CNotice& notice = *box.notice;
+  CCliError error{ErrorName(notice.id), box.text, notice.path};
+  switch (notice.id) {
+    case NoticeId::kListNameTaken:
+      // The one notice that names a list rather than a file.
+      error.list = notice.name;
+      break;
+    case NoticeId::kListUnopened:
+    case NoticeId::kListUnread:
+    case NoticeId::kListUndeletable:
+    case NoticeId::kListUnrenamed:
+      // A list is a file directly in the output folder (an exclude list too).
+      error.list = NameDirectlyIn(output_folder, notice.path);
+      break;
+    default:
+      break;
+  }
   return error;
 }
 
@@ -122,7 +138,7 @@ void CCliSession::Fail(std::string id, const std::string& text, CErrorSubject ab
 
 void CCliSession::FailWithLastBox() {
   failed_ = true;
-  errors_.push_back(ErrorOfBox(told_.back()));
+  errors_.push_back(ErrorOfBox(told_.back(), frame_ ? OutputFolder() : std::string()));
 }
 
 void CCliSession::OnNotice(const CNotice& notice) {
@@ -152,7 +168,7 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
     const bool error = notice ? KindOf(notice->id) == NoticeKind::kError : record.kind == MessageKind::kError;
     if (error) {
       failed_ = true;
-      errors_.push_back(ErrorOfBox(told_.back()));
+      errors_.push_back(ErrorOfBox(told_.back(), frame_ ? OutputFolder() : std::string()));
     }
     answer = Answer::kOk;
     return true;

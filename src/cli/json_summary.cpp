@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/cli_session.h"
+#include "cli/list_names.h"
 #include "cli/write_recorder.h"
 
 namespace velnor::cli {
@@ -39,11 +40,9 @@ Json FilesWritten(CCliSession& session) {
   // The command line always runs its session on a recorder.
   const auto* recorder = dynamic_cast<const CWriteRecorder*>(&session.fs());
   if (recorder == nullptr) return names;
-  const std::string prefix = JoinPath(session.OutputFolder(), "");
+  const std::string folder = session.OutputFolder();
   for (const std::string& path : recorder->written()) {
-    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
-        path.find('/', prefix.size()) == std::string::npos)
-      names.push_back(path.substr(prefix.size()));
+    if (std::string name = NameDirectlyIn(folder, path); !name.empty()) names.push_back(std::move(name));
   }
   return names;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -248,6 +249,31 @@ TEST_F(CliJsonTest, AScanThatGoesOnGivesItsSummaryAndItsErrors) {
     EXPECT_EQ(object["error"], Json({{"id", "input-unopened"}, {"message", "Could not open input file pipe.txt"}}));
     EXPECT_EQ(r.err, "Error: Could not open input file pipe.txt\n");
   }
+}
+
+// The program's error boxes as errors: a list that cannot be opened is told
+// on each run of the merge step, with its file and its name.
+TEST(CliJsonNotices, ANoticeErrorNamesItsFileAndList) {
+  MemoryFileSystem fs;
+  fs.AddFolder("/w");
+  fs.AddFolder("/w/Lists");
+  Settings settings;
+  settings.scan_folder = "/w";
+  settings.output_folder = "/w/Lists";
+  fs.AddFile("/w/options.dat", OptionsBytes(settings));
+  fs.AddFile("/w/Lists/one", "ann@example.de");
+  fs.AddFile("/w/Lists/two", "cid@example.net");
+  fs.Fail(FsOp::kOpen, "/w/Lists/two");
+  const CliResult r = RunCliOn(fs, "/w", {"merge", "--name", "M", "one", "two", "--json"});
+  EXPECT_EQ(r.status, 1);
+  const Json error = {{"id", "list-unopened"},
+                      {"message", "Unable to open /w/Lists/two: Input/output error"},
+                      {"path", "/w/Lists/two"},
+                      {"list", "two"}};
+  const Json object = OneObject(r);
+  EXPECT_EQ(object.value("list", ""), "M") << "the merge saved what it could read";
+  EXPECT_EQ(object["error"], error);
+  EXPECT_EQ(object["errors"], Json({error, error}));
 }
 
 TEST_F(CliJsonTest, ASingleJobScanSaysSo) {
