@@ -251,6 +251,24 @@ TEST_F(CliJsonTest, AScanThatGoesOnGivesItsSummaryAndItsErrors) {
   }
 }
 
+// Damaged files a decoding scan passes by count among the unreadable ones,
+// on the steps and on threads alike; the scan still succeeds.
+TEST_F(CliJsonTest, ADecodingScanCountsTheFilesItCouldNotDecode) {
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    SetUp();
+    WriteFile(start_ / "scan/b.gz", std::string("\x1f\x8b\x08\x00not gzip at all", 19));
+    WriteFile(start_ / "scan/c.zip", "PK\x03\x04" "broken");
+    const CliResult r = RunVelnorCli({"scan", "--name", "S", "--decode", "--jobs", jobs, "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Json object = OneObject(r);
+    EXPECT_EQ(object.value("files_found", 0), 3);
+    EXPECT_EQ(object.value("files_unreadable", 0), 2);
+    EXPECT_EQ(object.value("warnings", 0), 2);
+    EXPECT_FALSE(object.contains("error"));
+  }
+}
+
 // The program's error boxes as errors: a list that cannot be opened is told
 // on each run of the merge step, with its file and its name.
 TEST(CliJsonNotices, ANoticeErrorNamesItsFileAndList) {
