@@ -45,8 +45,8 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, co
   m_szCurrentDir = m_szStartDir;
   // Hand-off files of an earlier run must not be taken for answers. One that
   // stays is told of once the window exists, and the run then neither writes
-  // nor trusts the hand-off files.
-  // A run that only reads deletes none, and so trusts none.
+  // nor trusts the hand-off files. A run that only reads deletes none, and so
+  // trusts none.
   std::vector<std::string> undeletable;
   if (!m_bReadOnlyStart) {
     for (const char* name : {kDefaultFile, kNamedFile}) {
