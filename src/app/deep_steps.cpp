@@ -138,6 +138,7 @@ void CMainFrame::ApplyDeepBatch(CDeepBatch& batch) {
     Deliver(batch.routes[i], text);
     text += std::strlen(text) + 1;
   }
+  if (!batch.problems.empty()) CountUnreadableFile();
   for (std::string& problem : batch.problems) m_decodeProblems.push_back(std::move(problem));
   m_counts.m_nBytesRead += static_cast<std::int64_t>(batch.bytes);
 }
@@ -147,6 +148,7 @@ void CMainFrame::ScanDeepRestOfWalk(const CNameList& names, int jobs,
   const std::string folder = m_deep.subfolders ? m_szDeepRoot : m_scan.walk.folder();
   CDeepScanSettings settings = DeepScanSettings(jobs);
   settings.processors = UsableProcessors();
+  m_counts.m_nWorkers = DeepScanWorkers(settings, names.size());
 
   // Each batch is applied as the steps would: the file taken by the walk,
   // then its candidates in order.

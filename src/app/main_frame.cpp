@@ -29,12 +29,13 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CA
     : CMainFrame(desktop, fs, title, ProcessCurrentFolder(), allocator) {}
 
 CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, const std::string& start_folder,
-                       CAllocator* allocator, INoticeListener* listener)
+                       CAllocator* allocator, INoticeListener* listener, StartUpWrites writes)
     : m_desktop(desktop),
       m_fs(fs),
       m_noticeListener(listener),
       m_allocator(allocator != nullptr ? allocator : &m_defaultAllocator) {
   m_bClosing = 0;
+  m_bReadOnlyStart = writes == StartUpWrites::kNone;
   Rect window;
   window.left = (m_desktop.ScreenWidth() - kWindowWidth) / 2;
   window.top = (m_desktop.ScreenHeight() - kWindowHeight) / 2;
@@ -45,13 +46,16 @@ CMainFrame::CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, co
   m_szCurrentDir = m_szStartDir;
   // Hand-off files of an earlier run must not be taken for answers. One that
   // stays is told of once the window exists, and the run then neither writes
-  // nor trusts the hand-off files.
+  // nor trusts the hand-off files. A run that only reads deletes none, and so
+  // trusts none.
   std::vector<std::string> undeletable;
-  for (const char* name : {kDefaultFile, kNamedFile}) {
-    const std::string path = Resolve(name);
-    if (!m_fs.DeleteFile(path) && m_fs.Exists(path)) undeletable.push_back(path);
+  if (!m_bReadOnlyStart) {
+    for (const char* name : {kDefaultFile, kNamedFile}) {
+      const std::string path = Resolve(name);
+      if (!m_fs.DeleteFile(path) && m_fs.Exists(path)) undeletable.push_back(path);
+    }
   }
-  m_bHandOffFilesTrusted = undeletable.empty();
+  m_bHandOffFilesTrusted = !m_bReadOnlyStart && undeletable.empty();
 
   m_brBackground = kBackgroundColor;
   m_desktop.CreateMainWindow(*this, title, window);
@@ -113,7 +117,7 @@ void CMainFrame::InitWorkContext() {
   if (!too_long.empty()) {
     // The defaults in memory are cut: nothing is created from them.
     Raise({.id = NoticeId::kDefaultFolderTooLong, .path = too_long});
-  } else {
+  } else if (!m_bReadOnlyStart) {
     // A folder that cannot be entered is missing: make it (one level).
     const std::string output = SettingsFolder(m_options.szOutputFolder);
     if (!output.empty() && !m_fs.IsFolder(output)) m_fs.CreateFolder(output);

@@ -98,6 +98,14 @@ struct CAllocator {
   virtual void Release(void* block, std::size_t bytes);
 };
 
+// What start-up may change on disk. A run that works does what the desktop
+// does: it deletes the hand-off files of an earlier run, writes options.dat
+// with the defaults when there is none and makes a missing output folder. A
+// run that only reads (a front end that lists or prints) changes nothing:
+// it takes the defaults in memory and leaves the hand-off files alone,
+// trusting none of them.
+enum class StartUpWrites { kAsDesktop, kNone };
+
 class CMainFrame : public IWindowClient {
  public:
   // Runs the whole start-up order: start folder, hand-off files, window,
@@ -107,7 +115,8 @@ class CMainFrame : public IWindowClient {
   // current folder. listener, when given, is told of every notice, from the
   // first of start-up on.
   CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, const std::string& start_folder,
-             CAllocator* allocator = nullptr, INoticeListener* listener = nullptr);
+             CAllocator* allocator = nullptr, INoticeListener* listener = nullptr,
+             StartUpWrites writes = StartUpWrites::kAsDesktop);
   // The same, started in the process's current folder.
   CMainFrame(IDesktop& desktop, IFileSystem& fs, const char* title, CAllocator* allocator = nullptr);
   ~CMainFrame() override;
@@ -294,6 +303,8 @@ class CMainFrame : public IWindowClient {
   void FinishWalk();
   // Tells of an input file whose reading failed with errno `error`.
   void ReportUnreadInput(int error);
+  // Counts the current file of the walk among those not read whole, once.
+  void CountUnreadableFile();
   // The walk ends here: the next NextFile goes on to saving.
   void EndWalk();
   // Whether the folder to scan was found gone in this scan: when it could
@@ -335,6 +346,11 @@ class CMainFrame : public IWindowClient {
   CHandOff m_handOff;
   // False when start-up could not delete a hand-off file of the start folder.
   bool m_bHandOffFilesTrusted = true;
+  // The ordinal of the file last counted as unreadable, so that a file that
+  // fails in several ways counts once.
+  std::int32_t m_nUnreadableFile = 0;
+  // Start-up writes and deletes nothing (StartUpWrites::kNone).
+  bool m_bReadOnlyStart = false;
   CHandOff NewHandOff() const;
   // Moves the dialog's answer into m_szListName and deletes the record of it;
   // false when no answer has come.

@@ -20,8 +20,9 @@ void CMainFrame::LoadOptions() {
     Raise({.id = NoticeId::kOptionsUnreadable, .path = m_szOptionsPath}, {BusyRule::kHeld});
     return;
   }
-  // A cut default names a folder nobody chose; it is not stored.
-  if (!DefaultFolderTooLong().empty()) return;
+  // A cut default names a folder nobody chose; it is not stored. A run that
+  // only reads keeps the defaults in memory.
+  if (m_bReadOnlyStart || !DefaultFolderTooLong().empty()) return;
   WriteOptionsFile(m_fs, m_szOptionsPath, m_options);
 }
 

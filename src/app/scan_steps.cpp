@@ -67,6 +67,9 @@ void CMainFrame::PrepareScan() {
   m_decodeProblems.clear();
   m_scanFolderGone = FolderGone::kNo;
   m_goneSubFolders.clear();
+  m_counts.m_nFilesUnreadable = 0;
+  m_nUnreadableFile = 0;
+  m_counts.m_nWorkers = 1;
   const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
@@ -172,6 +175,7 @@ bool CMainFrame::ReportUnopenedInput() {
   // A folder gone in the middle of the scan is said once; what was scanned
   // is saved as usual.
   const std::string& root = m_scan.walk.folder();
+  CountUnreadableFile();
   if (!m_fs.IsFolder(root)) {
     m_scanFolderGone = FolderGone::kTold;
     Raise({.id = NoticeId::kScanFolderUnopened, .path = root}, {BusyRule::kHeldThenFree});
@@ -265,6 +269,12 @@ void CMainFrame::ReportUnreadInput(int error) {
         {BusyRule::kHeldThenFree});
 }
 
+void CMainFrame::CountUnreadableFile() {
+  if (m_nUnreadableFile == m_counts.m_nFilesProcessed) return;
+  m_nUnreadableFile = m_counts.m_nFilesProcessed;
+  ++m_counts.m_nFilesUnreadable;
+}
+
 void CMainFrame::ScanChunk() {
   CSink sink(*this);
   m_scan.scanner.set_max_length(m_options.nMaxLength);
@@ -344,6 +354,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
   // however many there are.
   const auto workers = static_cast<std::size_t>(ParallelScanWorkers(settings, names.size()));
   settings.bytes_per_worker = std::max<std::size_t>(std::size_t{256} << 10, (std::size_t{16} << 20) / workers);
+  m_counts.m_nWorkers = static_cast<std::int32_t>(workers);
 
   // Each chunk is applied as the steps would: the file taken by the walk
   // (NextFile), its opening (OpenInputFile), its candidates (ReadChunk).
@@ -387,6 +398,7 @@ bool CMainFrame::ScanRestOfWalk(int jobs, const std::function<void()>& progress)
     // No thread could be started, or not all: nothing was taken yet.
     m_scan.batching = false;
     if (applied) throw;
+    m_counts.m_nWorkers = 1;
     return false;
   }
   FlushRejects();

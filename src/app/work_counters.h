@@ -19,6 +19,8 @@ struct CWorkCounters {
   std::int32_t m_nSaveAsCount = 0;     // the counter handed to the Save-As dialog
   std::int32_t m_nNotStored = 0;       // addresses a full table refused in this operation
   std::int64_t m_nBytesRead = 0;       // bytes read by the current scan (progress only)
+  std::int32_t m_nWorkers = 1;         // threads that read the files of the last scan
+  std::int32_t m_nFilesUnreadable = 0; // files of the last scan not opened, read or decoded whole
 
   // Files Found, Processed and Unique Addresses back to 0: what Create New
   // List outside the ready state, Cancel and Set Options do before the scan

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "app/version.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/error_ids.h"
+#include "cli/json_summary.h"
 #include "cli/usage.h"
 #include "cli/user_path.h"
 #include "cli/write_recorder.h"
@@ -70,12 +73,51 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<CCommand>>& com
   return names;
 }
 
+// Whether --json came among the options: then a usage error is told as a
+// JSON object too, whichever command it is for.
+bool AsksJson(const std::vector<std::string>& args) {
+  for (const std::string& token : args) {
+    if (token == "--") break;
+    if (token == "--json") return true;
+  }
+  return false;
+}
+
+// Where a failure before any command runs is told.
+struct CEarlyOutput {
+  std::ostream& out;
+  std::ostream& err;
+  bool json;  // one JSON object on stdout besides the lines on stderr
+};
+
+int FlushOutput(std::ostream& out, std::ostream& err, int status);
+
+// A failure found before the command ran: under --json also the object
+// with it as its error. status is returned after stdout is flushed.
+int EarlyFailure(const CEarlyOutput& output, CCliError error, int status) {
+  if (!output.json) return status;
+  CJsonReply().Print(output.out, nullptr, {std::move(error)});
+  return FlushOutput(output.out, output.err, status);
+}
+
 // The words typed are shown back: a name with control characters (a file
 // name the shell expanded, say) shows them escaped.
-int UsageError(std::ostream& err, const std::string& text, const std::string& command = {}) {
-  err << kProgram << ": " << EscapeControls(text) << '\n'
-      << "Run '" << kProgram << (command.empty() ? "" : " " + command) << " --help' for more information.\n";
-  return kExitUsage;
+int UsageError(const CEarlyOutput& output, CliError id, const std::string& text, const std::string& command = {}) {
+  output.err << kProgram << ": " << EscapeControls(text) << '\n'
+             << "Run '" << kProgram << (command.empty() ? "" : " " + command) << " --help' for more information.\n";
+  return EarlyFailure(output, {ErrorName(id), text}, kExitUsage);
+}
+
+// The kind of a usage error CLI11 found.
+CliError UsageErrorOf(const CLI::ParseError& e) {
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr || dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
+    return CliError::kMissingArgument;
+  if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr || dynamic_cast<const CLI::ConversionError*>(&e) != nullptr)
+    return CliError::kInvalidValue;
+  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr || dynamic_cast<const CLI::RequiresError*>(&e) != nullptr)
+    return CliError::kConflictingOptions;
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) return CliError::kUnexpectedArgument;
+  return CliError::kUsage;
 }
 
 // What the words before the command and the command word itself say.
@@ -90,7 +132,7 @@ struct CommandWord {
 // command is named before CLI11 would file it under "a subcommand is
 // required". "help [COMMAND]" becomes "[COMMAND] --help".
 CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<std::string>& commands,
-                             const GlobalOptions& globals, std::ostream& err) {
+                             const GlobalOptions& globals, const CEarlyOutput& output) {
   CommandWord result;
   // The start folder may also follow the command; paths are read as typed
   // only once it is known.
@@ -105,7 +147,7 @@ CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<s
       const std::string name = token.substr(0, token.find('='));
       const GlobalOption* option = FindGlobal(globals, name);
       if (option == nullptr && !IsShortFlagGroup(globals, token)) {
-        result.usage_status = UsageError(err, UnknownName("option", name, NamesOf(globals)));
+        result.usage_status = UsageError(output, CliError::kUnknownOption, UnknownName("option", name, NamesOf(globals)));
         return result;
       }
       if (option != nullptr && option->takes_value && name == token) ++i;
@@ -132,7 +174,7 @@ CommandWord CheckCommandWord(std::vector<std::string>& args, const std::vector<s
         return result;
       }
     }
-    result.usage_status = UsageError(err, UnknownName("command", word, commands));
+    result.usage_status = UsageError(output, CliError::kUnknownCommand, UnknownName("command", word, commands));
     return result;
   }
   return result;
@@ -194,15 +236,16 @@ std::vector<std::unique_ptr<CCommand>> MakeCommands() {
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal) {
-  return RunCli(argc, argv, out, err, terminal, RealFileSystem(), ProcessCurrentFolder());
+  return RunCli(argc, argv, out, err, terminal, RealFileSystem(), ProcessCurrentFolder(),
+                StartFolderFromEnvironment());
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal,
-           IFileSystem& fs, const std::string& start_folder) {
+           IFileSystem& fs, const std::string& start_folder, const std::string& environment_start_folder) {
   CLI::App app(std::string(kTitleString) +
                    ", command line. Works in the start folder (options.dat, named and default.dat live "
                    "there), exactly as the desktop program does: the current folder unless --start-folder "
-                   "names another.",
+                   "or the environment variable VELNOR_START_FOLDER names another.",
                kProgram);
   app.set_version_flag("-V,--version", std::string(kProgram) + " " + kVersionText);
   bool quiet = false;
@@ -211,7 +254,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.add_flag("--wait", wait, "When another run works in this folder, wait for it to end instead of failing");
   std::string start_folder_option;
   app.add_option("--start-folder", start_folder_option,
-                 "Work in DIR (created when missing) instead of the current folder")
+                 "Work in DIR (created when missing by a command that writes) instead of the current folder "
+                 "or VELNOR_START_FOLDER")
       ->type_name("DIR");
   app.require_subcommand(1);
   app.fallthrough();
@@ -225,12 +269,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   std::vector<std::unique_ptr<CCommand>> commands = MakeCommands();
   std::vector<std::string> args(argv + 1, argv + argc);
   const GlobalOptions globals = GlobalOptionsOf(app);
-  const CommandWord word = CheckCommandWord(args, Names(commands), globals, err);
+  const CEarlyOutput early{out, err, AsksJson(args)};
+  const CommandWord word = CheckCommandWord(args, Names(commands), globals, early);
   if (word.usage_status >= 0) return word.usage_status;
-  if (!word.found && !word.help_or_version) return UsageError(err, "a command is required");
+  if (!word.found && !word.help_or_version)
+    return UsageError(early, CliError::kCommandRequired, "a command is required");
+  // The option names the start folder, else the environment, else it is
+  // the folder the command was typed in.
+  const bool elsewhere = word.start_folder_given || !environment_start_folder.empty();
   // Relative paths typed on the line stay relative to where they were typed,
   // also when the program works in another start folder.
-  SetInvocationFolder(word.start_folder_given ? start_folder : std::string());
+  SetInvocationFolder(elsewhere ? start_folder : std::string());
 
   CCommand* chosen = nullptr;
   CLI::App* chosen_app = nullptr;
@@ -256,27 +305,36 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     const int status = app.exit(e, help, error);
     WriteLines(out, help.str());
     WriteLines(err, error.str());
-    return FlushOutput(out, err, status == 0 ? kExitOk : kExitUsage);
+    if (status == 0) return FlushOutput(out, err, kExitOk);
+    if (early.json) return EarlyFailure(early, {ErrorName(UsageErrorOf(e)), e.what()}, kExitUsage);
+    return FlushOutput(out, err, kExitUsage);
   }
-  if (chosen == nullptr) return UsageError(err, "a command is required");
+  if (chosen == nullptr) return UsageError(early, CliError::kCommandRequired, "a command is required");
   std::vector<std::string> extras = chosen_app->remaining();
   for (const std::string& extra : app.remaining()) extras.push_back(extra);
   for (const std::string& extra : extras) {
     if (extra == "--") continue;
     if (extra.size() > 1 && extra[0] == '-')
       return UsageError(
-          err, UnknownName("option", extra.substr(0, extra.find('=')), OptionNames(*chosen_app, globals), chosen->Name()),
+          early, CliError::kUnknownOption,
+          UnknownName("option", extra.substr(0, extra.find('=')), OptionNames(*chosen_app, globals), chosen->Name()),
           chosen->Name());
-    return UsageError(err, "unexpected argument '" + extra + "' for '" + chosen->Name() + "'", chosen->Name());
+    return UsageError(early, CliError::kUnexpectedArgument,
+                      "unexpected argument '" + extra + "' for '" + chosen->Name() + "'", chosen->Name());
   }
 
+  const CEarlyOutput failure{out, err, chosen->Json()};
+  const bool read_only = chosen->ReadOnly();
   std::string work_folder = start_folder;
-  if (word.start_folder_given) {
-    work_folder = AbsolutePath(start_folder, start_folder_option);
+  if (elsewhere) {
+    work_folder =
+        AbsolutePath(start_folder, word.start_folder_given ? start_folder_option : environment_start_folder);
+    // A command that only reads makes no folder: a missing one holds no
+    // settings, and the defaults serve.
     std::string error;
-    if (!MakeStartFolder(fs, work_folder, error)) {
+    if (!(read_only ? CheckStartFolder(fs, work_folder, error) : MakeStartFolder(fs, work_folder, error))) {
       err << "Error: " << EscapeControls(error) << '\n';
-      return kExitError;
+      return EarlyFailure(failure, {ErrorName(CliError::kStartFolderUnmade), error, work_folder}, kExitError);
     }
   }
   int status = kExitOk;
@@ -285,7 +343,18 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CWriteRecorder recorder(fs);
     CCliSession session(recorder, work_folder, out, err, terminal, quiet);
     session.SetWaitForFolder(wait);
+    session.SetReadOnly(read_only);
+    std::optional<CJsonReply> reply;
+    if (chosen->Json()) reply.emplace();
+    session.SetJsonReply(reply ? &*reply : nullptr);
     status = chosen->Execute(session);
+    if (reply) {
+      std::vector<CCliError> errors = session.errors();
+      // Every failure is told with a reason; should one come without, the
+      // object still says that the command failed.
+      if (status != kExitOk && errors.empty()) errors.push_back({ErrorName(CliError::kFailed), "The command failed."});
+      reply->Print(out, &session.told(), errors);
+    }
   }
   return FlushOutput(out, err, status);
 }

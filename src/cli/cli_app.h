@@ -13,8 +13,9 @@ namespace velnor::cli {
 class CTerminal;
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal);
-// The same on the given file system, working in start_folder.
+// The same on the given file system, started in start_folder;
+// environment_start_folder stands for VELNOR_START_FOLDER.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, CTerminal& terminal,
-           IFileSystem& fs, const std::string& start_folder);
+           IFileSystem& fs, const std::string& start_folder, const std::string& environment_start_folder = {});
 
 }  // namespace velnor::cli

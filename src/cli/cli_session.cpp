@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "cli/list_names.h"
 #include "common/text.h"
 #include "lists/list_file.h"
 
@@ -29,6 +30,30 @@ std::string AddedReason(const CNotice& notice) {
     default:
       return {};
   }
+}
+
+// The error a box stands for under --json; output_folder, when known, tells
+// which files are lists.
+CCliError ErrorOfBox(const CToldBox& box, const std::string& output_folder) {
+  if (!box.notice) return {ErrorName(DialogError(box.owner)), box.text};
+  const CNotice& notice = *box.notice;
+  CCliError error{ErrorName(notice.id), box.text, notice.path};
+  switch (notice.id) {
+    case NoticeId::kListNameTaken:
+      // The one notice that names a list rather than a file.
+      error.list = notice.name;
+      break;
+    case NoticeId::kListUnopened:
+    case NoticeId::kListUnread:
+    case NoticeId::kListUndeletable:
+    case NoticeId::kListUnrenamed:
+      // A list is a file directly in the output folder (an exclude list too).
+      error.list = NameDirectlyIn(output_folder, notice.path);
+      break;
+    default:
+      break;
+  }
+  return error;
 }
 
 // The result line of a mailing-list build for the files it wrote; "" when
@@ -77,12 +102,15 @@ CCliSession::~CCliSession() = default;
 
 bool CCliSession::Construct() {
   if (run_lock_.Acquire(start_folder_, wait_) == CRunLock::Outcome::kBusy) {
-    Fail(kAnotherRunMessage);
+    Fail(NoticeId::kAnotherRun, kAnotherRunMessage, {.path = start_folder_});
     return false;
   }
   frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, start_folder_, nullptr,
-                                        static_cast<INoticeListener*>(this));
+                                        static_cast<INoticeListener*>(this),
+                                        read_only_ ? StartUpWrites::kNone : StartUpWrites::kAsDesktop);
   if (!frame_->View().StartedUp()) return false;
+  // A run that only reads leaves even the leftovers of another alone.
+  if (read_only_) return true;
   // Only the one run of this folder works here now: what an earlier, killed
   // run left behind can go. (Only files of the disk are swept: a file system
   // in memory has none.)
@@ -93,10 +121,24 @@ bool CCliSession::Construct() {
 
 bool CCliSession::RunToReady() { return RunUntilState(STATE_READY); }
 
-void CCliSession::Fail(const std::string& text) {
+void CCliSession::Fail(CliError id, const std::string& text, CErrorSubject about) {
+  Fail(ErrorName(id), text, std::move(about));
+}
+
+void CCliSession::Fail(NoticeId id, const std::string& text, CErrorSubject about) {
+  Fail(ErrorName(id), text, std::move(about));
+}
+
+void CCliSession::Fail(std::string id, const std::string& text, CErrorSubject about) {
   progress_.Finish();
   err_ << "Error: " << EscapeControls(text) << '\n';
+  errors_.push_back({std::move(id), text, std::move(about.path), std::move(about.list)});
   failed_ = true;
+}
+
+void CCliSession::FailWithLastBox() {
+  failed_ = true;
+  errors_.push_back(ErrorOfBox(told_.back(), frame_ ? OutputFolder() : std::string()));
 }
 
 void CCliSession::OnNotice(const CNotice& notice) {
@@ -120,11 +162,14 @@ bool CCliSession::OnMessage(const MessageRecord& record, Answer& answer) {
     if (!failure.empty()) line += " " + failure;
   }
   ClearFileFailure();
-  told_.push_back(CToldBox{record.caption, line.substr(record.caption.size() + 2), notice});
+  told_.push_back(CToldBox{record.caption, line.substr(record.caption.size() + 2), notice, record.owner});
   if (record.buttons == Buttons::kOk) {
     err_ << EscapeControls(line) << '\n';
     const bool error = notice ? KindOf(notice->id) == NoticeKind::kError : record.kind == MessageKind::kError;
-    if (error) failed_ = true;
+    if (error) {
+      failed_ = true;
+      errors_.push_back(ErrorOfBox(told_.back(), frame_ ? OutputFolder() : std::string()));
+    }
     answer = Answer::kOk;
     return true;
   }
@@ -146,32 +191,37 @@ bool CCliSession::RunUntil(const std::function<bool()>& done, bool show_progress
   const std::size_t boxes = told_.size();
   // The work stopped short after the program said why: that message is the
   // error, and nothing about the machinery behind it is added.
-  const auto stopped = [this, boxes](const std::string& otherwise) {
+  const std::size_t errors = errors_.size();
+  const auto stopped = [this, boxes, errors](CliError id, const std::string& otherwise) {
     progress_.Finish();
-    if (told_.size() > boxes) failed_ = true;
-    else if (!failed_) Fail(otherwise);
+    if (told_.size() > boxes) {
+      if (errors_.size() == errors) FailWithLastBox();
+    } else if (!failed_) {
+      Fail(id, otherwise);
+    }
   };
   if (show_progress) progress_.Start();
   while (!done()) {
     if (!desktop_.Tick()) {
       progress_.Finish();
       // The program ended itself; its reason was shown already.
-      if (!failed_) Fail("The program ended before the work was done.");
+      if (!failed_) Fail(CliError::kProgramEnded, "The program ended before the work was done.");
       return false;
     }
     if (desktop_.unscripted_dialogs.size() != unscripted) {
       // No one on the command line said what to answer it.
-      stopped("The " + desktop_.unscripted_dialogs.back() + " dialog was shown, and the command gives no answer for it.");
+      stopped(CliError::kDialogUnanswered,
+              "The " + desktop_.unscripted_dialogs.back() + " dialog was shown, and the command gives no answer for it.");
       return false;
     }
     if (desktop_.abandoned_dialogs.size() != abandoned) {
-      stopped("The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
+      stopped(CliError::kDialogRefused, "The " + desktop_.abandoned_dialogs.back() + " dialog refused its answer.");
       return false;
     }
     if (show_progress) progress_.Update(frame_->View());
     // The work has gone as far as it goes without a new command.
     if (!done() && frame_->View().AtRest()) {
-      stopped("The work ended before it was done.");
+      stopped(CliError::kWorkStopped, "The work ended before it was done.");
       return false;
     }
   }
@@ -185,7 +235,9 @@ bool CCliSession::RunUntilState(int state, bool show_progress) {
 
 int CCliSession::FindList(int box, const std::string& name) {
   const int index = desktop_.ListFindExact(box, name);
-  if (index < 0) Fail("There is no list \"" + name + "\" in " + OutputFolder());
+  if (index < 0)
+    Fail(CliError::kNoSuchList, "There is no list \"" + name + "\" in " + OutputFolder(),
+         {.path = OutputFolder(), .list = name});
   return index;
 }
 

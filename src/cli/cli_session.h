@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "cli/error_ids.h"
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "platform/headless/headless_desktop.h"
@@ -21,12 +22,21 @@
 
 namespace velnor::cli {
 
+class CJsonReply;
+
+// What a failure is about, for --json: a file or folder, a list.
+struct CErrorSubject {
+  std::string path{};
+  std::string list{};
+};
+
 // A box as the command line told it: its caption, its text with the reason
 // a terminal adds, and the notice it showed (none for a dialog's own box).
 struct CToldBox {
   std::string caption;
   std::string text;
   std::optional<CNotice> notice;
+  std::string owner{};  // the dialog's template; "" for the main window
 };
 
 class CCliSession final : private INoticeListener {
@@ -47,6 +57,12 @@ class CCliSession final : private INoticeListener {
   const std::string& start_folder() const { return start_folder_; }
   // Construct waits for another run in this folder to end instead of failing.
   void SetWaitForFolder(bool wait) { wait_ = wait; }
+  // Construct starts a run that only reads: it writes, deletes and sweeps
+  // nothing (the defaults stay in memory).
+  void SetReadOnly(bool read_only) { read_only_ = read_only; }
+  // Where a command run with --json puts its summary; nullptr without --json.
+  void SetJsonReply(CJsonReply* reply) { json_ = reply; }
+  CJsonReply* json() { return json_; }
   // Runs the ticks until preparation is done (STATE_READY).
   bool RunToReady();
 
@@ -59,10 +75,14 @@ class CCliSession final : private INoticeListener {
   CProgress& progress() { return progress_; }
 
   // A failure the command line finds itself, shown like the program's own
-  // error boxes: "Error: text" on stderr.
-  void Fail(const std::string& text);
+  // error boxes: "Error: text" on stderr. id names it for --json: one of the
+  // command line's own, or the notice whose box it stands in for.
+  void Fail(CliError id, const std::string& text, CErrorSubject about = {});
+  void Fail(NoticeId id, const std::string& text, CErrorSubject about = {});
   // Each message box shown, in order, as the command line told it.
   const std::vector<CToldBox>& told() const { return told_; }
+  // Each error told, in order: the error boxes and the failures of Fail.
+  const std::vector<CCliError>& errors() const { return errors_; }
   // Every notice the program raised, in order.
   const std::vector<CNotice>& notices() const { return notices_; }
   // An error notice was raised, a dialog showed an error box, or Fail told
@@ -94,6 +114,9 @@ class CCliSession final : private INoticeListener {
  private:
   void OnNotice(const CNotice& notice) override;
   bool OnMessage(const MessageRecord& record, Answer& answer);
+  void Fail(std::string id, const std::string& text, CErrorSubject about);
+  // The work stopped after a box that was no error: that box is the failure.
+  void FailWithLastBox();
 
   IFileSystem& fs_;
   std::string start_folder_;
@@ -109,8 +132,11 @@ class CCliSession final : private INoticeListener {
   std::vector<CNotice> notices_;
   std::optional<CNotice> due_;
   std::vector<CToldBox> told_;
+  std::vector<CCliError> errors_;
+  CJsonReply* json_ = nullptr;
   bool failed_ = false;
   bool wait_ = false;
+  bool read_only_ = false;
 };
 
 }  // namespace velnor::cli

@@ -24,6 +24,12 @@ class CCommand {
   virtual const char* Description() const = 0;
   // Declares the command's arguments on its CLI11 subcommand.
   virtual void AddOptions(CLI::App& command) = 0;
+  // After parsing: the command was asked for --json (one JSON object on
+  // stdout in place of the status lines, errors included).
+  virtual bool Json() const { return false; }
+  // After parsing: the command only reads. Its run then writes, deletes and
+  // creates nothing, not even the start folder or options.dat.
+  virtual bool ReadOnly() const { return false; }
   // Runs the command; returns its exit status.
   virtual int Execute(CCliSession& session) = 0;
 };

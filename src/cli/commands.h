@@ -26,6 +26,7 @@ class CScanCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
 
  private:
   std::string folder_;
@@ -43,6 +44,7 @@ class CMailingCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
 
  private:
   // Refuses the build when a mailing-list file it would write exists and no
@@ -62,10 +64,12 @@ class CMergeCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
 
  private:
   std::string name_;
   std::vector<std::string> lists_;
+  bool json_ = false;
 };
 
 class CDeleteCommand final : public CCommand {
@@ -74,10 +78,12 @@ class CDeleteCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
 
  private:
   std::vector<std::string> lists_;
   bool yes_ = false;
+  bool json_ = false;
 };
 
 class CRenameCommand final : public CCommand {
@@ -86,10 +92,12 @@ class CRenameCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
 
  private:
   std::string old_name_;
   std::string new_name_;
+  bool json_ = false;
 };
 
 class CListsCommand final : public CCommand {
@@ -98,6 +106,11 @@ class CListsCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
+  bool ReadOnly() const override { return true; }
+
+ private:
+  bool json_ = false;
 };
 
 class CExportCommand final : public CCommand {
@@ -106,6 +119,7 @@ class CExportCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool ReadOnly() const override { return true; }
 
  private:
   // The next entry of the list, its letters as the file has them; false at
@@ -122,6 +136,8 @@ class CStatsCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
+  bool ReadOnly() const override { return true; }
 
  private:
   std::string list_;
@@ -135,6 +151,8 @@ class COptionsCommand final : public CCommand {
   const char* Description() const override;
   void AddOptions(CLI::App& command) override;
   int Execute(CCliSession& session) override;
+  bool Json() const override { return json_; }
+  bool ReadOnly() const override { return !Edits(); }
 
  private:
   bool Edits() const;
@@ -152,6 +170,7 @@ class COptionsCommand final : public CCommand {
   bool capitals_ = false;
   bool no_capitals_ = false;
   bool create_folder_ = false;
+  bool json_ = false;
 };
 
 }  // namespace velnor::cli

@@ -3,6 +3,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/json_summary.h"
 
 namespace velnor::cli {
 
@@ -13,6 +14,7 @@ const char* CDeleteCommand::Description() const {
 void CDeleteCommand::AddOptions(CLI::App& command) {
   command.add_option("LIST", lists_, "The lists to delete")->required();
   command.add_flag("--yes", yes_, "Answer Yes to every confirmation");
+  AddJsonFlag(command, json_);
 }
 
 int CDeleteCommand::Execute(CCliSession& session) {
@@ -21,7 +23,8 @@ int CDeleteCommand::Execute(CCliSession& session) {
   for (const std::string& name : lists_) chosen.push_back(session.FindList(ID_LISTS_BOX, name));
   if (session.failed()) return kExitError;
   if (!yes_ && !session.terminal().interactive()) {
-    session.Fail("Deleting asks to confirm each list, and there is no terminal to ask: pass --yes to delete.");
+    session.Fail(CliError::kConfirmationNeeded,
+                 "Deleting asks to confirm each list, and there is no terminal to ask: pass --yes to delete.");
     return kExitError;
   }
   if (!session.RunToReady()) return kExitError;
@@ -39,11 +42,12 @@ int CDeleteCommand::Execute(CCliSession& session) {
     return kExitError;
   session.desktop().Command(ID_DELETE);
   if (frame.View().State() != STATE_DELETE) {
-    session.Fail("The Delete command was refused.");
+    session.Fail(CliError::kDeleteRefused, "The Delete command was refused.");
     return kExitError;
   }
   if (!session.RunToReady()) return kExitError;
-  session.PrintStatus();
+  if (json_) PutDeleteSummary(session, lists_);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 

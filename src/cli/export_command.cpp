@@ -42,7 +42,7 @@ int CExportCommand::Execute(CCliSession& session) {
   // Only a regular file is opened: a FIFO or a device would never end.
   CListReader reader(session.fs(), path, CListReader::Letters::kAsWritten);
   if (!reader.opened()) {
-    session.Fail("Could not open list " + path);
+    session.Fail(NoticeId::kListUnopened, "Could not open list " + path, {.path = path, .list = list_});
     return kExitError;
   }
   // Each entry goes out as it is read, so a list of any size takes the
@@ -75,7 +75,9 @@ int CExportCommand::Execute(CCliSession& session) {
   // A read that failed part way leaves what went out a first part of the
   // list, which must not pass for all of it.
   if (reader.End() == ListRead::kReadFailed) {
-    session.Fail(RenderNotice({.id = NoticeId::kListUnread, .path = path}).text + ": " + LastFileFailure().Reason());
+    session.Fail(NoticeId::kListUnread,
+                 RenderNotice({.id = NoticeId::kListUnread, .path = path}).text + ": " + LastFileFailure().Reason(),
+                 {.path = path, .list = list_});
     return kExitError;
   }
   if (!out) return kExitError;

@@ -26,6 +26,15 @@ std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, 
   return {};
 }
 
+std::string NameDirectlyIn(const std::string& folder, const std::string& path) {
+  if (folder.empty()) return {};
+  const std::string prefix = JoinPath(folder, "");
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+      path.find('/', prefix.size()) != std::string::npos)
+    return {};
+  return path.substr(prefix.size());
+}
+
 void AnswerSaveAs(CCliSession& session, const std::optional<std::string>& name) {
   auto given = std::make_shared<std::string>();
   session.desktop().dialog_scripts.push_back([name, given](HeadlessDialog& dialog) {
@@ -35,8 +44,10 @@ void AnswerSaveAs(CCliSession& session, const std::optional<std::string>& name) 
   });
   session.desktop().dialog_scripts.push_back([&session, given](HeadlessDialog& dialog) {
     const std::string proposal = dialog.GetText(kNameBox);
-    session.Fail("A list named \"" + *given + "\" appeared in " + session.OutputFolder() +
-                 " while this one was saved; the addresses were saved as \"" + proposal + "\" instead.");
+    session.Fail(CliError::kListNameAppeared,
+                 "A list named \"" + *given + "\" appeared in " + session.OutputFolder() +
+                     " while this one was saved; the addresses were saved as \"" + proposal + "\" instead.",
+                 {.path = JoinPath(session.OutputFolder(), proposal), .list = proposal});
     dialog.Press(kOkButton);
   });
 }

@@ -19,6 +19,10 @@ namespace velnor::cli {
 std::string RefusalOfListName(IFileSystem& fs, const std::string& start_folder, const std::string& output_folder,
                               const std::string& name);
 
+// The name of the file at path when it lies directly in folder (as a list
+// lies in the output folder); empty otherwise.
+std::string NameDirectlyIn(const std::string& folder, const std::string& path);
+
 class CCliSession;
 
 // Answers the Save-As dialog of the coming save with name (none: its

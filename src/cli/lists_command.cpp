@@ -4,6 +4,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/json_summary.h"
 #include "common/text.h"
 
 namespace velnor::cli {
@@ -12,11 +13,15 @@ const char* CListsCommand::Description() const {
   return "Print the lists of the output folder, one per line, as the Lists box shows them";
 }
 
-void CListsCommand::AddOptions(CLI::App&) {}
+void CListsCommand::AddOptions(CLI::App& command) { AddJsonFlag(command, json_); }
 
 int CListsCommand::Execute(CCliSession& session) {
   // Start-up itself fills the list boxes; no step needs to run.
   if (!session.Construct()) return kExitError;
+  if (json_) {
+    PutListsSummary(session);
+    return session.ExitStatus();
+  }
   // Item by item: a folder may hold a million lists.
   HeadlessDesktop& desktop = session.desktop();
   const int count = desktop.ListCount(ID_LISTS_BOX);

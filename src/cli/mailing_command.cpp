@@ -19,15 +19,17 @@ void CMailingCommand::AddOptions(CLI::App& command) {
   auto* renumber =
       command.add_flag("--renumber", renumber_, "Write to the next free number where a mailing-list file exists");
   overwrite->excludes(renumber);
-  command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
+  AddJsonFlag(command, json_);
 }
 
 bool CMailingCommand::RefuseExistingFiles(CCliSession& session) {
   // The files the split will write, as the split itself plans them.
   for (const CMailingListFile& file : session.frame().View().MailingPlan()) {
     if (!file.exists) continue;
-    session.Fail(file.name + " exists in " + session.OutputFolder() +
-                 ": pass --overwrite to replace it or --renumber to write to the next free number.");
+    session.Fail(CliError::kMailingListExists,
+                 file.name + " exists in " + session.OutputFolder() +
+                     ": pass --overwrite to replace it or --renumber to write to the next free number.",
+                 {.path = JoinPath(session.OutputFolder(), file.name)});
     return true;
   }
   return false;
@@ -64,7 +66,7 @@ int CMailingCommand::Execute(CCliSession& session) {
   // Between the two steps nothing is written yet, caught.txt included.
   if (frame.View().State() == STATE_SPLIT && look_ahead && RefuseExistingFiles(session)) return kExitError;
   if (!session.RunUntil(state_is(STATE_LISTS_CREATED, STATE_ERROR))) return kExitError;
-  if (json_) PrintMailingSummary(session);
+  if (json_) PutMailingSummary(session);
   else session.PrintStatus();
   return session.ExitStatus();
 }

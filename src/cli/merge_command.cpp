@@ -5,6 +5,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/dialog_ids.h"
+#include "cli/json_summary.h"
 #include "cli/list_names.h"
 
 namespace velnor::cli {
@@ -16,6 +17,7 @@ const char* CMergeCommand::Description() const {
 void CMergeCommand::AddOptions(CLI::App& command) {
   command.add_option("--name", name_, "Name of the new list")->required();
   command.add_option("LIST", lists_, "The lists to merge (two or more)")->required()->expected(2, -1);
+  AddJsonFlag(command, json_);
 }
 
 int CMergeCommand::Execute(CCliSession& session) {
@@ -24,13 +26,13 @@ int CMergeCommand::Execute(CCliSession& session) {
   for (const std::string& name : lists_) chosen.insert(session.FindList(ID_LISTS_BOX, name));
   if (session.failed()) return kExitError;
   if (chosen.size() < 2) {
-    session.Fail("A merge needs two or more different lists.");
+    session.Fail(CliError::kTooFewLists, "A merge needs two or more different lists.");
     return kExitError;
   }
   const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
                                                     session.OutputFolder(), name_);
   if (!refusal.empty()) {
-    session.Fail(refusal);
+    session.Fail(CliError::kListNameRefused, refusal, {.list = name_});
     return kExitError;
   }
   if (!session.RunToReady()) return kExitError;
@@ -38,7 +40,8 @@ int CMergeCommand::Execute(CCliSession& session) {
   AnswerSaveAs(session, name_);
   session.frame().OnMerge();
   if (!session.RunUntilState(STATE_MERGED)) return kExitError;
-  session.PrintStatus();
+  if (json_) PutMergeSummary(session, lists_);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 

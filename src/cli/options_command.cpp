@@ -5,6 +5,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/dialog_ids.h"
+#include "cli/json_summary.h"
 #include "cli/scan_folder.h"
 #include "cli/user_path.h"
 #include "common/text.h"
@@ -54,6 +55,7 @@ void COptionsCommand::AddOptions(CLI::App& command) {
   auto* no_capitals = command.add_flag("--no-capitals", no_capitals_, "Write addresses in lower case");
   capitals->excludes(no_capitals);
   command.add_flag("--create-folder", create_folder_, "Create the output folder when it does not exist");
+  AddJsonFlag(command, json_);
 }
 
 bool COptionsCommand::Edits() const {
@@ -62,6 +64,10 @@ bool COptionsCommand::Edits() const {
 }
 
 void COptionsCommand::Print(CCliSession& session) const {
+  if (json_) {
+    PutOptionsSummary(session);
+    return;
+  }
   const COptionsRecord& o = session.frame().View().Settings();
   std::ostream& out = session.out();
   out << "scan-folder: " << EscapeControls(o.szScanFolder) << '\n'
@@ -99,7 +105,9 @@ bool COptionsCommand::SaveThroughDialog(CCliSession& session) {
 
   session.frame().OnSetOptions();
   if (refused && !session.failed())
-    session.Fail("The folder " + folder + " does not exist: pass --create-folder to create it.");
+    session.Fail(CliError::kOutputFolderMissing,
+                 "The folder " + folder + " does not exist: pass --create-folder to create it.",
+                 {.path = AbsolutePath(session.frame().View().StartFolder(), folder)});
   return !session.failed();
 }
 

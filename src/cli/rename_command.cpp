@@ -4,6 +4,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/dialog_ids.h"
+#include "cli/json_summary.h"
 #include "cli/list_names.h"
 
 namespace velnor::cli {
@@ -13,6 +14,7 @@ const char* CRenameCommand::Description() const { return "Give the list OLD the 
 void CRenameCommand::AddOptions(CLI::App& command) {
   command.add_option("OLD", old_name_, "The list to rename")->required();
   command.add_option("NEW", new_name_, "Its new name")->required();
+  AddJsonFlag(command, json_);
 }
 
 int CRenameCommand::Execute(CCliSession& session) {
@@ -22,7 +24,7 @@ int CRenameCommand::Execute(CCliSession& session) {
   const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
                                                     session.OutputFolder(), new_name_);
   if (!refusal.empty()) {
-    session.Fail(refusal);
+    session.Fail(CliError::kListNameRefused, refusal, {.list = new_name_});
     return kExitError;
   }
   if (!session.RunToReady()) return kExitError;
@@ -38,10 +40,11 @@ int CRenameCommand::Execute(CCliSession& session) {
   if (!session.RunUntil(ended))
     return kExitError;
   if (frame.View().State() != STATE_RENAMED) {
-    session.Fail("The list was not renamed.");
+    session.Fail(CliError::kListNotRenamed, "The list was not renamed.", {.list = old_name_});
     return kExitError;
   }
-  session.PrintStatus();
+  if (json_) PutRenameSummary(session, old_name_, new_name_);
+  else session.PrintStatus();
   return session.ExitStatus();
 }
 

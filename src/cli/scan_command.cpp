@@ -55,7 +55,7 @@ void CScanCommand::AddOptions(CLI::App& command) {
   command.add_option_function<std::string>(
       "--report", [this](const std::string& path) { report_ = path; },
       "Write FILE.csv: each saved address, how often it was met, and the file and offset where it was first met");
-  command.add_flag("--json", json_, "Print the summary as one JSON object instead of the status lines");
+  AddJsonFlag(command, json_);
   command.get_option("FOLDER")->transform(UserPath());
   command.add_option("-j,--jobs", jobs_, JobsHelp(UsableProcessors()))
       ->type_name("N")
@@ -65,7 +65,7 @@ void CScanCommand::AddOptions(CLI::App& command) {
 int CScanCommand::Execute(CCliSession& session) {
   if (!session.Construct()) return kExitError;
   if (report_ && report_->empty()) {
-    session.Fail("The report needs a file name");
+    session.Fail(CliError::kReportNameMissing, "The report needs a file name");
     return kExitError;
   }
   // The switches of this command alone, never those the desktop stored.
@@ -80,15 +80,15 @@ int CScanCommand::Execute(CCliSession& session) {
     const std::string refusal = RefusalOfListName(session.fs(), session.start_folder(),
                                                     session.OutputFolder(), *name_);
     if (!refusal.empty()) {
-      session.Fail(refusal);
+      session.Fail(CliError::kListNameRefused, refusal, {.list = *name_});
       return kExitError;
     }
   }
   if (report_) {
-    const std::string refusal = ReportPathRefusal(session.fs(), session.start_folder(), session.OutputFolder(),
-                                                  ReportPath(session.start_folder(), *report_));
+    const std::string path = ReportPath(session.start_folder(), *report_);
+    const std::string refusal = ReportPathRefusal(session.fs(), session.start_folder(), session.OutputFolder(), path);
     if (!refusal.empty()) {
-      session.Fail(refusal);
+      session.Fail(NoticeId::kReportRefused, refusal, {.path = path});
       return kExitError;
     }
   }
@@ -112,7 +112,7 @@ int CScanCommand::Execute(CCliSession& session) {
       session.frame().ScanRestOfWalk(jobs, [&session] { session.progress().Update(session.frame().View()); });
     } catch (const std::exception& e) {
       // Half a scan saves nothing.
-      session.Fail(std::string("The scan stopped: ") + e.what());
+      session.Fail(CliError::kScanStopped, std::string("The scan stopped: ") + e.what());
       return kExitError;
     }
     session.progress().Finish();
@@ -123,7 +123,7 @@ int CScanCommand::Execute(CCliSession& session) {
                         /*show_progress=*/true))
     return kExitError;
   if (frame.View().State() == STATE_ERROR) {
-    if (!session.failed()) session.Fail("The work ended before it was done.");
+    if (!session.failed()) session.Fail(CliError::kWorkStopped, "The work ended before it was done.");
     return kExitError;
   }
   // What could not be read inside the files, once each; the scan went on.
@@ -132,7 +132,8 @@ int CScanCommand::Execute(CCliSession& session) {
   // one row per address, has no place for them.
   const std::size_t warnings = frame.View().DecodeProblems().size();
   if (json_) {
-    PrintScanSummary(session, decode_ ? std::optional<std::size_t>(warnings) : std::nullopt);
+    PutScanSummary(session, decode_ ? std::optional<std::size_t>(warnings) : std::nullopt,
+                   report_ ? std::optional<std::string>(ReportPath(session.start_folder(), *report_)) : std::nullopt);
   } else {
     session.PrintStatus();
     if (decode_) session.out() << "Warnings: " << warnings << '\n';

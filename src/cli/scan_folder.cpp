@@ -10,13 +10,13 @@ std::string CheckScanFolder(CCliSession& session, const std::string& folder) {
   // Relative to the folder the command was started in, the start folder.
   const std::string full = AbsolutePath(frame.View().StartFolder(), folder);
   if (!session.fs().IsFolder(full)) {
-    session.Fail("Could not open folder to scan " + full);
+    session.Fail(NoticeId::kScanFolderUnopened, "Could not open folder to scan " + full, {.path = full});
     return {};
   }
   // Set Folder refuses such a path too, but only after the Options dialog
   // may have written: checked here, nothing is stored at all.
   if (full.size() >= sizeof(COptionsRecord::szScanFolder)) {
-    session.Fail("Folder path is too long!");
+    session.Fail(NoticeId::kScanFolderTooLong, "Folder path is too long!", {.path = full});
     return {};
   }
   return full;

@@ -8,6 +8,7 @@
 #include "app/notices.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/json_summary.h"
 #include "common/text.h"
 #include "lists/list_stats.h"
 
@@ -37,19 +38,16 @@ void PrintText(std::ostream& out, const CListDetails& d) {
         << std::string(8 - std::min<std::size_t>(row[2].size(), 7), ' ') << row[2] << '\n';
 }
 
-void PrintJson(std::ostream& out, const CListDetails& d) {
-  nlohmann::ordered_json top = nlohmann::ordered_json::array();
+void PutJson(CJsonReply& reply, const CListDetails& d) {
+  CJsonReply::Json top = CJsonReply::Json::array();
   for (const CDomainShare& s : d.top)
     top.push_back({{"domain", s.domain}, {"count", s.count}, {"percent", Percent(s.tenths)}});
-  const nlohmann::ordered_json summary = {
-      {"schema", 1},
-      {"list", d.name},
-      {"addresses", d.addresses},
-      {"domains", d.domains},
-      {"top", top},
-      {"other", {{"domains", d.other_domains}, {"count", d.other.count}, {"percent", Percent(d.other.tenths)}}},
-  };
-  out << summary.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) << '\n';
+  CJsonReply::Json& fields = reply.fields();
+  fields["list"] = d.name;
+  fields["addresses"] = d.addresses;
+  fields["domains"] = d.domains;
+  fields["top"] = std::move(top);
+  fields["other"] = {{"domains", d.other_domains}, {"count", d.other.count}, {"percent", Percent(d.other.tenths)}};
 }
 
 }  // namespace
@@ -63,7 +61,7 @@ void CStatsCommand::AddOptions(CLI::App& command) {
   command.add_option("--top", top_, "Name the N most common domains (default 15); the rest are one share")
       ->type_name("N")
       ->check(CLI::Range(1, 1000000));
-  command.add_flag("--json", json_, "Print the numbers as one JSON object");
+  AddJsonFlag(command, json_);
 }
 
 int CStatsCommand::Execute(CCliSession& session) {
@@ -74,11 +72,14 @@ int CStatsCommand::Execute(CCliSession& session) {
   const ListRead how = ReadListDetails(session.fs(), path, list_, top_, details);
   // Numbers of a part of the list would pass for the whole.
   if (how != ListRead::kWhole) {
-    session.Fail(RenderNotice(ListReadNotice(how, path)).text + ": " + LastFileFailure().Reason());
+    const CNotice notice = ListReadNotice(how, path);
+    session.Fail(notice.id, RenderNotice(notice).text + ": " + LastFileFailure().Reason(), {.path = path, .list = list_});
     return kExitError;
   }
-  if (json_) PrintJson(session.out(), details);
-  else PrintText(session.out(), details);
+  if (CJsonReply* reply = session.json())
+    PutJson(*reply, details);
+  else
+    PrintText(session.out(), details);
   if (!session.out()) return kExitError;
   return session.ExitStatus();
 }

@@ -37,7 +37,9 @@ bool AsksHelpOrVersion(int argc, char** argv) {
 struct StartOptions {
   QCommandLineOption start_folder{QStringLiteral("start-folder"),
                                   QStringLiteral("Work in DIR (created when missing) instead of the current folder: "
-                                                 "options.dat and the hand-off files live there."),
+                                                 "options.dat and the hand-off files live there. Without this "
+                                                 "option or --user-start-folder, the environment variable "
+                                                 "VELNOR_START_FOLDER names it when set."),
                                   QStringLiteral("DIR")};
   QCommandLineOption user_start_folder{
       QStringLiteral("user-start-folder"),
@@ -122,6 +124,9 @@ int main(int argc, char** argv) {
   } else if (parser.isSet(options.user_start_folder)) {
     folder = velnor::UserDataStartFolder();
     if (folder.empty()) return Usage(QStringLiteral("neither XDG_DATA_HOME nor HOME names a folder"));
+  } else {
+    // The start folder of every run of this shell, the command line's too.
+    folder = velnor::StartFolderFromEnvironment();
   }
   std::string start_folder = velnor::ProcessCurrentFolder();
   if (!folder.empty()) {

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <cstdlib>
+
 #include "platform/start_folder.h"
 
 namespace velnor {
 
-bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error) {
+namespace {
+
+bool ReachStartFolder(IFileSystem& fs, const std::string& folder, bool make, std::string& error) {
   if (!IsAbsolutePath(folder)) {
     error = "The start folder must be a full path: " + folder;
     return false;
@@ -18,6 +22,8 @@ bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& er
         error = "The start folder " + folder + " cannot be made: " + level + " is not a folder";
         return false;
       }
+      // Below a missing level nothing can stand in the way.
+      if (!make) return true;
       // Another run may make it at the same moment; what counts is that it is there.
       if (!fs.CreateFolder(level) && !fs.IsFolder(level)) {
         error = "Could not create the start folder " + folder;
@@ -26,6 +32,22 @@ bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& er
     }
     if (end == std::string::npos) return true;
   }
+}
+
+}  // namespace
+
+bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error) {
+  return ReachStartFolder(fs, folder, /*make=*/true, error);
+}
+
+bool CheckStartFolder(IFileSystem& fs, const std::string& folder, std::string& error) {
+  return ReachStartFolder(fs, folder, /*make=*/false, error);
+}
+
+std::string StartFolderFromEnvironment() {
+  // Set but empty is as good as unset, as with most such variables.
+  const char* folder = std::getenv("VELNOR_START_FOLDER");
+  return folder != nullptr ? std::string(folder) : std::string();
 }
 
 }  // namespace velnor

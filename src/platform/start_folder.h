@@ -23,5 +23,14 @@ std::string UserDataStartFolder();
 // False with a message naming the folder otherwise (also when something that
 // is not a folder stands in the way).
 bool MakeStartFolder(IFileSystem& fs, const std::string& folder, std::string& error);
+// The same checks for a run that makes nothing: true when folder is there,
+// or missing with nothing but folders in the way; else false with the
+// message MakeStartFolder would give.
+bool CheckStartFolder(IFileSystem& fs, const std::string& folder, std::string& error);
+
+// The start folder the environment names for every run of a shell
+// (VELNOR_START_FOLDER); empty when it names none. An option naming one
+// comes first.
+std::string StartFolderFromEnvironment();
 
 }  // namespace velnor

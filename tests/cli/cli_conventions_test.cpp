@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <streambuf>
@@ -21,6 +22,7 @@
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "cli/usage.h"
+#include "platform/processors.h"
 #include "platform/terminal.h"
 #include "support/posix_calls.h"
 #include "support/temp_folder.h"
@@ -270,13 +272,18 @@ TEST_F(CliConventionsTest, JsonSummariesInPlaceOfTheStatusLines) {
   ASSERT_EQ(scan.out.back(), '\n');
   EXPECT_EQ(scan.out.find('\n'), scan.out.size() - 1) << "one line";
   const nlohmann::json summary = nlohmann::json::parse(scan.out);
-  EXPECT_EQ(summary, nlohmann::json({{"folder", kSamples},
+  // One worker per file at most, and no more than the processors allow.
+  EXPECT_EQ(summary, nlohmann::json({{"schema", 1},
+                                     {"folder", kSamples},
                                      {"files_found", 6},
                                      {"files_processed", 6},
+                                     {"files_unreadable", 0},
                                      {"unique_addresses", 24},
                                      {"list", "Demo"},
                                      {"output_folder", out()},
                                      {"files_written", {"Demo", "rejected.txt", "too_long.txt"}},
+                                     {"report", nullptr},
+                                     {"jobs", std::min(UsableProcessors(), 6)},
                                      {"messages", nlohmann::json::array()}}));
 
   // caught.txt is written when an exclude list takes something away.
@@ -284,7 +291,8 @@ TEST_F(CliConventionsTest, JsonSummariesInPlaceOfTheStatusLines) {
   const CliResult mailing = RunVelnorCli({"mailing", "Demo", "--exclude", "ex", "--json"});
   ASSERT_EQ(mailing.status, 0) << mailing.err;
   EXPECT_EQ(nlohmann::json::parse(mailing.out),
-            nlohmann::json({{"lists_created", 12},
+            nlohmann::json({{"schema", 1},
+                            {"lists_created", 12},
                             {"addresses", 23},
                             {"excluded", 1},
                             {"output_folder", out()},

@@ -123,12 +123,14 @@ TEST_F(CliFoldersTest, AnErrorBoxMeansExitStatusOne) {
        {"rename", "one", "uno"},
        "Error: Could not write file! /w/named: Input/output error\n",
        "/w/Lists/uno"},
+      // A command that only reads leaves the hand-off files alone; one that
+      // works deletes them at start-up.
       {"a stale named that cannot be deleted",
        [](test::MemoryFileSystem& fs) {
          fs.AddFile("/w/named", std::string("one") + std::string(247, '\0'));
          fs.Fail(FsOp::kDelete, "/w/named");
        },
-       {"lists"},
+       {"options", "--max-per-list", "5"},
        "Error: Unable to delete /w/named\n",
        ""},
       // Told on each run of the merge step: before the name and with it.

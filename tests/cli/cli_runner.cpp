@@ -167,6 +167,9 @@ CliResult Run(const std::string& folder, const std::vector<std::string>& args, c
     if (!stdout_path.empty()) ::dup2(::open(stdout_path.c_str(), O_WRONLY), STDOUT_FILENO);
     else ::dup2(out_pipe[1], STDOUT_FILENO);
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+    // A start folder named by the shell that runs the tests would move every
+    // run elsewhere; a test that wants one names it through the launcher.
+    ::unsetenv("VELNOR_START_FOLDER");
     ::dup2(err_pipe[1], STDERR_FILENO);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
@@ -211,6 +214,13 @@ CliResult Run(const std::string& folder, const std::vector<std::string>& args, c
 CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
                          const std::string& stdout_path) {
   return Run(folder, args, stdout_path, {});
+}
+
+CliResult RunVelnorCliWith(const std::string& folder, const std::vector<std::string>& environment,
+                           const std::vector<std::string>& args) {
+  std::vector<std::string> launcher{"/usr/bin/env"};
+  launcher.insert(launcher.end(), environment.begin(), environment.end());
+  return Run(folder, args, {}, launcher);
 }
 
 CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::string>& args) {

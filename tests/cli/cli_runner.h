@@ -26,6 +26,11 @@ CliResult RunVelnorCliTo(const std::string& stdout_path, const std::vector<std::
 // caller's current folder alone: safe from several threads at once.
 CliResult RunVelnorCliIn(const std::string& folder, const std::vector<std::string>& args,
                          const std::string& stdout_path = {});
+// The same with the environment's NAME=value words added (run through env).
+// Without them the program never sees VELNOR_START_FOLDER, whatever the
+// tests were started with.
+CliResult RunVelnorCliWith(const std::string& folder, const std::vector<std::string>& environment,
+                           const std::vector<std::string>& args);
 // The same as a user whom access rights bind: as nobody (through runuser)
 // when the test runs as root, which passes every check, else as itself.
 // The files the run needs must be nobody's (GiveToNobody).

@@ -107,7 +107,12 @@ TEST_F(CliStatsTest, AListThatCannotBeReadWholeGivesNoNumbers) {
   fs_.Fail(test::FsOp::kReadLine, kList, 40);
   const test::CliResult r = test::RunCliOn(fs_, kStart, {"stats", "L", "--json"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
+  // No numbers: one object with the error alone.
+  const nlohmann::json reply = nlohmann::json::parse(r.out);
+  EXPECT_EQ(reply["schema"], 1);
+  EXPECT_FALSE(reply.contains("addresses")) << r.out;
+  EXPECT_EQ(reply["error"]["id"], "list-unread");
+  EXPECT_EQ(reply["error"]["list"], "L");
   EXPECT_EQ(r.err.rfind("Error: Unable to read /w/Lists/L: ", 0), 0u) << r.err;
 
   const test::CliResult missing = test::RunCliOn(fs_, kStart, {"stats", "nope"});

@@ -43,9 +43,13 @@ struct InterruptCase {
   const char* written_before = nullptr;
 };
 
+// A command that works makes options.dat at start-up; setting a value to its
+// default then saves the same bytes again.
+const std::vector<std::string> kStartUpSave = {"options", "--max-per-list", "300"};
+
 const InterruptCase kCases[] = {
-    {"options.dat made at start-up", Program::kCommandLine, {"lists"}, false, "write"},
-    {"options.dat made at start-up, at the rename", Program::kCommandLine, {"lists"}, false, "rename"},
+    {"options.dat made at start-up", Program::kCommandLine, kStartUpSave, false, "write"},
+    {"options.dat made at start-up, at the rename", Program::kCommandLine, kStartUpSave, false, "rename"},
     {"options.dat replaced", Program::kCommandLine, {"options", "--max-per-list", "7"}, true, "write"},
     {"options.dat replaced, at the rename", Program::kCommandLine, {"options", "--max-per-list", "7"}, true,
      "rename"},
@@ -58,7 +62,8 @@ const InterruptCase kCases[] = {
 
 // Starts the program in folder with home as its home, signalled at point by
 // signal_number (no signal when it is 0); the raw status of waitpid.
-int RunProgram(const InterruptCase& c, const std::string& folder, const std::string& home, int signal_number) {
+int RunProgram(const InterruptCase& c, const std::string& folder, const std::string& home, int signal_number,
+               const char* start_folder_variable = nullptr) {
   const std::string program = c.program == Program::kDesktop ? VELNOR_DESKTOP_PATH : VELNOR_CLI_PATH;
   std::vector<std::string> words{program};
   if (c.program == Program::kDesktop) words.insert(words.end(), {"-platform", "offscreen"});
@@ -77,6 +82,8 @@ int RunProgram(const InterruptCase& c, const std::string& folder, const std::str
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (start_folder_variable != nullptr) ::setenv("VELNOR_START_FOLDER", start_folder_variable, 1);
+    else ::unsetenv("VELNOR_START_FOLDER");
     if (signal_number != 0) {
       ::setenv("LD_PRELOAD", VELNOR_INTERRUPT_PRELOAD, 1);
       ::setenv("VELNOR_INTERRUPT", (std::to_string(signal_number) + ":" + c.point).c_str(), 1);
@@ -120,7 +127,7 @@ TEST(InterruptedSave, NoProgramLeavesATemporaryAndEachEndsByTheSignal) {
     // What a run in the same folder leaves when nothing stops it; the
     // desktop's start-up writes the same options.dat as the command line's.
     InterruptCase whole = c;
-    if (c.program == Program::kDesktop) whole = {c.name, Program::kCommandLine, {"lists"}, false, c.point};
+    if (c.program == Program::kDesktop) whole = {c.name, Program::kCommandLine, kStartUpSave, false, c.point};
     for (const int signal_number : kEndingSignals) {
       SCOPED_TRACE(std::string(c.name) + ", " + ::strsignal(signal_number));
       Prepare(whole, folder);
@@ -140,6 +147,28 @@ TEST(InterruptedSave, NoProgramLeavesATemporaryAndEachEndsByTheSignal) {
       EXPECT_EQ(Snapshot(folder), expected);
       std::filesystem::remove_all(folder);
     }
+  }
+}
+
+// Both programs take the start folder VELNOR_START_FOLDER names, relative to
+// the folder they were started in: the desktop's first save, options.dat,
+// lands there (the run ends by the signal just after it).
+TEST(InterruptedSave, BothProgramsStartInTheFolderTheEnvironmentNames) {
+  TempFolder home;
+  const std::string folder = home / "start";
+  const InterruptCase cases[] = {
+      {"the desktop", Program::kDesktop, {}, false, "rename"},
+      {"the command line", Program::kCommandLine, kStartUpSave, false, "rename"},
+  };
+  for (const InterruptCase& c : cases) {
+    if (c.program == Program::kDesktop && std::strlen(VELNOR_DESKTOP_PATH) == 0) continue;
+    SCOPED_TRACE(c.name);
+    MakeFolder(folder);
+    const int status = RunProgram(c, folder, home.path(), SIGTERM, "elsewhere/velnor");
+    EXPECT_EQ(DescribeStatus(status), std::string("killed by ") + ::strsignal(SIGTERM));
+    EXPECT_TRUE(FileExists(folder + "/elsewhere/velnor/options.dat"));
+    EXPECT_FALSE(FileExists(folder + "/options.dat"));
+    std::filesystem::remove_all(folder);
   }
 }
 
