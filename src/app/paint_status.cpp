@@ -65,13 +65,15 @@ void CMainFrame::PaintStatus(IDrawingSurface& surface) {
   const auto line = [this](int i) { return m_szStatus[i]; };
   const int s = m_nState;
   if (s == STATE_READY) {
-    LineWriter(line(0)) << "Folder to Scan:  " << folder;
+    if (m_bScanFiles) LineWriter(line(0)) << "Files to Scan:  " << m_scanFiles.source.c_str();
+    else LineWriter(line(0)) << "Folder to Scan:  " << folder;
     LineWriter(line(1)) << "Files Found: " << m_counts.m_nFilesFound
                         << "         Processed: " << m_counts.m_nFilesProcessed;
     LineWriter(line(4)) << "To begin creating list,";
     LineWriter(line(5)) << "Click <Create New List> button";
   } else if (s >= 1 && s <= 9) {
-    LineWriter(line(0)) << "Folder to Scan:  " << folder;
+    if (m_bScanFiles) LineWriter(line(0)) << "Files to Scan:  " << m_scanFiles.source.c_str();
+    else LineWriter(line(0)) << "Folder to Scan:  " << folder;
     LineWriter(line(1)) << "Files Found: " << m_counts.m_nFilesFound
                         << "         Processed: " << m_counts.m_nFilesProcessed;
     LineWriter(line(2)) << "Processing: " << m_szCurrentFile;

@@ -48,10 +48,11 @@ void Print(CCliSession& session, const json& summary) {
 
 }  // namespace
 
-void PrintScanSummary(CCliSession& session, std::optional<std::size_t> warnings) {
+void PrintScanSummary(CCliSession& session, std::optional<std::size_t> warnings,
+                      const std::optional<std::string>& files_from) {
   const CWorkView view = session.frame().View();
   json summary = {
-      {"folder", view.Settings().szScanFolder},
+      files_from ? json{"files_from", *files_from} : json{"folder", view.Settings().szScanFolder},
       {"files_found", view.Counters().m_nFilesFound},
       {"files_processed", view.Counters().m_nFilesProcessed},
       {"unique_addresses", view.Counters().m_nUnique},

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace velnor::cli {
 
@@ -13,7 +14,10 @@ class CCliSession;
 
 // warnings: how many warnings a scan that decoded gave (what it found but
 // could not read wholly); a scan that did not decode has no such count.
-void PrintScanSummary(CCliSession& session, std::optional<std::size_t> warnings = std::nullopt);
+// files_from: how a scan of named files names their list; it stands in the
+// folder's place, since no folder was scanned.
+void PrintScanSummary(CCliSession& session, std::optional<std::size_t> warnings = std::nullopt,
+                      const std::optional<std::string>& files_from = std::nullopt);
 void PrintMailingSummary(CCliSession& session);
 
 }  // namespace velnor::cli
