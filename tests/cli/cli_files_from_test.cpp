@@ -47,7 +47,7 @@ class CliFilesFromTest : public ::testing::Test {
 
   // A start folder of its own, writing into its own output folder.
   std::string NewRun() {
-    const std::string run = start_ / ("run" + std::to_string(++runs_));
+    const std::string run = start_ / std::string("run").append(std::to_string(++runs_));
     MakeFolder(run);
     MakeFolder(run + "/out");
     Settings settings;

@@ -204,14 +204,17 @@ TEST_F(CliJobsTest, TheDefaultFollowsTheProcessorsAllowed) {
   const std::string corpus = start_ / "many";
   MakeFolder(corpus);
   MakeFolder(corpus + "/sub");
-  for (int i = 0; i < 40; ++i) WriteFile(corpus + "/f" + std::to_string(i) + ".txt", "a" + std::to_string(i) + "@example.org\n");
+  // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+  // when a literal is put before a temporary string.
+  for (int i = 0; i < 40; ++i)
+    WriteFile(corpus + "/f" + std::to_string(i) + ".txt", std::string("a").append(std::to_string(i)) + "@example.org\n");
   WriteFile(corpus + "/sub/g.txt", "deep@example.org\n");
   for (std::size_t n = 1; n <= cpus.size(); ++n) {
     std::string set = std::to_string(cpus[0]);
-    if (n == 2) set += "," + std::to_string(cpus[1]);
+    if (n == 2) set.append(",").append(std::to_string(cpus[1]));
     for (const char* options : {"", "--decode", "--recursive", "--report r.csv"}) {
       SCOPED_TRACE("taskset -c " + set + " scan " + options);
-      const std::string run = start_ / ("threads" + std::to_string(++runs_));
+      const std::string run = start_ / std::string("threads").append(std::to_string(++runs_));
       MakeFolder(run);
       const std::string trace = run + "/trace";
       const std::string command = "cd '" + run + "' && taskset -c " + set + " strace -f -qq -e trace=clone,clone3 -o '" +
