@@ -217,7 +217,9 @@ TEST_F(CliJobsTest, TheDefaultFollowsTheProcessorsAllowed) {
       const std::string run = start_ / std::string("threads").append(std::to_string(++runs_));
       MakeFolder(run);
       const std::string trace = run + "/trace";
-      const std::string command = "cd '" + run + "' && taskset -c " + set + " strace -f -qq -e trace=clone,clone3 -o '" +
+      // LeakSanitizer's check at exit runs on a thread of its own.
+      const std::string command = "cd '" + run + "' && ASAN_OPTIONS=detect_leaks=0 taskset -c " + set +
+                                  " strace -f -qq -e trace=clone,clone3 -o '" +
                                   trace + "' " + VELNOR_CLI_PATH + " -q --start-folder . scan '" + corpus +
                                   "' --name L" + std::to_string(runs_) + " " + options + " > out 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(run + "/out");
