@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts on the system, and the Debian package made of it.
+# What `cmake --install` puts on the system. The Debian packages (debian/,
+# built by scripts/package) share these files out among themselves.
 
 set(VELNOR_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
-# Man pages and the changelog are installed compressed, as Debian wants them
+# Man pages are installed compressed, as Debian wants them
 # (gzip -n: no name or time stamp, so the package is reproducible).
 find_program(GZIP gzip REQUIRED)
 function(velnor_gzip source output)
@@ -53,44 +54,8 @@ if(TARGET velnor-cli)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 
-velnor_gzip(${VELNOR_PACKAGING}/changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${VELNOR_PACKAGING}/copyright
-              ${CMAKE_BINARY_DIR}/doc/changelog.gz
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 get_property(VELNOR_GZIPPED GLOBAL PROPERTY VELNOR_GZIPPED)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man ${CMAKE_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
 add_custom_target(velnor_compressed ALL DEPENDS ${VELNOR_GZIPPED})
-
-# ---- cpack -G DEB ----
-set(CPACK_PACKAGE_NAME velnor-extractor)
-set(CPACK_PACKAGE_VENDOR "Velnor Productions")
-set(CPACK_PACKAGE_CONTACT "Velnor E-Mail Extractor developers <maintainers@velnor.example>")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "harvest e-mail addresses from files and build mailing lists")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Velnor E-Mail Extractor reads every eligible file lying directly in a folder
-as raw bytes, cuts out the address around every at sign, cleans and
-classifies each candidate, keeps every accepted address once and saves them,
-sorted, as a list file. From the lists it builds mailing lists (one list minus
-exclude lists, cut into numbered files), merges, deletes and renames lists.
-.
-The package holds the desktop program velnor-extractor and the command line
-velnor-cli, which does the same work from a terminal and exports lists as
-lines, CSV or JSON.")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION mail)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
-# The dependencies are read off the programs' shared libraries.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no library names it: the window system's plugins.
-if(TARGET velnor-extractor)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-endif()
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# Files owned by root whatever the builder's user is.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_GENERATOR DEB)
-include(CPack)

@@ -2,17 +2,16 @@
 # bash completion for velnor-cli
 
 _velnor_cli_lists() {
-  # The files of the output folder that options.dat in the start folder
-  # names (bytes 200 to 399, up to the first NUL). Read directly: running the
-  # program would start it, with all that start-up does in that folder.
-  local settings=${1:-.}/options.dat folder
-  [[ -f $settings ]] || return
-  folder=$(dd if="$settings" bs=1 skip=200 count=200 2>/dev/null | tr '\0' '\n' | head -n 1)
-  [[ -d $folder ]] || return
-  local f
-  for f in "$folder"/*; do
-    [[ -f $f ]] && printf '%s\n' "${f##*/}"
-  done
+  # The program's own answer: the lists of the output folder of the start
+  # folder named on the line, else in VELNOR_START_FOLDER, else here. A
+  # start folder that does not exist is not made by completing a word.
+  local start=${1:-${VELNOR_START_FOLDER:-}}
+  if [[ -n $start ]]; then
+    [[ -d $start ]] || return
+    velnor-cli -q --start-folder "$start" lists 2>/dev/null
+  else
+    velnor-cli -q lists 2>/dev/null
+  fi
 }
 
 _velnor_cli() {
@@ -45,6 +44,10 @@ _velnor_cli() {
       ;;
     --report)
       _filedir csv
+      return
+      ;;
+    --files-from)
+      _filedir
       return
       ;;
     --exclude)

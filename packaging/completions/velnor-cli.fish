@@ -3,14 +3,24 @@
 
 set -l commands scan mailing merge delete rename lists export stats options help
 
-# The files of the output folder options.dat names (bytes 200 to 399, up to
-# the first NUL), read directly rather than by starting the program.
+# The program's own answer: the lists of the output folder of the start
+# folder named on the line, else in VELNOR_START_FOLDER, else here. A start
+# folder that does not exist is not made by completing a word.
 function __velnor_cli_lists
-    test -f options.dat; or return
-    set -l folder (dd if=options.dat bs=1 skip=200 count=200 2>/dev/null | tr '\0' '\n' | head -n 1)
-    test -d "$folder"; or return
-    for f in $folder/*
-        test -f $f; and basename $f
+    set -l start $VELNOR_START_FOLDER
+    set -l words (commandline -opc)
+    for i in (seq (count $words))
+        if test "$words[$i]" = --start-folder; and test $i -lt (count $words)
+            set start $words[(math $i + 1)]
+        else if string match -q -- '--start-folder=*' $words[$i]
+            set start (string replace -- '--start-folder=' '' $words[$i])
+        end
+    end
+    if test -n "$start"
+        test -d "$start"; or return
+        velnor-cli -q --start-folder "$start" lists 2>/dev/null
+    else
+        velnor-cli -q lists 2>/dev/null
     end
 end
 
@@ -51,7 +61,9 @@ complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l name -r -d 'Name
 complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l recursive -d 'Scan every sub-folder too'
 complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l decode -d 'Look inside archives, documents and mail'
 complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l report -r -F -d 'Write where each address was found'
-complete -c velnor-cli -n '__fish_seen_subcommand_from scan mailing stats' -l json -d 'Print the summary as JSON'
+complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l files-from -r -F -d 'Scan the files named in FILE (- for stdin)'
+complete -c velnor-cli -n '__fish_seen_subcommand_from scan' -l null -d 'The names in the file list end with a zero byte'
+complete -c velnor-cli -n '__fish_seen_subcommand_from scan mailing merge delete rename options lists stats' -l json -d 'Print the summary as JSON'
 complete -c velnor-cli -n '__fish_seen_subcommand_from mailing merge delete rename export stats' -a '(__velnor_cli_lists)'
 complete -c velnor-cli -n '__fish_seen_subcommand_from mailing' -l exclude -x -a '(__velnor_cli_lists)' -d 'A list whose addresses are left out'
 complete -c velnor-cli -n '__fish_seen_subcommand_from mailing' -l overwrite -d 'Replace mailing-list files that exist'

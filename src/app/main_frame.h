@@ -177,6 +177,14 @@ class CMainFrame : public IWindowClient {
   // stands.
   bool ScanRestOfWalk(int jobs, const std::function<void()>& progress);
 
+  // The files the scans read from now on instead of the folder to scan's,
+  // each named as given, relative to `folder` or absolute, in their order;
+  // `source` names the list where the folder would be shown. The settings
+  // are not touched, options.dat's folder to scan stays as it is.
+  void SetScanFiles(std::string source, std::string folder, std::vector<std::string> names) {
+    m_scanFiles = CScanFiles{std::move(source), std::move(folder), std::move(names)};
+    m_bScanFiles = true;
+  }
   // The read-only view the command line and tests look through.
   CWorkView View() const { return CWorkView(*this); }
 
@@ -390,6 +398,14 @@ class CMainFrame : public IWindowClient {
   // each preparation; SetDeepScan sets them once and for all.
   CDeepSettings m_deep;
   bool m_bDeepSettingsFile = true;
+  // The files named by SetScanFiles, while m_bScanFiles is set.
+  struct CScanFiles {
+    std::string source;
+    std::string folder;
+    std::vector<std::string> names;
+  };
+  CScanFiles m_scanFiles;
+  bool m_bScanFiles = false;
   // The files below the scan folder (relative paths, sorted) when
   // sub-folders are walked, the next one to take, and the folder they lie in.
   CNameList m_deepFiles;

@@ -47,6 +47,10 @@ CStatusArea CMainFrame::ComposedStatus() const {
       status.Show(4, StatusLine::kNewListName);
       status.list_name = m_szListName;
     }
+    if (m_bScanFiles) {
+      status.Show(0, StatusLine::kFilesFrom);
+      status.files_from = m_scanFiles.source;
+    }
   } else if (s == STATE_LISTS_CREATED) {
     status.shown = {StatusLine::kListsCreated, StatusLine::kAddresses, StatusLine::kExcluded,
                     StatusLine::kEmpty, StatusLine::kEmpty, StatusLine::kEmpty};

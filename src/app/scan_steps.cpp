@@ -70,7 +70,9 @@ void CMainFrame::PrepareScan() {
   m_counts.m_nFilesUnreadable = 0;
   m_nUnreadableFile = 0;
   m_counts.m_nWorkers = 1;
-  const bool entered = ChangeFolder(m_options.szScanFolder) == 0;
+  // Named files are resolved against the folder their list was given in.
+  if (m_bScanFiles) m_szCurrentDir = m_scanFiles.folder;
+  const bool entered = m_bScanFiles || ChangeFolder(m_options.szScanFolder) == 0;
 
   // Whatever an earlier scan left open goes: its walk, and the input file of
   // a scan cancelled in the middle of a file.
@@ -89,7 +91,22 @@ void CMainFrame::PrepareScan() {
   const std::string output = SettingsFolder(m_options.szOutputFolder);
   if (entered && !output.empty() && IsSameFolder(m_fs, m_szCurrentDir, output))
     own_files = {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile};
-  const bool listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir, own_files);
+  bool listed = false;
+  if (m_bScanFiles) {
+    // The same files are left out when a list names them.
+    const auto own_file = [&](const std::string& path) {
+      const std::size_t slash = path.rfind('/');
+      const std::string name = path.substr(slash + 1);
+      const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+      for (const char* own : {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile})
+        if (name == own) return !output.empty() && IsSameFolder(m_fs, folder, output);
+      return false;
+    };
+    m_scan.walk.OpenNamed(m_fs, m_szCurrentDir, m_scanFiles.names, own_file);
+    listed = true;
+  } else {
+    listed = entered && m_scan.walk.Open(m_fs, m_szCurrentDir, own_files);
+  }
   if (listed) m_counts.m_nFileCounter = m_scan.walk.CountScanned();
   const bool listed_nothing = listed && m_scan.walk.done();
   if (listed && m_deep.subfolders) {

@@ -11,6 +11,7 @@ std::string CStatusArea::Line(int i) const {
   switch (At(i)) {
     case StatusLine::kEmpty: break;
     case StatusLine::kFolder: line = "Folder to Scan:  " + folder; break;
+    case StatusLine::kFilesFrom: line = "Files to Scan:  " + files_from; break;
     case StatusLine::kFiles:
       line = "Files Found: " + n(files_found) + "         Processed: " + n(files_processed);
       break;

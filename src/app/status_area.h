@@ -16,6 +16,7 @@ namespace velnor {
 enum class StatusLine : std::uint8_t {
   kEmpty,
   kFolder,        // "Folder to Scan:  FOLDER"
+  kFilesFrom,     // "Files to Scan:  LIST", where the scan reads named files
   kFiles,         // "Files Found: n         Processed: n"
   kProcessing,    // "Processing: file"
   kUnique,        // "Unique Addresses: n"
@@ -33,6 +34,7 @@ enum class StatusLine : std::uint8_t {
 struct CStatusArea {
   std::array<StatusLine, kStatusLines> shown{};
   std::string folder;  // the folder to scan, in capitals
+  std::string files_from;  // what names the files scanned instead of a folder's
   std::int64_t files_found = 0;
   std::int64_t files_processed = 0;
   std::string current_file;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The version the window title shows, which --version prints after the
-// program's name. The package's own version (0.8.0) is set by the build.
+// program's name and the upstream version (0.8.0), which the build sets as
+// VELNOR_UPSTREAM_VERSION for the programs' entry points.
 
 namespace velnor {
 

@@ -247,7 +247,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "there), exactly as the desktop program does: the current folder unless --start-folder "
                    "or the environment variable VELNOR_START_FOLDER names another.",
                kProgram);
-  app.set_version_flag("-V,--version", std::string(kProgram) + " " + kVersionText);
+  app.set_version_flag("-V,--version",
+                       std::string(kProgram) + " " + VELNOR_UPSTREAM_VERSION + " (" + kVersionText + ")");
   bool quiet = false;
   app.add_flag("-q,--quiet", quiet, "No progress line on the terminal");
   bool wait = false;
@@ -312,9 +313,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (chosen == nullptr) return UsageError(early, CliError::kCommandRequired, "a command is required");
   std::vector<std::string> extras = chosen_app->remaining();
   for (const std::string& extra : app.remaining()) extras.push_back(extra);
+  // Past "--" every word is an argument, however it begins.
+  bool options_ended = false;
   for (const std::string& extra : extras) {
-    if (extra == "--") continue;
-    if (extra.size() > 1 && extra[0] == '-')
+    if (extra == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && extra.size() > 1 && extra[0] == '-')
       return UsageError(
           early, CliError::kUnknownOption,
           UnknownName("option", extra.substr(0, extra.find('=')), OptionNames(*chosen_app, globals), chosen->Name()),

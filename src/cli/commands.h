@@ -36,6 +36,8 @@ class CScanCommand final : public CCommand {
   std::optional<std::string> report_;
   bool json_ = false;
   int jobs_ = 0;  // 0: not given, the usable processors
+  std::optional<std::string> files_from_;  // as typed; "-" is standard input
+  bool null_ = false;
 };
 
 class CMailingCommand final : public CCommand {

@@ -79,6 +79,9 @@ const char* ErrorName(CliError id) {
     case CliError::kSaveAsError: return "save-as-error";
     case CliError::kRenameError: return "rename-error";
     case CliError::kDialogError: return "dialog-error";
+    case CliError::kFileListUnopened: return "file-list-unopened";
+    case CliError::kFileListUnread: return "file-list-unread";
+    case CliError::kFileListMalformed: return "file-list-malformed";
     case CliError::kFailed: return "failed";
   }
   return "failed";

@@ -44,6 +44,9 @@ enum class CliError {
   kSaveAsError,
   kRenameError,
   kDialogError,
+  kFileListUnopened,
+  kFileListUnread,
+  kFileListMalformed,
   kFailed,  // an exit status of 1 that no message explained
 };
 

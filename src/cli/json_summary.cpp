@@ -100,11 +100,11 @@ void CJsonReply::Print(std::ostream& out, const std::vector<CToldBox>* told,
 }
 
 void PutScanSummary(CCliSession& session, std::optional<std::size_t> decode_warnings,
-                    const std::optional<std::string>& report) {
+                    const std::optional<std::string>& report, const std::optional<std::string>& files_from) {
   const CWorkView view = session.frame().View();
   const CWorkCounters& counts = view.Counters();
   Json fields = {
-      {"folder", view.Settings().szScanFolder},
+      files_from ? Json{"files_from", *files_from} : Json{"folder", view.Settings().szScanFolder},
       {"files_found", counts.m_nFilesFound},
       {"files_processed", counts.m_nFilesProcessed},
       {"files_unreadable", counts.m_nFilesUnreadable},

@@ -58,8 +58,11 @@ void AddJsonFlag(CLI::App& command, bool& json);
 // decode_warnings: how many warnings a scan that decoded gave (what it found
 // but could not read wholly); a scan that did not decode has no such count.
 // report: the report's full path; none without --report.
+// files_from: how a scan of named files names their list; it stands in the
+// folder's place, since no folder was scanned.
 void PutScanSummary(CCliSession& session, std::optional<std::size_t> decode_warnings,
-                    const std::optional<std::string>& report);
+                    const std::optional<std::string>& report,
+                    const std::optional<std::string>& files_from = std::nullopt);
 void PutMailingSummary(CCliSession& session);
 void PutMergeSummary(CCliSession& session, const std::vector<std::string>& lists);
 // lists: the lists asked to be deleted; those still in the Lists box were kept.

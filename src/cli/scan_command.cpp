@@ -5,12 +5,15 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/list_names.h"
 #include "cli/scan_folder.h"
 #include "cli/dialog_ids.h"
+#include "cli/file_list.h"
 #include "cli/json_summary.h"
 #include "cli/user_path.h"
 #include "common/text.h"
@@ -49,7 +52,8 @@ void CScanCommand::AddOptions(CLI::App& command) {
   command.add_option_function<std::string>(
       "--name", [this](const std::string& name) { name_ = name; },
       "Name of the new list (default: the Save-As dialog's proposal, \"List No. N\")");
-  command.add_flag("--recursive", recursive_, "Scan the files of every sub-folder too (symbolic links to folders are not followed)");
+  CLI::Option* recursive =
+      command.add_flag("--recursive", recursive_, "Scan the files of every sub-folder too (symbolic links to folders are not followed)");
   command.add_flag("--decode", decode_,
                    "Look inside archives, compressed files, PDF documents and mail, and read UTF-16 text");
   command.add_option_function<std::string>(
@@ -57,6 +61,18 @@ void CScanCommand::AddOptions(CLI::App& command) {
       "Write FILE.csv: each saved address, how often it was met, and the file and offset where it was first met");
   AddJsonFlag(command, json_);
   command.get_option("FOLDER")->transform(UserPath());
+  // "-" is no path, so the list's name is resolved when it is read.
+  CLI::Option* files_from =
+      command
+          .add_option_function<std::string>(
+              "--files-from", [this](const std::string& list) { files_from_ = list; },
+              "Scan exactly the files named in FILE (- for standard input), one a line, in their order, each once, "
+              "relative to the current folder; the folder to scan stays as it is")
+          ->type_name("FILE")
+          ->excludes("FOLDER")
+          ->excludes(recursive);
+  command.add_flag("--null", null_, "The names in the --files-from list end with a zero byte, not a line feed")
+      ->needs(files_from);
   command.add_option("-j,--jobs", jobs_, JobsHelp(UsableProcessors()))
       ->type_name("N")
       ->check(CLI::Range(1, kMaxJobs));
@@ -71,6 +87,8 @@ int CScanCommand::Execute(CCliSession& session) {
   // The switches of this command alone, never those the desktop stored.
   CMainFrame& frame = session.frame();
   frame.SetDeepScan(CDeepSettings{recursive_, decode_, decode_, report_.value_or("")});
+  std::vector<std::string> files;
+  if (files_from_ && !ReadFileList(session, *files_from_, null_, files)) return kExitError;
   std::string folder;
   if (!folder_.empty()) {
     folder = CheckScanFolder(session, folder_);
@@ -94,6 +112,7 @@ int CScanCommand::Execute(CCliSession& session) {
   }
   // Before the first tick, so that the folder counted is the new one.
   if (!folder.empty() && !ChooseScanFolder(session, folder)) return kExitError;
+  if (files_from_) frame.SetScanFiles(FileListSource(*files_from_), TypedFolder(session.start_folder()), std::move(files));
   // A folder to scan that cannot be listed is reported by the preparation;
   // scanning on would only save an empty list.
   if (!session.RunToReady() || session.failed()) return kExitError;
@@ -133,7 +152,8 @@ int CScanCommand::Execute(CCliSession& session) {
   const std::size_t warnings = frame.View().DecodeProblems().size();
   if (json_) {
     PutScanSummary(session, decode_ ? std::optional<std::size_t>(warnings) : std::nullopt,
-                   report_ ? std::optional<std::string>(ReportPath(session.start_folder(), *report_)) : std::nullopt);
+                   report_ ? std::optional<std::string>(ReportPath(session.start_folder(), *report_)) : std::nullopt,
+                   files_from_ ? std::optional<std::string>(FileListSource(*files_from_)) : std::nullopt);
   } else {
     session.PrintStatus();
     if (decode_) session.out() << "Warnings: " << warnings << '\n';

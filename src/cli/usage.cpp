@@ -30,6 +30,9 @@ std::string ClosestName(const std::string& word, const std::vector<std::string>&
   std::string best;
   std::size_t best_distance = 0;
   for (const std::string& name : names) {
+    // A word that is the name itself needs no correction: it is unknown
+    // where it stands, and the message must say so, not offer it back.
+    if (name == word) return {};
     const std::size_t distance = EditDistance(word, name);
     if (best.empty() || distance < best_distance) {
       best = name;

@@ -15,6 +15,10 @@ std::string& InvocationFolder() {
 
 void SetInvocationFolder(std::string folder) { InvocationFolder() = std::move(folder); }
 
+std::string TypedFolder(const std::string& start_folder) {
+  return InvocationFolder().empty() ? start_folder : InvocationFolder();
+}
+
 CLI::Validator UserPath() {
   return CLI::Validator(
       [](std::string& path) {

@@ -12,6 +12,10 @@ namespace velnor::cli {
 // them as typed, relative to the start folder, which is then that folder.
 void SetInvocationFolder(std::string folder);
 
+// The folder the command was typed in, where start_folder is the start
+// folder the command works in.
+std::string TypedFolder(const std::string& start_folder);
+
 // A CLI11 transform that applies the invocation folder to a path argument.
 CLI::Validator UserPath();
 

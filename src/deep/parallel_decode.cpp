@@ -261,7 +261,8 @@ class CDeepParallel {
       }
       memory.file = file;
       const std::string name(names_[file]);
-      const std::string path = JoinPath(folder_, name);
+      // A name from a file list may be a full path.
+      const std::string path = IsAbsolutePath(name) ? name : JoinPath(folder_, name);
       CFileScan scan(*this, scanner, file, name);
       int read_error = 0;
       const decode::SourceOpener open = OpenerOf(fs_, path, &read_error);

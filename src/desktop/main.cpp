@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     AcceptQtArguments(parser);
     if (!parser.parse(QCoreApplication::arguments())) return Usage(parser.errorText());
     if (parser.isSet(options.version)) {
-      std::printf("%s %s\n", "velnor-extractor", velnor::kVersionText);
+      std::printf("%s %s (%s)\n", "velnor-extractor", VELNOR_UPSTREAM_VERSION, velnor::kVersionText);
       return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     parser.showHelp(0);  // exits

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/folder_walk.h"
 
+#include <unordered_set>
+
 #include "engine/engine.h"
 
 namespace velnor {
@@ -21,6 +23,21 @@ bool CFolderWalk::Open(IFileSystem& fs, const std::string& folder, const std::ve
   return true;
 }
 
+void CFolderWalk::OpenNamed(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+                            const std::function<bool(const std::string&)>& skip) {
+  Close();
+  folder_ = folder;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : names) {
+    // "a", "./a" and "/here/a" are one file; the first spelling is kept.
+    const std::string full = AbsolutePath(folder, name);
+    if (full.empty() || !seen.insert(full).second) continue;
+    if (skip && skip(full)) continue;
+    names_.Add(name);
+    folders_.push_back(fs.IsFolder(full));
+  }
+}
+
 void CFolderWalk::Close() {
   names_.Clear();
   folders_.clear();
@@ -35,7 +52,9 @@ bool CFolderWalk::Advance() {
 }
 
 bool CFolderWalk::IsScanned(std::string_view name, bool is_directory) {
-  // Entry names come with their zero byte.
+  // Entry names come with their zero byte, and so does their last part.
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   return !is_directory && IsEligibleFile(name.data()) == 1;
 }
 

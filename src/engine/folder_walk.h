@@ -7,6 +7,7 @@
 // block of names however many there are.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ class CFolderWalk {
   // empty walk that is done, when the folder yields no entry at all. Entries
   // named in skipped are left out of the listing.
   bool Open(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& skipped = {});
+  // Stands on the first of the files named in names instead, in their
+  // order, each spelt as given (relative to folder, or absolute). A name
+  // that leads to the same path as one before it, or that skip (given its
+  // full path) says to leave out, is not listed; one that is a folder is
+  // listed as a folder, so it is not scanned. Never fails: no name is no
+  // entry.
+  void OpenNamed(IFileSystem& fs, const std::string& folder, const std::vector<std::string>& names,
+                 const std::function<bool(const std::string&)>& skip = {});
   // Forgets the listing; the walk is done.
   void Close();
 
@@ -32,7 +41,7 @@ class CFolderWalk {
   bool Advance();
 
   // Whether an entry is a file the scan reads: no folder, and an eligible
-  // name.
+  // name (of a path, its last part: the folders above it do not count).
   static bool IsScanned(const FindEntry& entry) { return IsScanned(entry.name, entry.is_directory); }
   // How many of the listed entries are scanned.
   int CountScanned() const;

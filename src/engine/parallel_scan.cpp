@@ -165,7 +165,9 @@ class CParallelScan {
     for (;;) {
       const std::size_t i = next_.fetch_add(1);
       if (i >= names_.size()) return;
-      auto file = fs_.Open(JoinPath(folder_, std::string(names_[i])), OpenMode::kReadBinary);
+      // A name from a file list may be a full path.
+      const std::string name(names_[i]);
+      auto file = fs_.Open(IsAbsolutePath(name) ? name : JoinPath(folder_, name), OpenMode::kReadBinary);
       if (!file) {
         CChunkResult result;
         result.file = i;

@@ -72,6 +72,11 @@ TEST_F(CliConventionsTest, MisuseNamesItselfAndExitsWithTwo) {
        "Run 'velnor-cli export --help' for more information.\n"},
       {{"lists", "extra"},
        "velnor-cli: unexpected argument 'extra' for 'lists'\nRun 'velnor-cli lists --help' for more information.\n"},
+      // Past "--" an option's name is an argument like any other word.
+      {{"scan", "--", "-weird", "--name", "D1"},
+       "velnor-cli: unexpected argument '--name' for 'scan'\nRun 'velnor-cli scan --help' for more information.\n"},
+      {{"export", "--", "-a", "-b"},
+       "velnor-cli: unexpected argument '-b' for 'export'\nRun 'velnor-cli export --help' for more information.\n"},
   };
   const auto before = Snapshot(start_.path());
   for (const auto& c : cases) {
@@ -93,9 +98,9 @@ TEST_F(CliConventionsTest, VersionAndHelpWords) {
     std::vector<std::string> args;
     std::string out_begins;
   } cases[] = {
-      {{"-V"}, "velnor-cli v0.8b\n"},
-      {{"--version"}, "velnor-cli v0.8b\n"},
-      {{"-qV"}, "velnor-cli v0.8b\n"},
+      {{"-V"}, "velnor-cli 0.8.0 (v0.8b)\n"},
+      {{"--version"}, "velnor-cli 0.8.0 (v0.8b)\n"},
+      {{"-qV"}, "velnor-cli 0.8.0 (v0.8b)\n"},
       {{"help"}, "Velnor E-Mail Extractor v0.8b, command line."},
       {{"help", "export"}, "Write the addresses of LIST to standard output"},
       {{"export", "--help"}, "Write the addresses of LIST to standard output"},
@@ -121,6 +126,8 @@ TEST(ClosestName, OnlyNearNamesAreSuggested) {
   EXPECT_EQ(cli::ClosestName("x", commands), "");
   EXPECT_EQ(cli::ClosestName("frobnicate", commands), "");
   EXPECT_EQ(cli::ClosestName("scan", {}), "");
+  // A known name unknown where it stands is never offered as its own fix.
+  EXPECT_EQ(cli::ClosestName("--name", {"--nam", "--name", "--json"}), "");
 }
 
 // Without escape sequences the line is redrawn with a carriage return and

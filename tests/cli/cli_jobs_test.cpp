@@ -4,8 +4,10 @@
 // are byte for byte those of one thread.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -188,6 +190,46 @@ TEST_F(CliJobsTest, AJobCountBelowOneIsAUsageError) {
     const CliResult r = RunVelnorCli({"scan", "-j", jobs});
     EXPECT_EQ(r.status, 2) << jobs;
     EXPECT_FALSE(FileExists(start_ / "options.dat")) << jobs;
+  }
+}
+
+// The threads a scan starts on the processors it may use: strace counts
+// every thread it creates (clone/clone3), the main one aside.
+TEST_F(CliJobsTest, TheDefaultFollowsTheProcessorsAllowed) {
+  if (std::system("command -v strace > /dev/null && command -v taskset > /dev/null") != 0)
+    GTEST_SKIP() << "strace and taskset are needed (scripts/setup installs them)";
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+    if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+  const std::string corpus = start_ / "many";
+  MakeFolder(corpus);
+  MakeFolder(corpus + "/sub");
+  // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+  // when a literal is put before a temporary string.
+  for (int i = 0; i < 40; ++i)
+    WriteFile(corpus + "/f" + std::to_string(i) + ".txt", std::string("a").append(std::to_string(i)) + "@example.org\n");
+  WriteFile(corpus + "/sub/g.txt", "deep@example.org\n");
+  for (std::size_t n = 1; n <= cpus.size(); ++n) {
+    std::string set = std::to_string(cpus[0]);
+    if (n == 2) set.append(",").append(std::to_string(cpus[1]));
+    for (const char* options : {"", "--decode", "--recursive", "--report r.csv"}) {
+      SCOPED_TRACE("taskset -c " + set + " scan " + options);
+      const std::string run = start_ / std::string("threads").append(std::to_string(++runs_));
+      MakeFolder(run);
+      const std::string trace = run + "/trace";
+      // LeakSanitizer's check at exit runs on a thread of its own.
+      const std::string command = "cd '" + run + "' && ASAN_OPTIONS=detect_leaks=0 taskset -c " + set +
+                                  " strace -f -qq -e trace=clone,clone3 -o '" +
+                                  trace + "' " + VELNOR_CLI_PATH + " -q --start-folder . scan '" + corpus +
+                                  "' --name L" + std::to_string(runs_) + " " + options + " > out 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(run + "/out");
+      const std::string calls = ReadFile(trace);
+      std::size_t clones = 0;
+      for (std::size_t at = 0; (at = calls.find(" clone", at)) != std::string::npos; ++at) ++clones;
+      EXPECT_EQ(clones, n) << calls;
+    }
   }
 }
 

@@ -20,10 +20,10 @@ check() {  # name, expected status, expected stdout pattern, expected stderr pat
   fi
 }
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-check "--version" 0 '^velnor-extractor v0\.8b$' '^$' "${no_display[@]}" "$program" --version
-check "-V" 0 '^velnor-extractor v0\.8b$' '^$' "${no_display[@]}" "$program" -V
+check "--version" 0 '^velnor-extractor 0\.8\.0 \(v0\.8b\)$' '^$' "${no_display[@]}" "$program" --version
+check "-V" 0 '^velnor-extractor 0\.8\.0 \(v0\.8b\)$' '^$' "${no_display[@]}" "$program" -V
 check "--help" 0 '--start-folder <DIR>' '^$' "${no_display[@]}" "$program" --help
-check "Qt's arguments with --version" 0 '^velnor-extractor v0\.8b$' '^$' "${no_display[@]}" "$program" -platform offscreen -reverse --version
+check "Qt's arguments with --version" 0 '^velnor-extractor 0\.8\.0 \(v0\.8b\)$' '^$' "${no_display[@]}" "$program" -platform offscreen -reverse --version
 check "empty start folder" 2 '^$' "the start folder cannot be empty" "${no_display[@]}" "$program" -platform offscreen --start-folder=
 check "unknown option" 2 '^$' "Unknown option 'bogus'" "${no_display[@]}" "$program" -platform offscreen --bogus
 check "unexpected argument" 2 '^$' "unexpected argument 'stray'" "${no_display[@]}" "$program" -platform offscreen stray

@@ -59,5 +59,32 @@ TEST(FolderWalk, YieldsTheSystemsListingInItsOrder) {
   EXPECT_TRUE(walk.done());
 }
 
+// Named files keep the order and the spelling given; a file named again
+// under another spelling, and one the caller leaves out, are not listed;
+// the file-name rule looks at a path's last part only.
+TEST(FolderWalk, NamedFilesAreListedOnceAsGiven) {
+  test::TempFolder folder;
+  test::MakeFolder(folder / "sub.exe");
+  test::MakeFolder(folder / "d=1");
+  for (const char* name : {"a.txt", "sub.exe/b.txt", "d=1/c.txt", "x.exe", "left-out.txt"})
+    test::WriteFile(folder / name, "");
+  const std::vector<std::string> names = {
+      "a.txt", "./a.txt", folder / "a.txt", "sub.exe/b.txt", "sub.exe", "d=1/c.txt", "x.exe",
+      std::string("../").append(folder.path().substr(folder.path().rfind('/') + 1)).append("/d=1/c.txt"),
+      "left-out.txt", "missing.txt"};
+  CFolderWalk walk;
+  walk.OpenNamed(RealFileSystem(), folder.path(), names,
+                 [&](const std::string& path) { return path == folder / "left-out.txt"; });
+  std::vector<std::string> listed;
+  std::vector<std::string> scanned;
+  for (; !walk.done(); walk.Advance()) {
+    listed.push_back(walk.entry().name);
+    if (CFolderWalk::IsScanned(walk.entry())) scanned.push_back(walk.entry().name);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "sub.exe/b.txt", "sub.exe", "d=1/c.txt", "x.exe", "missing.txt"}));
+  EXPECT_EQ(scanned, (std::vector<std::string>{"a.txt", "sub.exe/b.txt", "d=1/c.txt", "missing.txt"}));
+  EXPECT_EQ(walk.folder(), folder.path());
+}
+
 }  // namespace
 }  // namespace velnor
