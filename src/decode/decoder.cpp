@@ -207,6 +207,7 @@ class CCountingSource : public IByteSource {
     count_ += r;
     return r;
   }
+  int NewDescriptor(std::uint64_t* size) override { return inner_.NewDescriptor(size); }
 
  private:
   IByteSource& inner_;
@@ -215,12 +216,10 @@ class CCountingSource : public IByteSource {
 
 }  // namespace
 
-bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink, const CDecodeOptions& options,
-                const std::string& disk_path) {
+bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink, const CDecodeOptions& options) {
   std::unique_ptr<IByteSource> source = open();
   if (!source) return false;
   CDecoder decoder(sink, options);
-  decoder.disk_path = disk_path;
   decoder.reopen = &open;
   CCountingSource counted(*source, decoder.raw_bytes);
   // A file given up or stopped by its bounds is not read again raw.

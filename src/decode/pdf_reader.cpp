@@ -11,11 +11,13 @@
 // gets instead.
 //
 // Poppler keeps what it learnt of each page it was asked for until the
-// document is closed, some 10 KB a page: a manual of thousands of pages read
-// through one opening ends at tens of megabytes. So the pages are read in
-// runs, each through an opening of its own, and the runs after the one being
-// sent may be read by other threads of the scan meanwhile; the pages still
-// go to the sink one after the other, as one thread sends them.
+// document is closed, some 10 to 50 KB a page (its links above all): a
+// manual of thousands of pages read through one opening ends at tens of
+// megabytes. So the pages are read in runs, each through an opening of its
+// own, and the runs after the one being sent may be read by other threads of
+// the scan meanwhile; the pages still go to the sink one after the other, as
+// one thread sends them. What the openings of all threads hold together is
+// bounded by their weight, an estimate from the document's size and pages.
 
 #include <poppler.h>
 
@@ -28,12 +30,11 @@
 #include <vector>
 #include <malloc.h>
 #include <strings.h>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -121,17 +122,96 @@ constexpr int kMaxHelpers = 16;
 constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
 
+// What an opening of a document holds cannot be told beforehand: poppler
+// keeps every link of every page it read (the index of a reference manual
+// holds hundreds a page) and what it learnt of each page its walk of the
+// page tree passed. On the manuals of a Debian system an opening of 512
+// pages took 7 to 38 MB. So the openings are bounded by what the process's
+// heap holds while they read, over what it held when the first document was
+// opened: past the first bound no helper begins one and a thread that reads
+// for itself waits for another to close; past the second an opening ends
+// after its page, and its run goes on through a new one.
+// The heap is asked every kHeapCheckPages pages (asking locks every arena
+// of the allocator), and the allocator's free memory is given back at a
+// close once it passes kRetained.
+constexpr std::uint64_t kHeapSoft = 24u << 20;
+constexpr std::uint64_t kHeapHard = 36u << 20;
+constexpr int kHeapCheckPages = 16;
+constexpr std::uint64_t kRetained = 8u << 20;
+
+std::uint64_t HeapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The openings of PDF documents by every thread of the process. An opening
+// never waits for anything while it is open, so room always comes: a
+// thread that reads pages for itself waits for it, and is let in at once
+// when nothing is open; a helper is never kept waiting, and begins none
+// while one waits.
+class COpenings {
+ public:
+  static COpenings& Shared() {
+    static COpenings openings;
+    return openings;
+  }
+  // false: no room for a helper, or the scan was given up while waiting.
+  bool Enter(bool wait, const std::function<bool()>& cancelled) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!wait) {
+      if (waiting_ > 0 || (open_ > 0 && Above(kHeapSoft))) return false;
+    } else {
+      ++waiting_;
+      while (open_ > 0 && Above(kHeapSoft)) {
+        // Asked now and then, as what is held also falls without a close.
+        left_.wait_for(lock, std::chrono::milliseconds(20));
+        if (cancelled && cancelled()) {
+          --waiting_;
+          return false;
+        }
+      }
+      --waiting_;
+    }
+    ++open_;
+    return true;
+  }
+  void Leave() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --open_;
+    }
+    // What poppler took is free now, but the allocator keeps it for the
+    // thread that freed it; given back once it adds up, the threads' peaks
+    // do not add up.
+    if (::mallinfo2().fordblks > kRetained) ::malloc_trim(0);
+    left_.notify_all();
+  }
+  // Whether an opening should end after the page it read.
+  bool Full() const { return Above(kHeapHard); }
+
+ private:
+  COpenings() : base_(HeapInUse()) {}
+  bool Above(std::uint64_t bound) const { return HeapInUse() > base_ + bound; }
+
+  const std::uint64_t base_;
+  std::mutex mutex_;
+  std::condition_variable left_;
+  int open_ = 0;
+  int waiting_ = 0;
+};
+
 // The document, opened anew for each run: from its file (each opening with
 // a descriptor of its own, which poppler reads at offsets) or its bytes.
 struct CPdfOrigin {
-  int fd = -1;
-  std::string_view bytes;
+  IByteSource* disk = nullptr;  // gives the descriptors of a document on disk
+  std::string_view bytes;       // else the document in memory
 
   PopplerDocument* Open(GError** error) const {
-    if (fd >= 0) {
-      const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (copy < 0) return nullptr;
-      return poppler_document_new_from_fd(copy, nullptr, error);  // takes the copy
+    if (disk != nullptr) {
+      std::uint64_t unused = 0;
+      const int fd = disk->NewDescriptor(&unused);
+      if (fd < 0) return nullptr;
+      return poppler_document_new_from_fd(fd, nullptr, error);  // takes the descriptor
     }
     GBytes* shared = g_bytes_new_static(bytes.data(), bytes.size());
     PopplerDocument* document = poppler_document_new_from_bytes(shared, nullptr, error);
@@ -174,7 +254,9 @@ struct CRunTexts {
 };
 
 // Reads the pages [from, to) through one opening, handing each to `each`
-// until it returns false; false when the document did not open.
+// until it returns false; false when the document did not open. The
+// opening was let in (COpenings) by the caller; it ends early when the
+// heap is full.
 bool ReadPages(const CPdfOrigin& origin, int from, int to,
                const std::function<bool(bool present, std::string& text)>& each) {
   PopplerDocument* document = origin.Open(nullptr);
@@ -183,9 +265,23 @@ bool ReadPages(const CPdfOrigin& origin, int from, int to,
   for (int i = from; i < to; ++i) {
     const bool present = PageText(document, i, text);
     if (!each(present, text)) break;
+    if ((i - from) % kHeapCheckPages == kHeapCheckPages - 1 && COpenings::Shared().Full()) break;
   }
   g_object_unref(document);
   return true;
+}
+
+// Reads pages from `from` on, up to the end of the run, into got, until
+// what it holds passes kRunTextBytes; stop() is asked between pages. false
+// when the document did not open.
+bool ReadInto(const CPdfOrigin& origin, int from, int to, CRunTexts& got, const std::function<bool()>& stop) {
+  return ReadPages(origin, from, to, [&](bool present, std::string& text) {
+    if (stop()) return false;
+    got.bytes += text.size();
+    got.present.push_back(present);
+    got.texts.push_back(std::move(text));
+    return got.bytes < kRunTextBytes;
+  });
 }
 
 // The runs of one document, shared by the thread that sends its pages and
@@ -252,17 +348,13 @@ class CPageRuns {
   // the lock held.
   bool ReadAhead(std::unique_lock<std::mutex>& lock) {
     if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
+    if (!COpenings::Shared().Enter(/*wait=*/false, nullptr)) return false;
     const int run = next_++;
     ++active_;
     lock.unlock();
     CRunTexts got;
-    ReadPages(origin_, First(run), End(run), [&](bool present, std::string& text) {
-      if (Stopped()) return false;
-      got.bytes += text.size();
-      got.present.push_back(present);
-      got.texts.push_back(std::move(text));
-      return got.bytes < kRunTextBytes;
-    });
+    ReadInto(origin_, First(run), End(run), got, [this] { return Stopped(); });
+    COpenings::Shared().Leave();
     lock.lock();
     --active_;
     held_ += got.bytes;
@@ -338,43 +430,39 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   CMemoryHold memory(options_.memory);
   std::string data;
   CPdfOrigin origin;
-  if (!nested && !disk_path.empty()) {
-    // Opened anew, and only as a regular file: what lies at the path now
-    // may no longer be what was sniffed, and a pipe would never end.
-    const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      // Its text is weighed against all of its bytes, not the few sniffed.
-      if (static_cast<std::uint64_t>(st.st_size) > raw_bytes) raw_bytes = static_cast<std::uint64_t>(st.st_size);
-      bool within = false;
-      {
-        CMappedFile mapped(fd, static_cast<std::size_t>(st.st_size));
-        if (mapped.ok()) {
-          within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
-        } else {
-          Problem(route, std::string("not read (") + std::strerror(errno) + ")");
-        }
+  std::uint64_t size = 0;
+  // A file on disk is read there, through descriptors of the file that
+  // whoever gave the source opened (and that was sniffed), not by a path
+  // that may by now lead elsewhere.
+  const int fd = nested ? -1 : source.NewDescriptor(&size);
+  if (fd >= 0) {
+    // Its text is weighed against all of its bytes, not the few sniffed.
+    if (size > raw_bytes) raw_bytes = size;
+    bool within = false;
+    {
+      CMappedFile mapped(fd, static_cast<std::size_t>(size));
+      if (mapped.ok()) {
+        within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
+      } else {
+        Problem(route, std::string("not read (") + std::strerror(errno) + ")");
       }
-      if (!within) {
-        ::close(fd);
-        return true;
-      }
-      origin.fd = fd;
-      document = origin.Open(&error);
-    } else if (fd >= 0) {
-      ::close(fd);
     }
+    ::close(fd);
+    if (!within) return true;
+    origin.disk = &source;
   } else {
     if (!Buffer(source, data, memory)) {
-      if (!Cancelled()) Problem(route, "too large to read inside a container");
+      if (!Cancelled()) Problem(route, nested ? "too large to read inside a container" : "too large to read");
       return nested;
     }
     if (!WithinPdfBounds(route, data, nullptr)) return true;
     origin.bytes = data;
-    document = origin.Open(&error);
+    size = data.size();
   }
+  if (!COpenings::Shared().Enter(/*wait=*/true, options_.cancelled)) return true;
+  document = origin.Open(&error);
+  COpenings::Shared().Leave();
   if (document == nullptr) {
-    if (origin.fd >= 0) ::close(origin.fd);
     const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
     Problem(route, encrypted ? "encrypted, not read" : "damaged document");
     if (error != nullptr) g_error_free(error);
@@ -408,20 +496,28 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   offer();
   for (int run = 0; run < runs->runs() && !file_stopped; ++run) {
     CRunTexts got;
-    if (runs->Take(run, got)) {
-      offer();
+    const bool helped = runs->Take(run, got);
+    if (helped) offer();
+    page = runs->First(run);
+    for (;;) {
       for (std::size_t i = 0; i < got.texts.size() && !file_stopped; ++i) {
         if (!send(got.present[i], got.texts[i])) break;
       }
-    }
-    // What no helper read of the run, read here and sent as it comes.
-    if (!file_stopped && runs->First(run) + static_cast<int>(got.texts.size()) < runs->End(run)) {
-      page = runs->First(run) + static_cast<int>(got.texts.size());
-      if (!ReadPages(origin, page, runs->End(run), send)) page = runs->End(run);
+      if (file_stopped || page >= runs->End(run)) break;
+      // What no helper read of the run, read here a part at a time, each
+      // sent once its opening is closed: the sink may keep this thread
+      // waiting, and an opening must never wait while it holds its weight.
+      got = CRunTexts{};
+      if (!COpenings::Shared().Enter(/*wait=*/true, options_.cancelled)) {
+        Cancelled();
+        break;
+      }
+      const bool opened = ReadInto(origin, page, runs->End(run), got, [this] { return Cancelled(); });
+      COpenings::Shared().Leave();
+      if (!opened) break;
     }
   }
   runs->Close();
-  if (origin.fd >= 0) ::close(origin.fd);
   // What poppler took is free now, but the allocator keeps it for the
   // threads that freed it; given back, the workers' peaks do not add up.
   if (pages > kRunPages) ::malloc_trim(0);

@@ -214,7 +214,7 @@ class CDeepParallel {
       }
     }
     if (const decode::DecodeFileFunction decode_file = settings_.decoders->Get())
-      return decode_file(path, open, scan, options, path);
+      return decode_file(path, open, scan, options);
     scan.Problem("", "not decoded: " + settings_.decoders->error());
     return ReadAsItIs(open, scan, piece);
   }

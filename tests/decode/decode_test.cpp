@@ -604,8 +604,8 @@ TEST(Decode, APdfWhoseStreamsPassTheBoundsIsReportedOnceAndReadAsItIs) {
     const std::string path = folder / c.file;
     CRecord r;
     CRecordingSink sink(r);
-    ASSERT_TRUE(DecodeFile(c.file, [&] { return std::make_unique<CStringSource>(test::ReadFile(path)); }, sink,
-                           c.options, c.on_disk ? path : std::string()));
+    const SourceOpener in_memory = [&] { return std::make_unique<CStringSource>(test::ReadFile(path)); };
+    ASSERT_TRUE(DecodeFile(c.file, c.on_disk ? DiskOpener(path) : in_memory, sink, c.options));
     EXPECT_EQ(r.problems, std::vector<std::string>{c.problem});
     EXPECT_EQ(r.routes, std::vector<std::string>{c.route});
     EXPECT_EQ(r.text[c.route], bomb);
@@ -786,8 +786,8 @@ TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
       }
       CRecord r;
       CRecordingSink sink(r);
-      ASSERT_TRUE(DecodeFile("many.pdf", [&] { return std::make_unique<CStringSource>(document); }, sink, options,
-                             on_disk ? path : std::string()));
+      const SourceOpener in_memory = [&] { return std::make_unique<CStringSource>(document); };
+      ASSERT_TRUE(DecodeFile("many.pdf", on_disk ? DiskOpener(path) : in_memory, sink, options));
       {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto& t : threads) t.join();
