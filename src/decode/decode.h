@@ -159,7 +159,7 @@ bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& 
                 const CDecodeOptions& options);
 
 // What the first bytes of a stream say it is.
-enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE, kCompound, kTnef };
+enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE, kCompound, kTnef, k7z };
 
 // Looks at up to the first kSniffBytes bytes of a stream called name.
 inline constexpr std::size_t kSniffBytes = 8192;

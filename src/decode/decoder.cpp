@@ -162,7 +162,7 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
   prefixed.Fill(kSniffBytes);
   Kind kind = SniffKind(name, prefixed.prefix(), prefixed.prefix_size());
 
-  const bool container = kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar ||
+  const bool container = kind == Kind::kZip || kind == Kind::k7z || kind == Kind::kCompressed || kind == Kind::kTar ||
                          kind == Kind::kPdf || kind == Kind::kMail || kind == Kind::kMbox || kind == Kind::kCompound ||
                          kind == Kind::kTnef;
   if (!Decodes(kind, options_)) kind = Kind::kRaw;
@@ -180,6 +180,7 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
       ReadWideText(route, prefixed, depth, kind == Kind::kUtf16BE);
       return true;
     case Kind::kZip:
+    case Kind::k7z:
     case Kind::kCompressed:
     case Kind::kTar:
       return ReadArchive(route, name, prefixed, depth + 1, kind);

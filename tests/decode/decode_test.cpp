@@ -394,6 +394,51 @@ TEST(Decode, EveryCompressionIsReadOnItsOwnAndInsideTar) {
   EXPECT_TRUE(r.problems.empty());
 }
 
+// A 7z archive, which keeps its index at its end, is read at random: on
+// disk through the file's descriptor, held in memory otherwise and inside
+// another archive; its members are named as in any archive. One cut short
+// is named once.
+TEST(Decode, A7zArchiveIsReadOnDiskInMemoryAndNested) {
+  const std::string path = VELNOR_SOURCE_DIR "/tests/fixtures/deep/compressed/bundle.7z";
+  const std::string archive = test::ReadFile(path);
+  test::TempFolder folder;
+  const std::string command = "python3 -c \"import zipfile; zipfile.ZipFile('" + folder / "a.zip" +
+                              "', 'w').write('" + path + "', 'inner.7z')\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string zip = test::ReadFile(folder / "a.zip");
+  const std::string cut = archive.substr(0, archive.size() - 40);
+  const struct {
+    const char* what;
+    const char* file;
+    SourceOpener open;
+    std::vector<std::string> routes;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"on disk", "bundle.7z", DiskOpener(path), {"folder/m.txt", "notes.txt"}, {}},
+      {"in memory", "bundle.7z", [&] { return std::make_unique<CStringSource>(archive); },
+       {"folder/m.txt", "notes.txt"}, {}},
+      {"inside a zip", "a.zip", [&] { return std::make_unique<CStringSource>(zip); },
+       {"inner.7z!folder/m.txt", "inner.7z!notes.txt"}, {}},
+      {"cut short", "cut.7z", [&] { return std::make_unique<CStringSource>(cut); }, {""}, {"one"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecord r;
+    CRecordingSink sink(r);
+    ASSERT_TRUE(DecodeFile(c.file, c.open, sink, Options()));
+    EXPECT_EQ(r.routes, c.routes);
+    EXPECT_EQ(r.problems.size(), c.problems.size());
+    if (c.problems.empty()) {
+      const std::string prefix = c.routes[0].substr(0, c.routes[0].find("folder/"));
+      EXPECT_NE(r.text[prefix + "folder/m.txt"].find("t7z.user@example.com"), std::string::npos);
+      EXPECT_NE(r.text[prefix + "notes.txt"].find("7z.user@example.com"), std::string::npos);
+    } else {
+      // Read as it is, as any file that only looked like a container.
+      EXPECT_EQ(r.text[""], cut);
+    }
+  }
+}
+
 // The largest standard presets (xz -9 and -9e, and their lzma and lzip
 // forms) ask for 64 MiB of dictionary and are read; a stream that asks for
 // more is named and not read, whatever its container.
