@@ -70,11 +70,14 @@ class IMemoryBudget {
   ~IMemoryBudget() = default;
 };
 
-// What one reader holds of a budget: taken in whole mebibytes as its
-// memory grows, given back all at once when it is cleared or ends.
+// What one reader holds of a budget: taken in grains of 64 KiB as its
+// memory grows, given back all at once when it is cleared or ends. A grain
+// well below a worker's free share: the few small holds one file takes at
+// once (a gzip window, a small document held whole, its object streams)
+// would otherwise pass that share, and the file wait for its turn.
 class CMemoryHold {
  public:
-  static constexpr std::uint64_t kGrain = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kGrain = std::uint64_t{64} << 10;
 
   explicit CMemoryHold(IMemoryBudget* budget) : budget_(budget) {}
   ~CMemoryHold() { Clear(); }

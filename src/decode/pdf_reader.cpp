@@ -122,33 +122,28 @@ constexpr int kMaxHelpers = 16;
 constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
 
-// What an opening of a document holds cannot be told beforehand: poppler
-// keeps every link of every page it read (the index of a reference manual
-// holds hundreds a page) and what it learnt of each page its walk of the
-// page tree passed. On the manuals of a Debian system an opening of 512
-// pages took 7 to 38 MB. So the openings are bounded by what the process's
-// heap holds while they read, over what it held when the first document was
-// opened: past the first bound no helper begins one and a thread that reads
-// for itself waits for another to close; past the second an opening ends
-// after its page, and its run goes on through a new one.
-// The heap is asked every kHeapCheckPages pages (asking locks every arena
-// of the allocator), and the allocator's free memory is given back at a
-// close once it passes kRetained.
-constexpr std::uint64_t kHeapSoft = 24u << 20;
-constexpr std::uint64_t kHeapHard = 36u << 20;
-constexpr int kHeapCheckPages = 16;
-constexpr std::uint64_t kRetained = 8u << 20;
+// What an opening of a document holds, near enough, as measured on the
+// manuals of a Debian system: a megabyte or two of its own, some 2 KB for
+// each page its walk of the page tree passes before the first page it is
+// asked for, and for each page it reads some eight times the document's
+// bytes per page (the fonts, the links and the text that poppler keeps; the
+// index of a reference manual, hundreds of links a page, takes more, and
+// images, which weigh and hold nothing, less). What the openings of all
+// threads may weigh together: with the scan's own buffers, a peak under
+// 100 MB. Asking the allocator what it holds instead would lock its arenas,
+// and stall every thread, at each question. A run is at most kMaxRunPages
+// long, so that no one opening takes a large part of the bound.
+constexpr std::uint64_t kOpeningBytes = 2u << 20;
+constexpr std::uint64_t kWalkedPageBytes = 2048;
+constexpr std::uint64_t kReadByteWeight = 8;
+constexpr std::uint64_t kOpeningsBytes = 48u << 20;
+constexpr int kMaxRunPages = 256;
 
-std::uint64_t HeapInUse() {
-  const struct mallinfo2 info = ::mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
-// The openings of PDF documents by every thread of the process. An opening
-// never waits for anything while it is open, so room always comes: a
-// thread that reads pages for itself waits for it, and is let in at once
-// when nothing is open; a helper is never kept waiting, and begins none
-// while one waits.
+// The openings of PDF documents by every thread of the process, by their
+// weight. An opening never waits for anything while it is open, so room
+// always comes: a thread that reads pages for itself waits for it, and is
+// let in at once when nothing is open; a helper is never kept waiting, and
+// begins none while one waits.
 class COpenings {
  public:
   static COpenings& Shared() {
@@ -156,15 +151,15 @@ class COpenings {
     return openings;
   }
   // false: no room for a helper, or the scan was given up while waiting.
-  bool Enter(bool wait, const std::function<bool()>& cancelled) {
+  bool Enter(std::uint64_t weight, bool wait, const std::function<bool()>& cancelled) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!wait) {
-      if (waiting_ > 0 || (open_ > 0 && Above(kHeapSoft))) return false;
+      if (waiting_ > 0 || !Fits(weight)) return false;
     } else {
       ++waiting_;
-      while (open_ > 0 && Above(kHeapSoft)) {
-        // Asked now and then, as what is held also falls without a close.
-        left_.wait_for(lock, std::chrono::milliseconds(20));
+      while (!Fits(weight)) {
+        // Asked now and then whether the scan was given up.
+        left_.wait_for(lock, std::chrono::milliseconds(50));
         if (cancelled && cancelled()) {
           --waiting_;
           return false;
@@ -172,31 +167,28 @@ class COpenings {
       }
       --waiting_;
     }
-    ++open_;
+    open_ += weight;
     return true;
   }
-  void Leave() {
+  void Leave(std::uint64_t weight) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      --open_;
+      open_ -= weight;
     }
-    // What poppler took is free now, but the allocator keeps it for the
-    // thread that freed it; given back once it adds up, the threads' peaks
-    // do not add up.
-    if (::mallinfo2().fordblks > kRetained) ::malloc_trim(0);
     left_.notify_all();
+    // What poppler took is free now, but the allocator keeps it for the
+    // thread that freed it; given back after a heavy opening, the threads'
+    // peaks do not add up.
+    if (weight >= kHeavyOpening) ::malloc_trim(0);
   }
-  // Whether an opening should end after the page it read.
-  bool Full() const { return Above(kHeapHard); }
 
  private:
-  COpenings() : base_(HeapInUse()) {}
-  bool Above(std::uint64_t bound) const { return HeapInUse() > base_ + bound; }
+  static constexpr std::uint64_t kHeavyOpening = 8u << 20;
+  bool Fits(std::uint64_t weight) const { return open_ == 0 || open_ + weight <= kOpeningsBytes; }
 
-  const std::uint64_t base_;
   std::mutex mutex_;
   std::condition_variable left_;
-  int open_ = 0;
+  std::uint64_t open_ = 0;
   int waiting_ = 0;
 };
 
@@ -205,6 +197,8 @@ class COpenings {
 struct CPdfOrigin {
   IByteSource* disk = nullptr;  // gives the descriptors of a document on disk
   std::string_view bytes;       // else the document in memory
+  std::uint64_t size = 0;
+  int pages = 0;
 
   PopplerDocument* Open(GError** error) const {
     if (disk != nullptr) {
@@ -217,6 +211,12 @@ struct CPdfOrigin {
     PopplerDocument* document = poppler_document_new_from_bytes(shared, nullptr, error);
     g_bytes_unref(shared);
     return document;
+  }
+  // The weight of an opening that reads the pages [from, to).
+  std::uint64_t Weight(int from, int to) const {
+    const std::uint64_t per_page = pages > 0 ? kReadByteWeight * size / static_cast<std::uint64_t>(pages) : 0;
+    return kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes +
+           static_cast<std::uint64_t>(to - from) * per_page;
   }
 };
 
@@ -255,8 +255,7 @@ struct CRunTexts {
 
 // Reads the pages [from, to) through one opening, handing each to `each`
 // until it returns false; false when the document did not open. The
-// opening was let in (COpenings) by the caller; it ends early when the
-// heap is full.
+// opening was let in (COpenings) by the caller, at origin.Weight(from, to).
 bool ReadPages(const CPdfOrigin& origin, int from, int to,
                const std::function<bool(bool present, std::string& text)>& each) {
   PopplerDocument* document = origin.Open(nullptr);
@@ -265,7 +264,6 @@ bool ReadPages(const CPdfOrigin& origin, int from, int to,
   for (int i = from; i < to; ++i) {
     const bool present = PageText(document, i, text);
     if (!each(present, text)) break;
-    if ((i - from) % kHeapCheckPages == kHeapCheckPages - 1 && COpenings::Shared().Full()) break;
   }
   g_object_unref(document);
   return true;
@@ -348,13 +346,14 @@ class CPageRuns {
   // the lock held.
   bool ReadAhead(std::unique_lock<std::mutex>& lock) {
     if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
-    if (!COpenings::Shared().Enter(/*wait=*/false, nullptr)) return false;
+    const std::uint64_t weight = origin_.Weight(First(next_), End(next_));
+    if (!COpenings::Shared().Enter(weight, /*wait=*/false, nullptr)) return false;
     const int run = next_++;
     ++active_;
     lock.unlock();
     CRunTexts got;
     ReadInto(origin_, First(run), End(run), got, [this] { return Stopped(); });
-    COpenings::Shared().Leave();
+    COpenings::Shared().Leave(weight);
     lock.lock();
     --active_;
     held_ += got.bytes;
@@ -376,7 +375,8 @@ class CPageRuns {
   static std::vector<int> Starts(int pages) {
     std::vector<int> starts{0};
     while (starts.back() < pages)
-      starts.push_back(starts.back() + std::min(pages - starts.back(), std::max(kRunPages, starts.back() / kRunGrowth)));
+      starts.push_back(starts.back() + std::min({pages - starts.back(), kMaxRunPages,
+                                                 std::max(kRunPages, starts.back() / kRunGrowth)}));
     return starts;
   }
 
@@ -459,9 +459,10 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     origin.bytes = data;
     size = data.size();
   }
-  if (!COpenings::Shared().Enter(/*wait=*/true, options_.cancelled)) return true;
+  origin.size = size;
+  if (!COpenings::Shared().Enter(kOpeningBytes, /*wait=*/true, options_.cancelled)) return true;
   document = origin.Open(&error);
-  COpenings::Shared().Leave();
+  COpenings::Shared().Leave(kOpeningBytes);
   if (document == nullptr) {
     const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
     Problem(route, encrypted ? "encrypted, not read" : "damaged document");
@@ -471,6 +472,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   }
   const int pages = poppler_document_get_n_pages(document);
   g_object_unref(document);
+  origin.pages = pages;
 
   int page = 0;  // the next page to send
   const auto send = [&](bool present, std::string& text) {
@@ -508,12 +510,13 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       // sent once its opening is closed: the sink may keep this thread
       // waiting, and an opening must never wait while it holds its weight.
       got = CRunTexts{};
-      if (!COpenings::Shared().Enter(/*wait=*/true, options_.cancelled)) {
+      const std::uint64_t weight = origin.Weight(page, runs->End(run));
+      if (!COpenings::Shared().Enter(weight, /*wait=*/true, options_.cancelled)) {
         Cancelled();
         break;
       }
       const bool opened = ReadInto(origin, page, runs->End(run), got, [this] { return Cancelled(); });
-      COpenings::Shared().Leave();
+      COpenings::Shared().Leave(weight);
       if (!opened) break;
     }
   }
