@@ -24,6 +24,7 @@
 #include <poppler-global.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -125,18 +126,21 @@ constexpr std::size_t kRunTextBytes = 1u << 20;
 // What an opening of a document holds, near enough, as measured on the
 // manuals of a Debian system: a megabyte or two of its own, some 2 KB for
 // each page its walk of the page tree passes before the first page it is
-// asked for, and for each page it reads some eight times the document's
-// bytes per page (the fonts, the links and the text that poppler keeps; the
-// index of a reference manual, hundreds of links a page, takes more, and
-// images, which weigh and hold nothing, less). What the openings of all
-// threads may weigh together: with the scan's own buffers, a peak under
-// 100 MB. Asking the allocator what it holds instead would lock its arenas,
-// and stall every thread, at each question. A run is at most kMaxRunPages
-// long, so that no one opening takes a large part of the bound.
+// asked for, and for each page it read some 8 KB and 2 KB for each of its
+// links (the index of a reference manual holds hundreds a page, and an
+// opening of its 500 last pages takes 38 MB). Before a document's links are
+// known, a page is taken to hold kPriorLinks; what its last opening
+// measured counts for the next, and an opening that outgrows its weight
+// takes more, or ends after its page when there is no room. What the openings of all threads may weigh together:
+// with the scan's own buffers, a peak under 100 MB. (Asking the allocator
+// what it holds instead locks its arenas, and stalls every thread.) A run is
+// at most kMaxRunPages long, so that no one opening takes much of the bound.
 constexpr std::uint64_t kOpeningBytes = 2u << 20;
 constexpr std::uint64_t kWalkedPageBytes = 2048;
-constexpr std::uint64_t kReadByteWeight = 8;
-constexpr std::uint64_t kOpeningsBytes = 48u << 20;
+constexpr std::uint64_t kPageBytes = 8192;
+constexpr std::uint64_t kLinkBytes = 2048;
+constexpr std::uint64_t kPriorLinks = 4;
+constexpr std::uint64_t kOpeningsBytes = 40u << 20;
 constexpr int kMaxRunPages = 256;
 
 // The openings of PDF documents by every thread of the process, by their
@@ -170,6 +174,14 @@ class COpenings {
     open_ += weight;
     return true;
   }
+  // One more opening's worth for an opening that holds `admitted` now:
+  // false when there is no room (it is not the only one open).
+  bool Grow(std::uint64_t admitted, std::uint64_t more) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ != admitted && open_ + more > kOpeningsBytes) return false;
+    open_ += more;
+    return true;
+  }
   void Leave(std::uint64_t weight) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -197,8 +209,9 @@ class COpenings {
 struct CPdfOrigin {
   IByteSource* disk = nullptr;  // gives the descriptors of a document on disk
   std::string_view bytes;       // else the document in memory
-  std::uint64_t size = 0;
   int pages = 0;
+  // What a page of it weighs as its last opening measured it; 0 before.
+  std::shared_ptr<std::atomic<std::uint64_t>> page_weight = std::make_shared<std::atomic<std::uint64_t>>(0);
 
   PopplerDocument* Open(GError** error) const {
     if (disk != nullptr) {
@@ -214,7 +227,8 @@ struct CPdfOrigin {
   }
   // The weight of an opening that reads the pages [from, to).
   std::uint64_t Weight(int from, int to) const {
-    const std::uint64_t per_page = pages > 0 ? kReadByteWeight * size / static_cast<std::uint64_t>(pages) : 0;
+    std::uint64_t per_page = page_weight->load(std::memory_order_relaxed);
+    if (per_page == 0) per_page = kPageBytes + kPriorLinks * kLinkBytes;
     return kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes +
            static_cast<std::uint64_t>(to - from) * per_page;
   }
@@ -222,7 +236,7 @@ struct CPdfOrigin {
 
 // A page's text followed by the addresses of its mailto: links, one per
 // line; false when the page cannot be had.
-bool PageText(PopplerDocument* document, int index, std::string& text) {
+bool PageText(PopplerDocument* document, int index, std::string& text, std::size_t& links_read) {
   PopplerPage* page = poppler_document_get_page(document, index);
   if (page == nullptr) return false;
   text.clear();
@@ -232,6 +246,7 @@ bool PageText(PopplerDocument* document, int index, std::string& text) {
   }
   GList* links = poppler_page_get_link_mapping(page);
   for (GList* l = links; l != nullptr; l = l->next) {
+    ++links_read;
     const auto* mapping = static_cast<const PopplerLinkMapping*>(l->data);
     const PopplerAction* action = mapping->action;
     if (action == nullptr || action->type != POPPLER_ACTION_URI || action->uri.uri == nullptr) continue;
@@ -255,25 +270,41 @@ struct CRunTexts {
 
 // Reads the pages [from, to) through one opening, handing each to `each`
 // until it returns false; false when the document did not open. The
-// opening was let in (COpenings) by the caller, at origin.Weight(from, to).
-bool ReadPages(const CPdfOrigin& origin, int from, int to,
+// opening was let in (COpenings) by the caller at `admitted`, which grows
+// as it measures itself; it ends early when that finds no room.
+bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitted,
                const std::function<bool(bool present, std::string& text)>& each) {
   PopplerDocument* document = origin.Open(nullptr);
   if (document == nullptr) return false;
   std::string text;
+  const std::uint64_t fixed = kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes;
+  std::uint64_t weight = fixed;
+  int read = 0;
   for (int i = from; i < to; ++i) {
-    const bool present = PageText(document, i, text);
+    std::size_t links = 0;
+    const bool present = PageText(document, i, text, links);
+    ++read;
+    weight += kPageBytes + links * kLinkBytes;
     if (!each(present, text)) break;
+    if (weight > admitted) {
+      if (!COpenings::Shared().Grow(admitted, weight - admitted)) break;
+      admitted = weight;
+    }
   }
   g_object_unref(document);
+  // What a page weighed, for the openings after this one: pages near one
+  // another weigh alike (an index, its links, lies at the end).
+  origin.page_weight->store((weight - fixed) / static_cast<std::uint64_t>(std::max(read, 1)),
+                            std::memory_order_relaxed);
   return true;
 }
 
 // Reads pages from `from` on, up to the end of the run, into got, until
 // what it holds passes kRunTextBytes; stop() is asked between pages. false
 // when the document did not open.
-bool ReadInto(const CPdfOrigin& origin, int from, int to, CRunTexts& got, const std::function<bool()>& stop) {
-  return ReadPages(origin, from, to, [&](bool present, std::string& text) {
+bool ReadInto(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitted, CRunTexts& got,
+              const std::function<bool()>& stop) {
+  return ReadPages(origin, from, to, admitted, [&](bool present, std::string& text) {
     if (stop()) return false;
     got.bytes += text.size();
     got.present.push_back(present);
@@ -346,13 +377,13 @@ class CPageRuns {
   // the lock held.
   bool ReadAhead(std::unique_lock<std::mutex>& lock) {
     if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
-    const std::uint64_t weight = origin_.Weight(First(next_), End(next_));
+    std::uint64_t weight = origin_.Weight(First(next_), End(next_));
     if (!COpenings::Shared().Enter(weight, /*wait=*/false, nullptr)) return false;
     const int run = next_++;
     ++active_;
     lock.unlock();
     CRunTexts got;
-    ReadInto(origin_, First(run), End(run), got, [this] { return Stopped(); });
+    ReadInto(origin_, First(run), End(run), weight, got, [this] { return Stopped(); });
     COpenings::Shared().Leave(weight);
     lock.lock();
     --active_;
@@ -457,9 +488,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     }
     if (!WithinPdfBounds(route, data, nullptr)) return true;
     origin.bytes = data;
-    size = data.size();
   }
-  origin.size = size;
   if (!COpenings::Shared().Enter(kOpeningBytes, /*wait=*/true, options_.cancelled)) return true;
   document = origin.Open(&error);
   COpenings::Shared().Leave(kOpeningBytes);
@@ -510,12 +539,12 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       // sent once its opening is closed: the sink may keep this thread
       // waiting, and an opening must never wait while it holds its weight.
       got = CRunTexts{};
-      const std::uint64_t weight = origin.Weight(page, runs->End(run));
+      std::uint64_t weight = origin.Weight(page, runs->End(run));
       if (!COpenings::Shared().Enter(weight, /*wait=*/true, options_.cancelled)) {
         Cancelled();
         break;
       }
-      const bool opened = ReadInto(origin, page, runs->End(run), got, [this] { return Cancelled(); });
+      const bool opened = ReadInto(origin, page, runs->End(run), weight, got, [this] { return Cancelled(); });
       COpenings::Shared().Leave(weight);
       if (!opened) break;
     }
