@@ -582,6 +582,11 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   if (kind == Kind::k7z) {
     std::uint64_t size = 0;
     descriptor = depth > 1 ? -1 : source.NewDescriptor(&size);
+    // The library reads it in order from where it stands.
+    if (descriptor >= 0 && ::lseek(descriptor, 0, SEEK_SET) != 0) {
+      ::close(descriptor);
+      descriptor = -1;
+    }
     if (descriptor >= 0) {
       if (size > raw_bytes) raw_bytes = size;
     } else if (!Buffer(source, bytes, held)) {

@@ -406,7 +406,11 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
   if (fd >= 0) {
     // A damaged root is mended in memory.
     FILE* file = RootHasSiblings(fd) ? nullptr : ::fdopen(fd, "rb");
-    if (file != nullptr) {
+    if (file != nullptr && std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      file = nullptr;
+      in_memory = true;
+    } else if (file != nullptr) {
       if (size > raw_bytes) raw_bytes = size;
       input = gsf_input_stdio_new_FILE(route.empty() ? "file" : route.c_str(), file, FALSE);  // takes the file
       if (input == nullptr) std::fclose(file);

@@ -24,8 +24,10 @@ class IByteSource {
   virtual std::size_t Read(void* buffer, std::size_t n) = 0;
   // For a reader that takes the bytes at random rather than in order (a
   // PDF document, a compound file): a new descriptor of the file on disk
-  // that this source reads from its start, for reading in any order, which
-  // the caller owns, and its size in *size; -1 when the bytes lie nowhere
+  // that this source reads from its start, for reading in any order (it
+  // may share this source's offset: a reader in order seeks it to the
+  // start first, and the source is read no more), which the caller owns,
+  // and its size in *size; -1 when the bytes lie nowhere
   // on disk as a file of their own (a member, a file held in memory). The
   // file was opened by whoever made the source: the decoders never open
   // one themselves.
