@@ -13,6 +13,7 @@
 #include <zlib.h>
 #include <locale.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -572,9 +573,33 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   // The library keeps a member's lzma decoder, and its dictionary, until
   // the next such member or the end of the archive: held as long.
   CMemoryHold lzma_memory(options_.memory);
+  // A 7z archive keeps its index at its end and is read at random: on disk
+  // through a descriptor of its own, else held in memory, within the bound
+  // of a nested document. Declared before the bytes it holds.
+  CMemoryHold held(options_.memory);
+  std::string bytes;
+  int descriptor = -1;
+  if (kind == Kind::k7z) {
+    std::uint64_t size = 0;
+    descriptor = depth > 1 ? -1 : source.NewDescriptor(&size);
+    // The library reads it in order from where it stands.
+    if (descriptor >= 0 && ::lseek(descriptor, 0, SEEK_SET) != 0) {
+      ::close(descriptor);
+      descriptor = -1;
+    }
+    if (descriptor >= 0) {
+      if (size > raw_bytes) raw_bytes = size;
+    } else if (!Buffer(source, bytes, held)) {
+      if (!Cancelled()) Problem(route, depth > 1 ? "too large to read inside a container" : "too large to read");
+      return depth > 1;
+    }
+  }
   struct archive* a = archive_read_new();
-  if (a == nullptr) return false;
-  if (inner == nullptr) {
+  if (a == nullptr) {
+    if (descriptor >= 0) ::close(descriptor);
+    return false;
+  }
+  if (inner == nullptr && kind != Kind::k7z) {
     // A stream decoded before the library is not decoded again by it: a
     // compressed file inside is a member, sniffed and nested like any other,
     // and not a filter stacked on the library's own.
@@ -590,6 +615,8 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   }
   if (kind == Kind::kZip) {
     archive_read_support_format_zip_streamable(a);
+  } else if (kind == Kind::k7z) {
+    archive_read_support_format_7zip(a);
   } else if (kind == Kind::kCompressed) {
     // The one stream it holds; whether that is a tar is told below from its
     // first bytes, since the library takes a stream that begins with a block
@@ -601,9 +628,17 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   }
   auto input = std::make_unique<CArchiveInput>();
   input->source = &source;
-  if (archive_read_open(a, input.get(), nullptr, ReadInput, nullptr) != ARCHIVE_OK) {
-    if (inner == nullptr || !inner->failed) Problem(route, TooManyFilters(a) ? std::string("nested too deep") : ErrorText(a));
+  const int opened = descriptor >= 0     ? archive_read_open_fd(a, descriptor, kReadBytes)
+                     : kind == Kind::k7z ? archive_read_open_memory(a, bytes.data(), bytes.size())
+                                         : archive_read_open(a, input.get(), nullptr, ReadInput, nullptr);
+  // The library reads the descriptor and leaves it open.
+  const auto free_archive = [&] {
     archive_read_free(a);
+    if (descriptor >= 0) ::close(descriptor);
+  };
+  if (opened != ARCHIVE_OK) {
+    if (inner == nullptr || !inner->failed) Problem(route, TooManyFilters(a) ? std::string("nested too deep") : ErrorText(a));
+    free_archive();
     return false;
   }
 
@@ -642,8 +677,10 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
 
     std::uint64_t limit = options_.max_decoded_bytes;
     std::string limit_text = SizeLimitText(limit);
-    const std::string method = kind == Kind::kZip ? ZipMethod(a) : std::string();
-    const bool lzma = method == "lzma" || method == "xz";
+    // The library gives a 7z archive's lzma decoder whatever dictionary
+    // it asks for, as a zip member's: bounded alike.
+    const std::string method = kind == Kind::kZip ? ZipMethod(a) : kind == Kind::k7z ? "7z" : std::string();
+    const bool lzma = method == "lzma" || method == "xz" || method == "7z";
     if (lzma && options_.max_lzma_member_bytes < limit) {
       limit = options_.max_lzma_member_bytes;
       limit_text = "stopped: compressed with " + method + ", decodes to more than " + std::to_string(limit) + " bytes";
@@ -680,7 +717,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       break;
     }
   }
-  archive_read_free(a);
+  free_archive();
   return any;
 }
 

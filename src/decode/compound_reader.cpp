@@ -5,8 +5,6 @@
 // stream as it is and for its UTF-16 runs, the property sets (author,
 // company, and the like) for their strings.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -400,25 +398,25 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
   CMemoryHold memory(options_.memory);
   std::string data;
   GsfInput* input = nullptr;
-  bool in_memory = nested || disk_path.empty();
-  if (!in_memory) {
-    // Opened anew, and only as a regular file, as a PDF document is.
-    const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st {};
-    FILE* file = nullptr;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      // A damaged root is mended in memory.
-      if (RootHasSiblings(fd))
-        in_memory = true;
-      else
-        file = ::fdopen(fd, "rb");
-    }
-    if (file != nullptr) {
-      if (static_cast<std::uint64_t>(st.st_size) > raw_bytes) raw_bytes = static_cast<std::uint64_t>(st.st_size);
-      input = gsf_input_stdio_new_FILE(disk_path.c_str(), file, FALSE);  // takes the file
+  // A file on disk is read there, as a PDF document is, through a
+  // descriptor of the file that was sniffed.
+  std::uint64_t size = 0;
+  const int fd = nested ? -1 : source.NewDescriptor(&size);
+  bool in_memory = fd < 0;
+  if (fd >= 0) {
+    // A damaged root is mended in memory.
+    FILE* file = RootHasSiblings(fd) ? nullptr : ::fdopen(fd, "rb");
+    if (file != nullptr && std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      file = nullptr;
+      in_memory = true;
+    } else if (file != nullptr) {
+      if (size > raw_bytes) raw_bytes = size;
+      input = gsf_input_stdio_new_FILE(route.empty() ? "file" : route.c_str(), file, FALSE);  // takes the file
       if (input == nullptr) std::fclose(file);
-    } else if (fd >= 0) {
+    } else {
       ::close(fd);
+      in_memory = true;
     }
   }
   if (in_memory) {

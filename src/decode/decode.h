@@ -22,6 +22,19 @@ class IByteSource {
  public:
   virtual ~IByteSource() = default;
   virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+  // For a reader that takes the bytes at random rather than in order (a
+  // PDF document, a compound file): a new descriptor of the file on disk
+  // that this source reads from its start, for reading in any order (it
+  // may share this source's offset: a reader in order seeks it to the
+  // start first, and the source is read no more), which the caller owns,
+  // and its size in *size; -1 when the bytes lie nowhere
+  // on disk as a file of their own (a member, a file held in memory). The
+  // file was opened by whoever made the source: the decoders never open
+  // one themselves.
+  virtual int NewDescriptor(std::uint64_t* size) {
+    static_cast<void>(size);
+    return -1;
+  }
 };
 
 // Receives the streams of one file, one after the other.
@@ -59,11 +72,14 @@ class IMemoryBudget {
   ~IMemoryBudget() = default;
 };
 
-// What one reader holds of a budget: taken in whole mebibytes as its
-// memory grows, given back all at once when it is cleared or ends.
+// What one reader holds of a budget: taken in grains of 64 KiB as its
+// memory grows, given back all at once when it is cleared or ends. A grain
+// well below a worker's free share: the few small holds one file takes at
+// once (a gzip window, a small document held whole, its object streams)
+// would otherwise pass that share, and the file wait for its turn.
 class CMemoryHold {
  public:
-  static constexpr std::uint64_t kGrain = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kGrain = std::uint64_t{64} << 10;
 
   explicit CMemoryHold(IMemoryBudget* budget) : budget_(budget) {}
   ~CMemoryHold() { Clear(); }
@@ -139,15 +155,16 @@ struct CDecodeOptions {
 // cannot be opened.
 using SourceOpener = std::function<std::unique_ptr<IByteSource>()>;
 
-// Decodes the file called name into sink. disk_path, when given, is where
-// the file lies, so that a PDF document, which is read at random, need not
-// be held in memory. Returns false when the file could not be opened at all
-// (nothing was sent to the sink).
+// Decodes the file called name into sink. When the source open gives lies
+// on disk (see IByteSource::NewDescriptor), a PDF document or compound file,
+// which is read at random, is read there rather than held in memory.
+// Returns false when the file could not be opened at all (nothing was sent
+// to the sink).
 bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink,
-                const CDecodeOptions& options, const std::string& disk_path = {});
+                const CDecodeOptions& options);
 
 // What the first bytes of a stream say it is.
-enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE, kCompound, kTnef };
+enum class Kind { kRaw, kZip, kCompressed, kTar, kPdf, kMail, kMbox, kUtf16LE, kUtf16BE, kCompound, kTnef, k7z };
 
 // Looks at up to the first kSniffBytes bytes of a stream called name.
 inline constexpr std::size_t kSniffBytes = 8192;

@@ -162,7 +162,7 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
   prefixed.Fill(kSniffBytes);
   Kind kind = SniffKind(name, prefixed.prefix(), prefixed.prefix_size());
 
-  const bool container = kind == Kind::kZip || kind == Kind::kCompressed || kind == Kind::kTar ||
+  const bool container = kind == Kind::kZip || kind == Kind::k7z || kind == Kind::kCompressed || kind == Kind::kTar ||
                          kind == Kind::kPdf || kind == Kind::kMail || kind == Kind::kMbox || kind == Kind::kCompound ||
                          kind == Kind::kTnef;
   if (!Decodes(kind, options_)) kind = Kind::kRaw;
@@ -180,6 +180,7 @@ bool CDecoder::DecodeStream(const std::string& route, const std::string& name, I
       ReadWideText(route, prefixed, depth, kind == Kind::kUtf16BE);
       return true;
     case Kind::kZip:
+    case Kind::k7z:
     case Kind::kCompressed:
     case Kind::kTar:
       return ReadArchive(route, name, prefixed, depth + 1, kind);
@@ -207,6 +208,7 @@ class CCountingSource : public IByteSource {
     count_ += r;
     return r;
   }
+  int NewDescriptor(std::uint64_t* size) override { return inner_.NewDescriptor(size); }
 
  private:
   IByteSource& inner_;
@@ -215,12 +217,10 @@ class CCountingSource : public IByteSource {
 
 }  // namespace
 
-bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink, const CDecodeOptions& options,
-                const std::string& disk_path) {
+bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink, const CDecodeOptions& options) {
   std::unique_ptr<IByteSource> source = open();
   if (!source) return false;
   CDecoder decoder(sink, options);
-  decoder.disk_path = disk_path;
   decoder.reopen = &open;
   CCountingSource counted(*source, decoder.raw_bytes);
   // A file given up or stopped by its bounds is not read again raw.

@@ -86,8 +86,6 @@ class CDecoder {
     if (!file_stopped && options_.cancelled && options_.cancelled()) file_stopped = true;
     return file_stopped;
   }
-  // When the top-level file is PDF, it may be read from disk at random.
-  std::string disk_path;
   // Opens the top-level file again from its start; null when it cannot.
   const SourceOpener* reopen = nullptr;
 

@@ -14,7 +14,7 @@
 namespace velnor::decode {
 
 using DecodeFileFunction = bool (*)(const std::string& name, const SourceOpener& open, IStreamSink& sink,
-                                    const CDecodeOptions& options, const std::string& disk_path);
+                                    const CDecodeOptions& options);
 
 struct CModuleEntry {
   int version;
@@ -22,7 +22,7 @@ struct CModuleEntry {
   DecodeFileFunction decode_file;
 };
 
-inline constexpr int kModuleVersion = 2;
+inline constexpr int kModuleVersion = 3;
 // The module's one exported symbol, a function returning its entry.
 inline constexpr const char* kModuleEntrySymbol = "velnor_decoders_entry";
 using ModuleEntryFunction = const CModuleEntry* (*)();

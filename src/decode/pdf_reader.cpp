@@ -11,29 +11,31 @@
 // gets instead.
 //
 // Poppler keeps what it learnt of each page it was asked for until the
-// document is closed, some 10 KB a page: a manual of thousands of pages read
-// through one opening ends at tens of megabytes. So the pages are read in
-// runs, each through an opening of its own, and the runs after the one being
-// sent may be read by other threads of the scan meanwhile; the pages still
-// go to the sink one after the other, as one thread sends them.
+// document is closed, some 10 to 50 KB a page (its links above all): a
+// manual of thousands of pages read through one opening ends at tens of
+// megabytes. So the pages are read in runs, each through an opening of its
+// own, and the runs after the one being sent may be read by other threads of
+// the scan meanwhile; the pages still go to the sink one after the other, as
+// one thread sends them. What the openings of all threads hold together is
+// bounded by their weight, an estimate from the document's size and pages.
 
 #include <poppler.h>
 
 #include <poppler-global.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
 #include <malloc.h>
 #include <strings.h>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -121,28 +123,120 @@ constexpr int kMaxHelpers = 16;
 constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
 
+// What an opening of a document holds, near enough, as measured on the
+// manuals of a Debian system: a megabyte or two of its own, some 2 KB for
+// each page its walk of the page tree passes before the first page it is
+// asked for, and for each page it read some 8 KB and 2 KB for each of its
+// links (the index of a reference manual holds hundreds a page, and an
+// opening of its 500 last pages takes 38 MB). Before a document's links are
+// known, a page is taken to hold kPriorLinks; what its last opening
+// measured counts for the next, and an opening that outgrows its weight
+// takes more, or ends after its page when there is no room. What the openings of all threads may weigh together:
+// with the scan's own buffers, a peak under 100 MB. (Asking the allocator
+// what it holds instead locks its arenas, and stalls every thread.) A run is
+// at most kMaxRunPages long, so that no one opening takes much of the bound.
+constexpr std::uint64_t kOpeningBytes = 2u << 20;
+constexpr std::uint64_t kWalkedPageBytes = 2048;
+constexpr std::uint64_t kPageBytes = 8192;
+constexpr std::uint64_t kLinkBytes = 2048;
+constexpr std::uint64_t kPriorLinks = 4;
+constexpr std::uint64_t kOpeningsBytes = 40u << 20;
+constexpr int kMaxRunPages = 256;
+
+// The openings of PDF documents by every thread of the process, by their
+// weight. An opening never waits for anything while it is open, so room
+// always comes: a thread that reads pages for itself waits for it, and is
+// let in at once when nothing is open; a helper is never kept waiting, and
+// begins none while one waits.
+class COpenings {
+ public:
+  static COpenings& Shared() {
+    static COpenings openings;
+    return openings;
+  }
+  // false: no room for a helper, or the scan was given up while waiting.
+  bool Enter(std::uint64_t weight, bool wait, const std::function<bool()>& cancelled) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!wait) {
+      if (waiting_ > 0 || !Fits(weight)) return false;
+    } else {
+      ++waiting_;
+      while (!Fits(weight)) {
+        // Asked now and then whether the scan was given up.
+        left_.wait_for(lock, std::chrono::milliseconds(50));
+        if (cancelled && cancelled()) {
+          --waiting_;
+          return false;
+        }
+      }
+      --waiting_;
+    }
+    open_ += weight;
+    return true;
+  }
+  // One more opening's worth for an opening that holds `admitted` now:
+  // false when there is no room (it is not the only one open).
+  bool Grow(std::uint64_t admitted, std::uint64_t more) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ != admitted && open_ + more > kOpeningsBytes) return false;
+    open_ += more;
+    return true;
+  }
+  void Leave(std::uint64_t weight) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ -= weight;
+    }
+    left_.notify_all();
+    // What poppler took is free now, but the allocator keeps it for the
+    // thread that freed it; given back after a heavy opening, the threads'
+    // peaks do not add up.
+    if (weight >= kHeavyOpening) ::malloc_trim(0);
+  }
+
+ private:
+  static constexpr std::uint64_t kHeavyOpening = 8u << 20;
+  bool Fits(std::uint64_t weight) const { return open_ == 0 || open_ + weight <= kOpeningsBytes; }
+
+  std::mutex mutex_;
+  std::condition_variable left_;
+  std::uint64_t open_ = 0;
+  int waiting_ = 0;
+};
+
 // The document, opened anew for each run: from its file (each opening with
 // a descriptor of its own, which poppler reads at offsets) or its bytes.
 struct CPdfOrigin {
-  int fd = -1;
-  std::string_view bytes;
+  IByteSource* disk = nullptr;  // gives the descriptors of a document on disk
+  std::string_view bytes;       // else the document in memory
+  int pages = 0;
+  // What a page of it weighs as its last opening measured it; 0 before.
+  std::shared_ptr<std::atomic<std::uint64_t>> page_weight = std::make_shared<std::atomic<std::uint64_t>>(0);
 
   PopplerDocument* Open(GError** error) const {
-    if (fd >= 0) {
-      const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (copy < 0) return nullptr;
-      return poppler_document_new_from_fd(copy, nullptr, error);  // takes the copy
+    if (disk != nullptr) {
+      std::uint64_t unused = 0;
+      const int fd = disk->NewDescriptor(&unused);
+      if (fd < 0) return nullptr;
+      return poppler_document_new_from_fd(fd, nullptr, error);  // takes the descriptor
     }
     GBytes* shared = g_bytes_new_static(bytes.data(), bytes.size());
     PopplerDocument* document = poppler_document_new_from_bytes(shared, nullptr, error);
     g_bytes_unref(shared);
     return document;
   }
+  // The weight of an opening that reads the pages [from, to).
+  std::uint64_t Weight(int from, int to) const {
+    std::uint64_t per_page = page_weight->load(std::memory_order_relaxed);
+    if (per_page == 0) per_page = kPageBytes + kPriorLinks * kLinkBytes;
+    return kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes +
+           static_cast<std::uint64_t>(to - from) * per_page;
+  }
 };
 
 // A page's text followed by the addresses of its mailto: links, one per
 // line; false when the page cannot be had.
-bool PageText(PopplerDocument* document, int index, std::string& text) {
+bool PageText(PopplerDocument* document, int index, std::string& text, std::size_t& links_read) {
   PopplerPage* page = poppler_document_get_page(document, index);
   if (page == nullptr) return false;
   text.clear();
@@ -152,6 +246,7 @@ bool PageText(PopplerDocument* document, int index, std::string& text) {
   }
   GList* links = poppler_page_get_link_mapping(page);
   for (GList* l = links; l != nullptr; l = l->next) {
+    ++links_read;
     const auto* mapping = static_cast<const PopplerLinkMapping*>(l->data);
     const PopplerAction* action = mapping->action;
     if (action == nullptr || action->type != POPPLER_ACTION_URI || action->uri.uri == nullptr) continue;
@@ -174,18 +269,48 @@ struct CRunTexts {
 };
 
 // Reads the pages [from, to) through one opening, handing each to `each`
-// until it returns false; false when the document did not open.
-bool ReadPages(const CPdfOrigin& origin, int from, int to,
+// until it returns false; false when the document did not open. The
+// opening was let in (COpenings) by the caller at `admitted`, which grows
+// as it measures itself; it ends early when that finds no room.
+bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitted,
                const std::function<bool(bool present, std::string& text)>& each) {
   PopplerDocument* document = origin.Open(nullptr);
   if (document == nullptr) return false;
   std::string text;
+  const std::uint64_t fixed = kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes;
+  std::uint64_t weight = fixed;
+  int read = 0;
   for (int i = from; i < to; ++i) {
-    const bool present = PageText(document, i, text);
+    std::size_t links = 0;
+    const bool present = PageText(document, i, text, links);
+    ++read;
+    weight += kPageBytes + links * kLinkBytes;
     if (!each(present, text)) break;
+    if (weight > admitted) {
+      if (!COpenings::Shared().Grow(admitted, weight - admitted)) break;
+      admitted = weight;
+    }
   }
   g_object_unref(document);
+  // What a page weighed, for the openings after this one: pages near one
+  // another weigh alike (an index, its links, lies at the end).
+  origin.page_weight->store((weight - fixed) / static_cast<std::uint64_t>(std::max(read, 1)),
+                            std::memory_order_relaxed);
   return true;
+}
+
+// Reads pages from `from` on, up to the end of the run, into got, until
+// what it holds passes kRunTextBytes; stop() is asked between pages. false
+// when the document did not open.
+bool ReadInto(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitted, CRunTexts& got,
+              const std::function<bool()>& stop) {
+  return ReadPages(origin, from, to, admitted, [&](bool present, std::string& text) {
+    if (stop()) return false;
+    got.bytes += text.size();
+    got.present.push_back(present);
+    got.texts.push_back(std::move(text));
+    return got.bytes < kRunTextBytes;
+  });
 }
 
 // The runs of one document, shared by the thread that sends its pages and
@@ -252,17 +377,14 @@ class CPageRuns {
   // the lock held.
   bool ReadAhead(std::unique_lock<std::mutex>& lock) {
     if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
+    std::uint64_t weight = origin_.Weight(First(next_), End(next_));
+    if (!COpenings::Shared().Enter(weight, /*wait=*/false, nullptr)) return false;
     const int run = next_++;
     ++active_;
     lock.unlock();
     CRunTexts got;
-    ReadPages(origin_, First(run), End(run), [&](bool present, std::string& text) {
-      if (Stopped()) return false;
-      got.bytes += text.size();
-      got.present.push_back(present);
-      got.texts.push_back(std::move(text));
-      return got.bytes < kRunTextBytes;
-    });
+    ReadInto(origin_, First(run), End(run), weight, got, [this] { return Stopped(); });
+    COpenings::Shared().Leave(weight);
     lock.lock();
     --active_;
     held_ += got.bytes;
@@ -284,7 +406,8 @@ class CPageRuns {
   static std::vector<int> Starts(int pages) {
     std::vector<int> starts{0};
     while (starts.back() < pages)
-      starts.push_back(starts.back() + std::min(pages - starts.back(), std::max(kRunPages, starts.back() / kRunGrowth)));
+      starts.push_back(starts.back() + std::min({pages - starts.back(), kMaxRunPages,
+                                                 std::max(kRunPages, starts.back() / kRunGrowth)}));
     return starts;
   }
 
@@ -338,43 +461,38 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   CMemoryHold memory(options_.memory);
   std::string data;
   CPdfOrigin origin;
-  if (!nested && !disk_path.empty()) {
-    // Opened anew, and only as a regular file: what lies at the path now
-    // may no longer be what was sniffed, and a pipe would never end.
-    const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      // Its text is weighed against all of its bytes, not the few sniffed.
-      if (static_cast<std::uint64_t>(st.st_size) > raw_bytes) raw_bytes = static_cast<std::uint64_t>(st.st_size);
-      bool within = false;
-      {
-        CMappedFile mapped(fd, static_cast<std::size_t>(st.st_size));
-        if (mapped.ok()) {
-          within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
-        } else {
-          Problem(route, std::string("not read (") + std::strerror(errno) + ")");
-        }
+  std::uint64_t size = 0;
+  // A file on disk is read there, through descriptors of the file that
+  // whoever gave the source opened (and that was sniffed), not by a path
+  // that may by now lead elsewhere.
+  const int fd = nested ? -1 : source.NewDescriptor(&size);
+  if (fd >= 0) {
+    // Its text is weighed against all of its bytes, not the few sniffed.
+    if (size > raw_bytes) raw_bytes = size;
+    bool within = false;
+    {
+      CMappedFile mapped(fd, static_cast<std::size_t>(size));
+      if (mapped.ok()) {
+        within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
+      } else {
+        Problem(route, std::string("not read (") + std::strerror(errno) + ")");
       }
-      if (!within) {
-        ::close(fd);
-        return true;
-      }
-      origin.fd = fd;
-      document = origin.Open(&error);
-    } else if (fd >= 0) {
-      ::close(fd);
     }
+    ::close(fd);
+    if (!within) return true;
+    origin.disk = &source;
   } else {
     if (!Buffer(source, data, memory)) {
-      if (!Cancelled()) Problem(route, "too large to read inside a container");
+      if (!Cancelled()) Problem(route, nested ? "too large to read inside a container" : "too large to read");
       return nested;
     }
     if (!WithinPdfBounds(route, data, nullptr)) return true;
     origin.bytes = data;
-    document = origin.Open(&error);
   }
+  if (!COpenings::Shared().Enter(kOpeningBytes, /*wait=*/true, options_.cancelled)) return true;
+  document = origin.Open(&error);
+  COpenings::Shared().Leave(kOpeningBytes);
   if (document == nullptr) {
-    if (origin.fd >= 0) ::close(origin.fd);
     const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
     Problem(route, encrypted ? "encrypted, not read" : "damaged document");
     if (error != nullptr) g_error_free(error);
@@ -383,6 +501,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   }
   const int pages = poppler_document_get_n_pages(document);
   g_object_unref(document);
+  origin.pages = pages;
 
   int page = 0;  // the next page to send
   const auto send = [&](bool present, std::string& text) {
@@ -408,20 +527,29 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   offer();
   for (int run = 0; run < runs->runs() && !file_stopped; ++run) {
     CRunTexts got;
-    if (runs->Take(run, got)) {
-      offer();
+    const bool helped = runs->Take(run, got);
+    if (helped) offer();
+    page = runs->First(run);
+    for (;;) {
       for (std::size_t i = 0; i < got.texts.size() && !file_stopped; ++i) {
         if (!send(got.present[i], got.texts[i])) break;
       }
-    }
-    // What no helper read of the run, read here and sent as it comes.
-    if (!file_stopped && runs->First(run) + static_cast<int>(got.texts.size()) < runs->End(run)) {
-      page = runs->First(run) + static_cast<int>(got.texts.size());
-      if (!ReadPages(origin, page, runs->End(run), send)) page = runs->End(run);
+      if (file_stopped || page >= runs->End(run)) break;
+      // What no helper read of the run, read here a part at a time, each
+      // sent once its opening is closed: the sink may keep this thread
+      // waiting, and an opening must never wait while it holds its weight.
+      got = CRunTexts{};
+      std::uint64_t weight = origin.Weight(page, runs->End(run));
+      if (!COpenings::Shared().Enter(weight, /*wait=*/true, options_.cancelled)) {
+        Cancelled();
+        break;
+      }
+      const bool opened = ReadInto(origin, page, runs->End(run), weight, got, [this] { return Cancelled(); });
+      COpenings::Shared().Leave(weight);
+      if (!opened) break;
     }
   }
   runs->Close();
-  if (origin.fd >= 0) ::close(origin.fd);
   // What poppler took is free now, but the allocator keeps it for the
   // threads that freed it; given back, the workers' peaks do not add up.
   if (pages > kRunPages) ::malloc_trim(0);

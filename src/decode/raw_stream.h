@@ -68,6 +68,7 @@ class CPrefixSource : public IByteSource {
     }
     return inner_.Read(buffer, n);
   }
+  int NewDescriptor(std::uint64_t* size) override { return inner_.NewDescriptor(size); }
 
  private:
   IByteSource& inner_;

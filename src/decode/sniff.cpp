@@ -93,6 +93,7 @@ Kind SniffKind(const std::string& name, const unsigned char* p, std::size_t n) {
   if (StartsWith(p, n, "PK\x03\x04", 4) || StartsWith(p, n, "PK\x05\x06", 4) ||
       StartsWith(p, n, "PK\x07\x08PK\x03\x04", 8))
     return Kind::kZip;
+  if (StartsWith(p, n, "7z\xbc\xaf\x27\x1c", 6)) return Kind::k7z;
   if (StartsWith(p, n, "\x1f\x8b\x08", 3)) return Kind::kCompressed;
   if (StartsWith(p, n, "\xfd" "7zXZ\x00", 6)) return Kind::kCompressed;
   if (n >= 10 && StartsWith(p, n, "BZh", 3) && p[3] >= '1' && p[3] <= '9' &&
@@ -126,6 +127,7 @@ bool Decodes(Kind kind, const CDecodeOptions& options) {
   switch (kind) {
     case Kind::kRaw: return false;
     case Kind::kZip:
+    case Kind::k7z:
     case Kind::kCompressed:
     case Kind::kTar:
     case Kind::kPdf: return options.documents;

@@ -23,6 +23,7 @@ class CFileByteSource final : public decode::IByteSource {
     if (got < n && read_error_ != nullptr && *read_error_ == 0) *read_error_ = file_->Error();
     return got;
   }
+  int NewDescriptor(std::uint64_t* size) override { return file_->NewDescriptor(size); }
 
  private:
   std::unique_ptr<IFile> file_;

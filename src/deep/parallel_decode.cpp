@@ -148,11 +148,25 @@ class CDeepParallel {
     }
     const std::uint64_t more = after - std::max(worker.held, free);
     std::unique_lock<std::mutex> lock(mutex_);
-    memory_freed_.wait(lock, [&] {
-      return stop_ || worker.file == head_ ||
-             (worker.file <= head_ + CDeepScanSettings::kPoolFiles && pooled_ + more <= settings_.memory_pool);
-    });
-    if (stop_) return false;
+    for (;;) {
+      if (stop_) return false;
+      if (worker.file == head_ ||
+          (worker.file <= head_ + CDeepScanSettings::kPoolFiles && pooled_ + more <= settings_.memory_pool))
+        break;
+      // Meanwhile the worker helps with the parts of files begun (the pages
+      // of the documents that do have the memory), so that documents held
+      // whole (a PDF inside a .gz or a tar) keep the cores busy, not one
+      // after another. Help takes none of this memory and never waits.
+      if (!help_.empty()) {
+        const std::function<void()> help = std::move(help_.front());
+        help_.pop_front();
+        lock.unlock();
+        help();
+        lock.lock();
+        continue;
+      }
+      memory_freed_.wait(lock);
+    }
     pooled_ += more;
     worker.held = after;
     return true;
@@ -214,7 +228,7 @@ class CDeepParallel {
       }
     }
     if (const decode::DecodeFileFunction decode_file = settings_.decoders->Get())
-      return decode_file(path, open, scan, options, path);
+      return decode_file(path, open, scan, options);
     scan.Problem("", "not decoded: " + settings_.decoders->error());
     return ReadAsItIs(open, scan, piece);
   }
@@ -285,6 +299,8 @@ class CDeepParallel {
       help_.push_back(std::move(work));
     }
     window_open_.notify_one();
+    // A worker waiting for memory may take it too.
+    memory_freed_.notify_all();
   }
 
   IFileSystem& fs_;
@@ -295,8 +311,8 @@ class CDeepParallel {
   std::mutex mutex_;
   // Four waits, each woken only by what can end it: the taking thread for a
   // batch, a worker for room in its file's queue, a worker for a file to
-  // begin or help to give, a worker for memory (a release, or its file's
-  // turn).
+  // begin or help to give, a worker for memory (a release, its file's
+  // turn, or help to give meanwhile).
   std::condition_variable ready_changed_;
   std::condition_variable space_;
   std::condition_variable window_open_;

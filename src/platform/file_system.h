@@ -44,6 +44,16 @@ class IFile {
   // The errno of the first failure (0 when nothing failed). After a Close of
   // a file from OpenAtomicNew, EEXIST says the name was taken meanwhile.
   virtual int Error() const { return 0; }
+  // For a reader that takes the file's bytes at random rather than in order
+  // (a PDF document, a compound file): a new descriptor of this open file,
+  // which the caller owns, and the file's size in *size; its offset is its
+  // own, at the start, except where the system cannot open the file again
+  // (then it is this file's). -1 when the file lies nowhere on disk (one
+  // held in memory) or no descriptor can be had.
+  virtual int NewDescriptor(std::uint64_t* size) {
+    static_cast<void>(size);
+    return -1;
+  }
 };
 
 struct FindEntry {

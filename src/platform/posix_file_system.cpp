@@ -75,6 +75,24 @@ class PosixFile final : public IFile {
     }
   }
 
+  int NewDescriptor(std::uint64_t* size) override {
+    if (fd_ < 0 || (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_WRONLY) return -1;
+    // Opened again through the descriptor, not the path: the same file
+    // whatever lies at the path now, but with an offset of its own, so that
+    // a reader may read it in order without moving this one's. A duplicate
+    // (the offset shared) where /proc is missing.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int copy = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (copy < 0) copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    struct stat st {};
+    if (copy >= 0 && ::fstat(copy, &st) == 0 && S_ISREG(st.st_mode)) {
+      *size = static_cast<std::uint64_t>(st.st_size);
+      return copy;
+    }
+    if (copy >= 0) ::close(copy);
+    return -1;
+  }
+
   std::size_t Read(void* buffer, std::size_t n) override {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;

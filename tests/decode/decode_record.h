@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "decode/decode.h"
+#include "deep/file_source.h"
 #include "support/string_source.h"
 #include "support/temp_folder.h"
 
@@ -87,6 +88,10 @@ class CRecordingBudget final : public IMemoryBudget {
   std::uint64_t held = 0;
   std::uint64_t peak = 0;
 };
+
+// The file at path as the deep scan opens it, through the real file system:
+// its source lies on disk, so a document read at random is read there.
+inline SourceOpener DiskOpener(const std::string& path) { return OpenerOf(RealFileSystem(), path); }
 
 inline CDecodeOptions Options() {
   CDecodeOptions options;

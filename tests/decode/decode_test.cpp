@@ -394,6 +394,51 @@ TEST(Decode, EveryCompressionIsReadOnItsOwnAndInsideTar) {
   EXPECT_TRUE(r.problems.empty());
 }
 
+// A 7z archive, which keeps its index at its end, is read at random: on
+// disk through the file's descriptor, held in memory otherwise and inside
+// another archive; its members are named as in any archive. One cut short
+// is named once.
+TEST(Decode, A7zArchiveIsReadOnDiskInMemoryAndNested) {
+  const std::string path = VELNOR_SOURCE_DIR "/tests/fixtures/deep/compressed/bundle.7z";
+  const std::string archive = test::ReadFile(path);
+  test::TempFolder folder;
+  const std::string command = "python3 -c \"import zipfile; zipfile.ZipFile('" + folder / "a.zip" +
+                              "', 'w').write('" + path + "', 'inner.7z')\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string zip = test::ReadFile(folder / "a.zip");
+  const std::string cut = archive.substr(0, archive.size() - 40);
+  const struct {
+    const char* what;
+    const char* file;
+    SourceOpener open;
+    std::vector<std::string> routes;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"on disk", "bundle.7z", DiskOpener(path), {"folder/m.txt", "notes.txt"}, {}},
+      {"in memory", "bundle.7z", [&] { return std::make_unique<CStringSource>(archive); },
+       {"folder/m.txt", "notes.txt"}, {}},
+      {"inside a zip", "a.zip", [&] { return std::make_unique<CStringSource>(zip); },
+       {"inner.7z!folder/m.txt", "inner.7z!notes.txt"}, {}},
+      {"cut short", "cut.7z", [&] { return std::make_unique<CStringSource>(cut); }, {""}, {"one"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecord r;
+    CRecordingSink sink(r);
+    ASSERT_TRUE(DecodeFile(c.file, c.open, sink, Options()));
+    EXPECT_EQ(r.routes, c.routes);
+    EXPECT_EQ(r.problems.size(), c.problems.size());
+    if (c.problems.empty()) {
+      const std::string prefix = c.routes[0].substr(0, c.routes[0].find("folder/"));
+      EXPECT_NE(r.text[prefix + "folder/m.txt"].find("t7z.user@example.com"), std::string::npos);
+      EXPECT_NE(r.text[prefix + "notes.txt"].find("7z.user@example.com"), std::string::npos);
+    } else {
+      // Read as it is, as any file that only looked like a container.
+      EXPECT_EQ(r.text[""], cut);
+    }
+  }
+}
+
 // The largest standard presets (xz -9 and -9e, and their lzma and lzip
 // forms) ask for 64 MiB of dictionary and are read; a stream that asks for
 // more is named and not read, whatever its container.
@@ -604,8 +649,8 @@ TEST(Decode, APdfWhoseStreamsPassTheBoundsIsReportedOnceAndReadAsItIs) {
     const std::string path = folder / c.file;
     CRecord r;
     CRecordingSink sink(r);
-    ASSERT_TRUE(DecodeFile(c.file, [&] { return std::make_unique<CStringSource>(test::ReadFile(path)); }, sink,
-                           c.options, c.on_disk ? path : std::string()));
+    const SourceOpener in_memory = [&] { return std::make_unique<CStringSource>(test::ReadFile(path)); };
+    ASSERT_TRUE(DecodeFile(c.file, c.on_disk ? DiskOpener(path) : in_memory, sink, c.options));
     EXPECT_EQ(r.problems, std::vector<std::string>{c.problem});
     EXPECT_EQ(r.routes, std::vector<std::string>{c.route});
     EXPECT_EQ(r.text[c.route], bomb);
@@ -748,60 +793,76 @@ TEST(Decode, NestingIsBoundedAndTheDeepestIsReadAsItIs) {
 }  // namespace
 // A document of many pages, each with an address of its own, is read in
 // runs, some of them by helper threads: its pages still come as one thread
-// reads them, each once, in order, from disk as from memory.
+// reads them, each once, in order, from disk as from memory. So they do when
+// its pages are heavy with links, so that its openings outgrow the room
+// they may take together and end early, their runs going on through new
+// ones.
 TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
   constexpr int kPages = 300;
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (int i = 0; i < kPages; ++i) {
-    const int page = 3 + 2 * i;
-    kids += std::to_string(page) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R " +
-                      test::kHelvetica + " >>");
-    objects.push_back(
-        test::StreamObject("", "BT /F1 12 Tf 72 700 Td (page" + std::to_string(i + 1) + ".user@example.com) Tj ET"));
-  }
-  objects[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>";
-  const std::string document = test::PdfDocument(objects);
-  test::TempFolder folder;
-  const std::string path = folder / "many.pdf";
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fwrite(document.data(), 1, document.size(), out);
-  std::fclose(out);
+  for (const int links : {0, 150}) {
+    SCOPED_TRACE(std::to_string(links) + " links a page");
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int i = 0; i < kPages; ++i) {
+      const int page = 3 + 2 * i;
+      kids += std::to_string(page) + " 0 R ";
+      std::string annots;
+      for (int k = 0; k < links; ++k)
+        annots += "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (mailto:l" + std::to_string(k) +
+                  ".p" + std::to_string(i + 1) + "@example.com) >> >> ";
+      objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) + " 0 R " +
+                        test::kHelvetica + (links > 0 ? " /Annots [" + annots + "]" : std::string()) + " >>");
+      objects.push_back(
+          test::StreamObject("", "BT /F1 12 Tf 72 700 Td (page" + std::to_string(i + 1) + ".user@example.com) Tj ET"));
+    }
+    objects[1] =
+        "<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>";
+    const std::string document = test::PdfDocument(objects);
+    test::TempFolder folder;
+    const std::string path = folder / "many.pdf";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(document.data(), 1, document.size(), out);
+    std::fclose(out);
 
-  std::vector<std::string> routes;
-  for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
-  for (const bool on_disk : {false, true}) {
-    for (const bool helpers : {false, true}) {
-      SCOPED_TRACE(std::string(on_disk ? "on disk" : "in memory") + (helpers ? ", with helpers" : ""));
-      std::mutex mutex;
-      std::vector<std::thread> threads;
-      CDecodeOptions options = Options();
-      if (helpers) {
-        options.offer_help = [&](std::function<void()> work) {
-          std::lock_guard<std::mutex> lock(mutex);
-          threads.emplace_back(std::move(work));
-        };
-      }
-      CRecord r;
-      CRecordingSink sink(r);
-      ASSERT_TRUE(DecodeFile("many.pdf", [&] { return std::make_unique<CStringSource>(document); }, sink, options,
-                             on_disk ? path : std::string()));
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto& t : threads) t.join();
-        // The runs after the first were offered to helpers.
+    std::vector<std::string> routes;
+    for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
+    for (const bool on_disk : {false, true}) {
+      for (const bool helpers : {false, true}) {
+        SCOPED_TRACE(std::string(on_disk ? "on disk" : "in memory") + (helpers ? ", with helpers" : ""));
+        std::mutex mutex;
+        std::vector<std::thread> threads;
+        CDecodeOptions options = Options();
         if (helpers) {
-          EXPECT_GE(threads.size(), 1u);
+          options.offer_help = [&](std::function<void()> work) {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.emplace_back(std::move(work));
+          };
+        }
+        CRecord r;
+        CRecordingSink sink(r);
+        const SourceOpener in_memory = [&] { return std::make_unique<CStringSource>(document); };
+        ASSERT_TRUE(DecodeFile("many.pdf", on_disk ? DiskOpener(path) : in_memory, sink, options));
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          for (auto& t : threads) t.join();
+          // The runs after the first were offered to helpers.
+          if (helpers) {
+            EXPECT_GE(threads.size(), 1u);
+          }
+        }
+        EXPECT_TRUE(r.problems.empty());
+        ASSERT_EQ(r.routes, routes);
+        for (int i = 1; i <= kPages; ++i) {
+          const std::string& text = r.text["page-" + std::to_string(i)];
+          EXPECT_NE(text.find("page" + std::to_string(i) + ".user@example.com"), std::string::npos) << i;
+          if (links > 0) {
+            EXPECT_NE(text.find("l" + std::to_string(links - 1) + ".p" + std::to_string(i) + "@example.com"),
+                      std::string::npos)
+                << i;
+          }
         }
       }
-      EXPECT_TRUE(r.problems.empty());
-      ASSERT_EQ(r.routes, routes);
-      for (int i = 1; i <= kPages; ++i)
-        EXPECT_NE(r.text["page-" + std::to_string(i)].find("page" + std::to_string(i) + ".user@example.com"),
-                  std::string::npos)
-            << i;
     }
   }
 }

@@ -42,7 +42,7 @@ TEST(DecoderModuleTest, TheModuleBuiltBesideTheProgramDecodes) {
   const std::string wide = Utf16("met wide.person@example.com here");
   CTextSink sink;
   const decode::SourceOpener open = [&] { return std::make_unique<test::CStringSource>(wide); };
-  EXPECT_TRUE(decode_file("notes.txt", open, sink, decode::CDecodeOptions{}, ""));
+  EXPECT_TRUE(decode_file("notes.txt", open, sink, decode::CDecodeOptions{}));
   EXPECT_EQ(sink.text, "[]met wide.person@example.com here");
 }
 
