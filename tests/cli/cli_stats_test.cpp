@@ -32,7 +32,7 @@ class CliStatsTest : public ::testing::Test {
     // at two; entries without an at sign.
     std::string list = "no-address,\r\nA@Big.example,\r\nb@BIG.EXAMPLE,\r\nc@big.example,\r\n";
     list += "d@tie-b.org,\r\ne@tie-b.org,\r\nf@tie-a.org,\r\ng@tie-a.org,\r\n";
-    for (int i = 0; i < 14; ++i) list += "u" + std::to_string(i) + "@d" + std::to_string(i + 10) + ".net,\r\n";
+    for (int i = 0; i < 14; ++i) list.append("u").append(std::to_string(i)).append("@d").append(std::to_string(i + 10)).append(".net,\r\n");
     list += "last@zz.net";
     fs_.AddFile(kList, list);
   }

@@ -80,13 +80,21 @@ TEST_F(VanishedFolderTest, TheCommandLineSaysItOnceAndSavesWhatWasScanned) {
     std::vector<const char*> args{"scan", "--name", "S"};
     args.insert(args.end(), road.switches.begin(), road.switches.end());
     const test::CliResult r = test::RunCliOn(fs_, kStart, args);
+    const bool steps = std::string(road.switches.back()) == "1";
+    ASSERT_TRUE(fs_.HasFile("/w/Lists/S"));
+    const std::string list = fs_.FileBytes("/w/Lists/S");
+    // Threads may have opened every file before the folder went: then
+    // nothing was missed, and nothing is said.
+    if (!steps && r.status == 0) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(list, "ann@example.de,\r\nbob@example.org,\r\ncid@example.net");
+      continue;
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kGoneLine);
-    ASSERT_TRUE(fs_.HasFile("/w/Lists/S"));
     // The steps stop at the file that was not there; threads may have read
     // b.txt before the folder went, and it was met in time.
-    const std::string list = fs_.FileBytes("/w/Lists/S");
-    if (std::string(road.switches.back()) == "1") EXPECT_EQ(list, "ann@example.de");
+    if (steps) EXPECT_EQ(list, "ann@example.de");
     else EXPECT_EQ(list.rfind("ann@example.de", 0), 0u) << list;
   }
 }

@@ -24,7 +24,7 @@ namespace {
 std::string ListBytes() {
   std::string list = "A@Big.example,\r\nb@BIG.EXAMPLE,\r\nc@big.example,\r\nd@tie-b.org,\r\ne@tie-b.org,\r\n";
   list += "f@tie-a.org,\r\ng@tie-a.org,\r\n";
-  for (int i = 0; i < 14; ++i) list += "u" + std::to_string(i) + "@d" + std::to_string(i + 10) + ".net,\r\n";
+  for (int i = 0; i < 14; ++i) list.append("u").append(std::to_string(i)).append("@d").append(std::to_string(i + 10)).append(".net,\r\n");
   return list + "last@zz.net";
 }
 
