@@ -208,7 +208,8 @@ void CMainFrame::WriteReport() {
     return;
   }
   const std::string csv = m_report.Csv(SavedAddresses(*m_addresses, m_counts.m_nAddressCount, m_options.bCapitals != 0));
-  if (!WriteReportFile(m_fs, path, csv)) Raise({.id = NoticeId::kReportUnwritten, .path = path});
+  if (WriteReportFile(m_fs, path, csv)) m_szReportWritten = path;
+  else Raise({.id = NoticeId::kReportUnwritten, .path = path});
 }
 
 }  // namespace velnor

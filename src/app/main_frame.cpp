@@ -206,6 +206,7 @@ void CMainFrame::OnTimer(int timer_id) {
   OnPaint();
   Dispatch();
   m_desktop.ShowScanProgress(IsScanning(m_nState), m_counts.m_nFilesProcessed, m_counts.m_nFilesFound);
+  m_desktop.ShowDeepScan(DeepSign());
 }
 
 void CMainFrame::Dispatch() {
@@ -282,6 +283,7 @@ void CMainFrame::OnCreateNewList() {
     // A scan writes its reject files and its list into the output folder:
     // without one it does not start.
     if (!RequireOutputFolder() || !RequireDecoders() || !RequireReportPath()) return;
+    m_szReportWritten.clear();  // the earlier scan's report is no longer this one's
     RequestState(STATE_NEXT_FILE);
     return;
   }

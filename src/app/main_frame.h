@@ -392,6 +392,9 @@ class CMainFrame : public IWindowClient {
   bool m_bFirstPaint = true;  // the first paint of this window fills its background
   // The status area as painting would show it now.
   CStatusArea ComposedStatus() const;
+  // What the window says of the deep scan: the switches the scans use now,
+  // and the report the last one wrote.
+  DeepScanSign DeepSign() const;
 
   // ---- deep scan: further state ----
   // The switches of the next scan. The desktop reads them from deep.ini at
@@ -418,6 +421,9 @@ class CMainFrame : public IWindowClient {
   // inside it (its offset there is m_nStreamOffset).
   std::string m_szStream;
   CAddressReport m_report;
+  // The full path of the report the last scan wrote; empty when it wrote
+  // none. Named in the window until the next scan starts.
+  std::string m_szReportWritten;
   // What could not be read inside the files of this scan, one line each.
   std::vector<std::string> m_decodeProblems;
   // Lists the files of a deep walk (PrepareScan).

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The status area: six lines composed from the work state and the counters,
-// and the two list-box labels.
+// and the two list-box labels; and what the window says of the deep scan.
 
 #include <cstring>
 
@@ -60,6 +60,13 @@ CStatusArea CMainFrame::ComposedStatus() const {
     status.excluded = m_counts.m_nExcluded;
   }
   return status;
+}
+
+DeepScanSign CMainFrame::DeepSign() const {
+  // During a scan m_deep holds the switches it was prepared with; at rest,
+  // those the next scan takes (every preparation reads them afresh).
+  return {.subfolders = m_deep.subfolders, .documents = m_deep.documents, .mail = m_deep.mail,
+          .report = m_szReportWritten};
 }
 
 void CMainFrame::PaintStatus(IDrawingSurface& surface) {

@@ -45,6 +45,7 @@ constexpr const char* kStatusDescription = "What the program is doing: the folde
 constexpr const char* kMenuName = "Menu";
 constexpr const char* kMenuDescription = "Options and Help";
 constexpr const char* kNoteDescription = "Why a request was not carried out";
+constexpr const char* kDeepLineDescription = "What the deep scan looks into, and where the last scan's report went";
 constexpr const char* kProgressName = "Scan progress";
 constexpr const char* kProgressDescription = "How many of the files found the scan has processed";
 
@@ -186,6 +187,10 @@ void DescribeMenuBar(QWidget* menu_bar) {
 }
 
 void DescribeNote(QWidget* note) { note->setAccessibleDescription(QString::fromLatin1(kNoteDescription)); }
+
+void DescribeDeepScanLine(QWidget* line) {
+  line->setAccessibleDescription(QString::fromLatin1(kDeepLineDescription));
+}
 
 QtStatusArea::QtStatusArea(QWidget* parent) : QWidget(parent) {
   static const bool installed = [] {

@@ -29,6 +29,8 @@ void DescribeProgressBar(QWidget* bar);
 void DescribeMenuBar(QWidget* menu_bar);
 // The note in the band under the status area; its text is its name.
 void DescribeNote(QWidget* note);
+// The deep-scan line in that band; its whole text is its name.
+void DescribeDeepScanLine(QWidget* line);
 
 // A widget over the painted status lines: it paints nothing, lets the mouse
 // through, and gives assistive technology the lines as text.

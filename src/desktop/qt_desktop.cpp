@@ -55,6 +55,20 @@ struct PaintedText {
   QString text;
 };
 
+QString DeepScanLineText(const DeepScanSign& sign) {
+  QStringList on;
+  if (sign.subfolders) on << QStringLiteral("sub-folders");
+  if (sign.documents) on << QStringLiteral("documents");
+  if (sign.mail) on << QStringLiteral("mail");
+  QString text;
+  if (!on.isEmpty()) text = QStringLiteral("Deep scan: ") + on.join(QStringLiteral(", "));
+  if (!sign.report.empty()) {
+    if (!text.isEmpty()) text += QStringLiteral(". ");
+    text += QStringLiteral("Report: ") + ToQt(sign.report);
+  }
+  return text;
+}
+
 namespace {
 
 constexpr const char* kHelpPage = "qrc:/velnor-extractor.html";
@@ -70,8 +84,10 @@ constexpr int kBandBottom = 175;
 constexpr int kNoteMilliseconds = 4000;
 // How long the desktop's opener may take to say whether it succeeded.
 constexpr int kOpenerMilliseconds = 5000;
-// A note is written as the status area's hints are.
+// A note is written as the status area's hints are, the deep-scan line as
+// its status lines.
 constexpr Color kNoteColor{230, 170, 0};
+constexpr Color kDeepLineColor{30, 250, 0};
 // The opener of folders and addresses of the desktop the user runs.
 constexpr const char* kOpener = "xdg-open";
 
@@ -353,11 +369,20 @@ bool QtDesktop::CreateMainWindow(IWindowClient& client, const std::string& title
   note_palette.setColor(QPalette::WindowText, ToQt(kNoteColor));
   note_->setPalette(note_palette);
   note_->hide();
+  deep_line_ = new QLabel(client_area_);
+  deep_line_->setObjectName(QStringLiteral("deepScanLine"));
+  DescribeDeepScanLine(deep_line_);
+  deep_line_->setTextFormat(Qt::PlainText);
+  deep_line_->setFont(NoteFont());
+  QPalette line_palette = deep_line_->palette();
+  line_palette.setColor(QPalette::WindowText, ToQt(kDeepLineColor));
+  deep_line_->setPalette(line_palette);
+  deep_line_->hide();
   note_timer_ = new QTimer(this);
   note_timer_->setSingleShot(true);
   connect(note_timer_, &QTimer::timeout, this, [this] {
     note_->hide();
-    PlaceProgressBar();
+    PlaceBand();
   });
   return true;
 }
@@ -721,7 +746,9 @@ void QtDesktop::ShowScanProgress(bool running, int processed, int found) {
     if (progress_->maximum() != maximum) progress_->setRange(0, maximum);
     progress_->setValue(std::clamp(processed, 0, maximum));
   }
-  if (progress_->isVisible() != running) progress_->setVisible(running);
+  if (progress_->isVisible() == running) return;
+  progress_->setVisible(running);
+  PlaceBand();
 }
 
 void QtDesktop::ShowNote(const std::string& text) {
@@ -732,18 +759,47 @@ void QtDesktop::ShowNote(const std::string& text) {
   note_->setGeometry(Scaled(kProgressRect).left(), Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2,
                      note_->fontMetrics().horizontalAdvance(note_->text()) + 2, height);
   note_->show();
-  PlaceProgressBar();
+  PlaceBand();
   note_timer_->start(kNoteMilliseconds);
   QAccessibleEvent alert(note_, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
 }
 
-void QtDesktop::PlaceProgressBar() {
-  // The band is shared, never overlapped: a note stands at its left and the
-  // bar of a running scan goes on to its right.
-  QRect bar = Scaled(kProgressRect);
-  if (note_ != nullptr && note_->isVisible()) bar.setLeft(note_->geometry().right() + 1 + 10);
+void QtDesktop::ShowDeepScan(const DeepScanSign& sign) {
+  if (deep_line_ == nullptr) return;
+  const QString text = DeepScanLineText(sign);
+  if (text == deep_text_) return;
+  deep_text_ = text;
+  deep_line_->setAccessibleName(text);
+  PlaceBand();
+  QAccessibleEvent changed(deep_line_, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+}
+
+void QtDesktop::PlaceBand() {
+  // The band is shared, never overlapped. The bar of a running scan has it
+  // first and is never hidden; a note (a refused quit comes during a scan)
+  // stands at its left for its few seconds and the bar goes on to its
+  // right; the deep-scan line has the band only when neither shows.
+  const QRect band = Scaled(kProgressRect);
+  const bool note_shown = note_ != nullptr && note_->isVisible();
+  QRect bar = band;
+  if (note_shown) bar.setLeft(note_->geometry().right() + 1 + 10);
   progress_->setGeometry(bar);
+  if (deep_line_ == nullptr) return;
+  const bool line_shown = !deep_text_.isEmpty() && !note_shown && !progress_->isVisible();
+  if (line_shown) {
+    // A long report path is cut in its middle, where its folder and name
+    // both stay in sight; the whole line is its tooltip then.
+    const QFontMetrics metrics = deep_line_->fontMetrics();
+    const QString shown = metrics.elidedText(deep_text_, Qt::ElideMiddle, band.width() - 2);
+    deep_line_->setText(shown);
+    deep_line_->setToolTip(shown == deep_text_ ? QString() : deep_text_);
+    const int height = metrics.height();
+    deep_line_->setGeometry(band.left(), Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2,
+                            metrics.horizontalAdvance(shown) + 2, height);
+  }
+  if (deep_line_->isVisible() != line_shown) deep_line_->setVisible(line_shown);
 }
 
 void QtDesktop::ReadPaintedTexts(const std::vector<PaintedText>& texts) {
@@ -814,7 +870,8 @@ void QtDesktop::Relayout(double scale) {
   for (const auto& [id, box] : lists_) box->setGeometry(Scaled(list_frame_rects_[id]));
   status_area_->setGeometry(Scaled(Rect{0, 0, kProgressRect.right, kStatusBottom}));
   note_->setFont(NoteFont());
-  PlaceProgressBar();
+  deep_line_->setFont(NoteFont());
+  PlaceBand();
   UpdateFocusRing();
   client_area_->update();
 }

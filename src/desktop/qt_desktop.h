@@ -30,6 +30,12 @@ class QWidget;
 namespace velnor {
 
 class QtMainWindow;
+
+// What the band under the status area says of the deep scan: "Deep scan: "
+// and the switches on, in the Options dialog's order (sub-folders,
+// documents, mail), then "Report: " and the report the last scan wrote;
+// empty when there is nothing to say.
+QString DeepScanLineText(const DeepScanSign& sign);
 class QtClientArea;
 class QtStatusArea;
 struct PaintedText;
@@ -52,6 +58,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   QProgressBar* progressBar() const { return progress_; }
   QWidget* statusArea() const;
   QLabel* note() const { return note_; }
+  QLabel* deepScanLine() const { return deep_line_; }
   // Tests choose the ticks' clock: nullptr for one step per tick.
   void setTickClock(IClock* clock) { tick_clock_ = clock; }
   bool quitPosted() const { return quit_posted_; }
@@ -90,6 +97,7 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   void TickAgainSoon() override;
   void ShowScanProgress(bool running, int processed, int found) override;
   void ShowNote(const std::string& text) override;
+  void ShowDeepScan(const DeepScanSign& sign) override;
   void ShowListDetails(const CListDetails& details) override;
 
  private:
@@ -109,8 +117,10 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   // Runs the desktop's opener on a folder or an address and tells the user
   // when it reports a failure.
   void RunOpener(const std::string& target);
-  // The band under the status area: a note, and the bar beside it.
-  void PlaceProgressBar();
+  // The band under the status area, by precedence and never overlapping:
+  // the bar of a running scan always, a note at its left (the bar then
+  // starts after it), and the deep-scan line only when neither shows.
+  void PlaceBand();
   // What the last paint drew, for assistive technology.
   void ReadPaintedTexts(const std::vector<PaintedText>& texts);
   void UpdateFocusRing();
@@ -137,6 +147,8 @@ class QtDesktop final : public QObject, public IDesktop, private IClock {
   QtStatusArea* status_area_ = nullptr;
   QLabel* note_ = nullptr;
   QTimer* note_timer_ = nullptr;
+  QLabel* deep_line_ = nullptr;
+  QString deep_text_;  // the deep-scan line whole; the label may show it cut
   // Where the button with the focus stood when it was taken away; the next
   // enabled button made there gets the focus.
   QRect focus_rect_;

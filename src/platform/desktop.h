@@ -46,6 +46,21 @@ inline MessageKind KindOf(const std::string& caption, Buttons buttons) {
   return buttons == Buttons::kYesNo ? MessageKind::kQuestion : MessageKind::kInformation;
 }
 
+// What the main window says of the deep scan, as facts: which of its
+// switches the scans use, and the report the last scan wrote. The desktop
+// words it; nothing is learnt from a text.
+struct DeepScanSign {
+  bool subfolders = false;
+  bool documents = false;
+  bool mail = false;
+  std::string report;  // the full path of the report the last scan wrote; empty: none
+
+  // Whether there is anything to say: without a switch on and a report
+  // written, the window shows nothing of the deep scan.
+  bool Shown() const { return subfolders || documents || mail || !report.empty(); }
+  bool operator==(const DeepScanSign&) const = default;
+};
+
 // What painting may do: a surface clipped to the invalid part of the window.
 class IDrawingSurface {
  public:
@@ -181,6 +196,10 @@ class IDesktop {
   // A short note that needs no answer, shown for a few seconds: why a
   // request was not carried out. No box, and the work goes on.
   virtual void ShowNote(const std::string& /*text*/) {}
+  // What the deep scan is set to and where the last report went: told after
+  // every tick, shown in the band under the status area when nothing of
+  // more weight (a scan's progress, a note) stands there.
+  virtual void ShowDeepScan(const DeepScanSign& /*sign*/) {}
 };
 
 }  // namespace velnor

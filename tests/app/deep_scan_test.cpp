@@ -227,6 +227,35 @@ TEST_F(DeepScanTest, AReportPathTakenDuringTheScanIsRefusedWhenTheReportIsWritte
             "The report cannot be written to " + start() / "where.csv" + ": it is not a regular file");
   EXPECT_EQ(WhatIsAt(start() / "where.csv"), "fifo");
   EXPECT_EQ(ReadFile(output_folder() + "/saved"), "top.person@example.com");
+  EXPECT_EQ(desktop().deep_scan.report, "");  // no report is named that was not written
+}
+
+// The window is told, as facts, which switches the scans use and the report
+// the last scan wrote: from the first tick on, and until the next scan
+// starts, whatever the steps in between.
+TEST_F(DeepScanTest, TheWindowIsToldTheSwitchesAndTheReportTheLastScanWrote) {
+  StartWith(40);
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  EXPECT_EQ(desktop().deep_scan, DeepScanSign{});
+
+  WriteFile(start() / "deep.ini", "[deep]\nsubfolders = 1\nmail = 1\nreport = where.csv\n");
+  frame().OnSetOptions();  // closing Options prepares afresh
+  desktop().dialog_scripts.clear();
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  frame().OnTimer(kTimerId);
+  EXPECT_EQ(desktop().deep_scan, (DeepScanSign{.subfolders = true, .documents = false, .mail = true, .report = ""}));
+
+  Scan("deep");
+  frame().OnTimer(kTimerId);
+  const DeepScanSign after{.subfolders = true, .documents = false, .mail = true, .report = start() / "where.csv"};
+  EXPECT_EQ(desktop().deep_scan, after);
+  frame().OnCreateNewList();  // from the saved list back to the ready state
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  frame().OnTimer(kTimerId);
+  EXPECT_EQ(desktop().deep_scan, after);
+  frame().OnCreateNewList();  // the next scan
+  frame().OnTimer(kTimerId);
+  EXPECT_EQ(desktop().deep_scan.report, "");
 }
 
 // The same corpus scanned step by step and on 1 and 8 threads: the same

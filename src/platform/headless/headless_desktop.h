@@ -132,6 +132,8 @@ class HeadlessDesktop : public IDesktop {
     int processed = 0;
     int found = 0;
   } progress;
+  // What the frame last said of the deep scan.
+  DeepScanSign deep_scan;
   int ticks_asked_soon = 0;
   std::vector<DrawnText> drawn;  // texts drawn by the last paint
   std::map<int, HeadlessButton> buttons;
@@ -198,6 +200,7 @@ class HeadlessDesktop : public IDesktop {
   void TickAgainSoon() override { ++ticks_asked_soon; }
   void ShowScanProgress(bool running, int processed, int found) override { progress = {running, processed, found}; }
   void ShowListDetails(const CListDetails& details) override { details_shown.push_back(details); }
+  void ShowDeepScan(const DeepScanSign& sign) override { deep_scan = sign; }
 
   // Records a message box and decides its answer.
   Answer Decide(MessageRecord record);
