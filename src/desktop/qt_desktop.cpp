@@ -795,9 +795,11 @@ void QtDesktop::PlaceBand() {
     const QString shown = metrics.elidedText(deep_text_, Qt::ElideMiddle, band.width() - 2);
     deep_line_->setText(shown);
     deep_line_->setToolTip(shown == deep_text_ ? QString() : deep_text_);
-    const int height = metrics.height();
-    deep_line_->setGeometry(band.left(), Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2,
-                            metrics.horizontalAdvance(shown) + 2, height);
+    // Whatever font the platform gives, the line stays inside the band.
+    const int height = std::min(metrics.height(), band.height());
+    const int top = std::clamp(Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2, band.top(),
+                               band.bottom() + 1 - height);
+    deep_line_->setGeometry(band.left(), top, std::min(metrics.horizontalAdvance(shown) + 2, band.width()), height);
   }
   if (deep_line_->isVisible() != line_shown) deep_line_->setVisible(line_shown);
 }
