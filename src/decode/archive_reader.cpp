@@ -13,7 +13,6 @@
 #include <zlib.h>
 #include <locale.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -578,27 +577,20 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   // of a nested document. Declared before the bytes it holds.
   CMemoryHold held(options_.memory);
   std::string bytes;
-  int descriptor = -1;
+  std::unique_ptr<IOpenedFile> on_disk;
   if (kind == Kind::k7z) {
-    std::uint64_t size = 0;
-    descriptor = depth > 1 ? -1 : source.NewDescriptor(&size);
+    if (depth <= 1) on_disk = source.OpenOnDisk();
     // The library reads it in order from where it stands.
-    if (descriptor >= 0 && ::lseek(descriptor, 0, SEEK_SET) != 0) {
-      ::close(descriptor);
-      descriptor = -1;
-    }
-    if (descriptor >= 0) {
-      if (size > raw_bytes) raw_bytes = size;
+    if (on_disk != nullptr && !on_disk->Rewind()) on_disk.reset();
+    if (on_disk != nullptr) {
+      if (on_disk->Size() > raw_bytes) raw_bytes = on_disk->Size();
     } else if (!Buffer(source, bytes, held)) {
       if (!Cancelled()) Problem(route, depth > 1 ? "too large to read inside a container" : "too large to read");
       return depth > 1;
     }
   }
   struct archive* a = archive_read_new();
-  if (a == nullptr) {
-    if (descriptor >= 0) ::close(descriptor);
-    return false;
-  }
+  if (a == nullptr) return false;
   if (inner == nullptr && kind != Kind::k7z) {
     // A stream decoded before the library is not decoded again by it: a
     // compressed file inside is a member, sniffed and nested like any other,
@@ -628,13 +620,13 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   }
   auto input = std::make_unique<CArchiveInput>();
   input->source = &source;
-  const int opened = descriptor >= 0     ? archive_read_open_fd(a, descriptor, kReadBytes)
+  const int opened = on_disk != nullptr  ? archive_read_open_fd(a, on_disk->Descriptor(), kReadBytes)
                      : kind == Kind::k7z ? archive_read_open_memory(a, bytes.data(), bytes.size())
                                          : archive_read_open(a, input.get(), nullptr, ReadInput, nullptr);
   // The library reads the descriptor and leaves it open.
   const auto free_archive = [&] {
     archive_read_free(a);
-    if (descriptor >= 0) ::close(descriptor);
+    on_disk.reset();
   };
   if (opened != ARCHIVE_OK) {
     if (inner == nullptr || !inner->failed) Problem(route, TooManyFilters(a) ? std::string("nested too deep") : ErrorText(a));

@@ -5,8 +5,6 @@
 // stream as it is and for its UTF-16 runs, the property sets (author,
 // company, and the like) for their strings.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -237,13 +235,12 @@ bool HasSiblings(const unsigned char* entry) {
   return U32(entry + kLeftSibling) != kNoEntry || U32(entry + kRightSibling) != kNoEntry;
 }
 
-bool RootHasSiblings(int fd) {
+bool RootHasSiblings(IOpenedFile& file) {
   unsigned char header[512];
   unsigned char entry[kEntryBytes];
-  if (::pread(fd, header, sizeof(header), 0) != static_cast<ssize_t>(sizeof(header))) return false;
+  if (!file.ReadAt(header, sizeof(header), 0)) return false;
   const std::uint64_t at = RootEntryAt(header);
-  return at != 0 && ::pread(fd, entry, sizeof(entry), static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof(entry)) &&
-         HasSiblings(entry);
+  return at != 0 && file.ReadAt(entry, sizeof(entry), at) && HasSiblings(entry);
 }
 
 void CutRootSiblings(std::string& data) {
@@ -400,24 +397,19 @@ bool CDecoder::ReadCompound(const std::string& route, IByteSource& source, int d
   GsfInput* input = nullptr;
   // A file on disk is read there, as a PDF document is, through a
   // descriptor of the file that was sniffed.
-  std::uint64_t size = 0;
-  const int fd = nested ? -1 : source.NewDescriptor(&size);
-  bool in_memory = fd < 0;
-  if (fd >= 0) {
+  std::unique_ptr<IOpenedFile> on_disk = nested ? nullptr : source.OpenOnDisk();
+  bool in_memory = on_disk == nullptr;
+  if (on_disk != nullptr) {
     // A damaged root is mended in memory.
-    FILE* file = RootHasSiblings(fd) ? nullptr : ::fdopen(fd, "rb");
-    if (file != nullptr && std::fseek(file, 0, SEEK_SET) != 0) {
-      std::fclose(file);
-      file = nullptr;
-      in_memory = true;
-    } else if (file != nullptr) {
-      if (size > raw_bytes) raw_bytes = size;
+    FILE* file = RootHasSiblings(*on_disk) ? nullptr : on_disk->TakeStream();
+    if (file != nullptr) {
+      if (on_disk->Size() > raw_bytes) raw_bytes = on_disk->Size();
       input = gsf_input_stdio_new_FILE(route.empty() ? "file" : route.c_str(), file, FALSE);  // takes the file
       if (input == nullptr) std::fclose(file);
     } else {
-      ::close(fd);
       in_memory = true;
     }
+    on_disk.reset();
   }
   if (in_memory) {
     if (!Buffer(source, data, memory)) {

@@ -10,11 +10,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace velnor::decode {
+
+// A file on disk opened for a reader that takes its bytes at random rather
+// than in order (a PDF document, a compound file, a 7z archive), by
+// whoever gave the source: the decoders never open a file themselves. Its
+// descriptor is closed when this is destroyed, unless it was handed on.
+class IOpenedFile {
+ public:
+  virtual ~IOpenedFile() = default;
+  // The file's size when it was opened.
+  virtual std::uint64_t Size() const = 0;
+  // Moves the descriptor's offset to the file's start (it may share its
+  // offset with the source it came from); false when it cannot be moved.
+  virtual bool Rewind() = 0;
+  // The descriptor, for a library that reads through one and leaves it
+  // open; -1 once handed on.
+  virtual int Descriptor() const = 0;
+  // Hands the descriptor on to a library that closes it itself.
+  virtual int TakeDescriptor() = 0;
+  // All n bytes at offset, the descriptor's offset left as it is; false
+  // when fewer could be read.
+  virtual bool ReadAt(void* buffer, std::size_t n, std::uint64_t offset) = 0;
+  // A stdio stream of the descriptor from the file's start, which takes the
+  // descriptor over; nullptr when none can be had.
+  virtual std::FILE* TakeStream() = 0;
+  // The file's Size() bytes mapped read-only for as long as this lives
+  // (mapped at the first call); nullptr, errno telling why, when they
+  // cannot be.
+  virtual const char* Map() = 0;
+  // The mapped bytes in [from, until) are not read again soon: the memory
+  // they take may be given back (read again, they come back from the file).
+  virtual void LetGo(std::size_t from, std::size_t until) = 0;
+};
 
 // Where a stream's bytes come from. Read gives up to n bytes, 0 at the end
 // (or on a read error, which ends the stream like its end).
@@ -22,19 +55,12 @@ class IByteSource {
  public:
   virtual ~IByteSource() = default;
   virtual std::size_t Read(void* buffer, std::size_t n) = 0;
-  // For a reader that takes the bytes at random rather than in order (a
-  // PDF document, a compound file): a new descriptor of the file on disk
-  // that this source reads from its start, for reading in any order (it
-  // may share this source's offset: a reader in order seeks it to the
-  // start first, and the source is read no more), which the caller owns,
-  // and its size in *size; -1 when the bytes lie nowhere
-  // on disk as a file of their own (a member, a file held in memory). The
-  // file was opened by whoever made the source: the decoders never open
-  // one themselves.
-  virtual int NewDescriptor(std::uint64_t* size) {
-    static_cast<void>(size);
-    return -1;
-  }
+  // For a reader that takes the bytes at random: a new opening of the file
+  // on disk that this source reads from its start (it may share this
+  // source's offset: a reader in order rewinds it first, and the source is
+  // read no more); nullptr when the bytes lie nowhere on disk as a file of
+  // their own (a member, a file held in memory) or no opening can be had.
+  virtual std::unique_ptr<IOpenedFile> OpenOnDisk() { return nullptr; }
 };
 
 // Receives the streams of one file, one after the other.
@@ -156,8 +182,8 @@ struct CDecodeOptions {
 using SourceOpener = std::function<std::unique_ptr<IByteSource>()>;
 
 // Decodes the file called name into sink. When the source open gives lies
-// on disk (see IByteSource::NewDescriptor), a PDF document or compound file,
-// which is read at random, is read there rather than held in memory.
+// on disk (see IByteSource::OpenOnDisk), a PDF document, compound file or 7z
+// archive, which is read at random, is read there rather than held in memory.
 // Returns false when the file could not be opened at all (nothing was sent
 // to the sink).
 bool DecodeFile(const std::string& name, const SourceOpener& open, IStreamSink& sink,

@@ -208,7 +208,7 @@ class CCountingSource : public IByteSource {
     count_ += r;
     return r;
   }
-  int NewDescriptor(std::uint64_t* size) override { return inner_.NewDescriptor(size); }
+  std::unique_ptr<IOpenedFile> OpenOnDisk() override { return inner_.OpenOnDisk(); }
 
  private:
   IByteSource& inner_;

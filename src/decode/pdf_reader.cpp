@@ -31,8 +31,6 @@
 #include <vector>
 #include <malloc.h>
 #include <strings.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -77,14 +75,8 @@ std::string MailtoText(const char* uri) {
 // weighing passes them, so that a large document does not stay resident.
 class CMappedFile {
  public:
-  CMappedFile(int fd, std::size_t size) : size_(size) {
-    if (size == 0) return;
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (p != MAP_FAILED) data_ = static_cast<const char*>(p);
-  }
-  ~CMappedFile() {
-    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
-  }
+  explicit CMappedFile(IOpenedFile& file)
+      : file_(file), data_(file.Map()), size_(static_cast<std::size_t>(file.Size())) {}
   CMappedFile(const CMappedFile&) = delete;
   CMappedFile& operator=(const CMappedFile&) = delete;
 
@@ -94,18 +86,18 @@ class CMappedFile {
   // more than was let go, it is let go too (read again, it comes back from
   // the page cache). An offset before the last one starts again from there.
   void Passed(std::size_t offset) {
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t until = std::min(offset, size_) / page * page;
+    const std::size_t until = std::min(offset, size_);
     if (until < released_) {
       released_ = until;
     } else if (until >= released_ + (8u << 20)) {
-      ::madvise(const_cast<char*>(data_) + released_, until - released_, MADV_DONTNEED);
+      file_.LetGo(released_, until);
       released_ = until;
     }
   }
 
  private:
-  const char* data_ = nullptr;
+  IOpenedFile& file_;
+  const char* data_;
   std::size_t size_;
   std::size_t released_ = 0;
 };
@@ -215,10 +207,9 @@ struct CPdfOrigin {
 
   PopplerDocument* Open(GError** error) const {
     if (disk != nullptr) {
-      std::uint64_t unused = 0;
-      const int fd = disk->NewDescriptor(&unused);
-      if (fd < 0) return nullptr;
-      return poppler_document_new_from_fd(fd, nullptr, error);  // takes the descriptor
+      const std::unique_ptr<IOpenedFile> file = disk->OpenOnDisk();
+      if (file == nullptr) return nullptr;
+      return poppler_document_new_from_fd(file->TakeDescriptor(), nullptr, error);  // takes the descriptor
     }
     GBytes* shared = g_bytes_new_static(bytes.data(), bytes.size());
     PopplerDocument* document = poppler_document_new_from_bytes(shared, nullptr, error);
@@ -461,24 +452,23 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   CMemoryHold memory(options_.memory);
   std::string data;
   CPdfOrigin origin;
-  std::uint64_t size = 0;
   // A file on disk is read there, through descriptors of the file that
   // whoever gave the source opened (and that was sniffed), not by a path
   // that may by now lead elsewhere.
-  const int fd = nested ? -1 : source.NewDescriptor(&size);
-  if (fd >= 0) {
+  std::unique_ptr<IOpenedFile> on_disk = nested ? nullptr : source.OpenOnDisk();
+  if (on_disk != nullptr) {
     // Its text is weighed against all of its bytes, not the few sniffed.
-    if (size > raw_bytes) raw_bytes = size;
+    if (on_disk->Size() > raw_bytes) raw_bytes = on_disk->Size();
     bool within = false;
     {
-      CMappedFile mapped(fd, static_cast<std::size_t>(size));
+      CMappedFile mapped(*on_disk);
       if (mapped.ok()) {
         within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
       } else {
         Problem(route, std::string("not read (") + std::strerror(errno) + ")");
       }
     }
-    ::close(fd);
+    on_disk.reset();
     if (!within) return true;
     origin.disk = &source;
   } else {

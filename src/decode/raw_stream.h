@@ -68,7 +68,7 @@ class CPrefixSource : public IByteSource {
     }
     return inner_.Read(buffer, n);
   }
-  int NewDescriptor(std::uint64_t* size) override { return inner_.NewDescriptor(size); }
+  std::unique_ptr<IOpenedFile> OpenOnDisk() override { return inner_.OpenOnDisk(); }
 
  private:
   IByteSource& inner_;

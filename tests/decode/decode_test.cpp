@@ -4,7 +4,10 @@
 // problems of damaged, encrypted and truncated containers; the bounds; and
 // the guard that keeps short or binary files from being read as UTF-16.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -392,6 +395,79 @@ TEST(Decode, EveryCompressionIsReadOnItsOwnAndInsideTar) {
   const CRecord r = DecodeBytes("a.zip", zip);
   EXPECT_EQ(r.routes, std::vector<std::string>{"inner.tar.zst!folder/m.txt"});
   EXPECT_TRUE(r.problems.empty());
+}
+
+// The file at path on disk, read in order through a descriptor; its
+// openings for the readers at random are either its own (the file opened
+// again) or duplicates of the source's descriptor, which share its offset,
+// as where the system cannot open a file again.
+class CDiskSource final : public IByteSource {
+ public:
+  CDiskSource(const std::string& path, bool shared, int& openings)
+      : path_(path), shared_(shared), openings_(openings), descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~CDiskSource() override { ::close(descriptor_); }
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const ssize_t got = ::read(descriptor_, buffer, n);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  std::unique_ptr<IOpenedFile> OpenOnDisk() override {
+    struct stat st {};
+    if (::fstat(descriptor_, &st) != 0) return nullptr;
+    const int opening = shared_ ? ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0) : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opening < 0) return nullptr;
+    ++openings_;
+    return std::make_unique<COpenedFile>(opening, static_cast<std::uint64_t>(st.st_size));
+  }
+
+ private:
+  std::string path_;
+  bool shared_;
+  int& openings_;
+  int descriptor_;
+};
+
+// A document or archive read at random gives on disk what it gives in
+// memory, through openings of its own or ones that share the source's
+// offset (which the sniff moved), and no opening is left open.
+TEST_F(DecodeFixtures, AFileReadAtRandomOnDiskGivesWhatItGivesInMemory) {
+  const struct {
+    std::string path;
+    int openings;  // at least: the PDF document is mapped to be weighed, then opened
+  } files[] = {
+      {Path("letter.pdf"), 2},
+      {Path("letter.doc"), 1},
+      {Path("pieces.doc"), 1},
+      {Path("message.msg"), 1},
+      {VELNOR_SOURCE_DIR "/tests/fixtures/deep/compressed/bundle.7z", 1},
+  };
+  const auto open_descriptors = [] { return test::ListFolder("/proc/self/fd").size(); };
+  for (const auto& f : files) {
+    const std::string name = BaseName(f.path);
+    SCOPED_TRACE(name);
+    const CRecord in_memory = DecodeBytes(name, test::ReadFile(f.path));
+    ASSERT_FALSE(in_memory.routes.empty());
+    EXPECT_TRUE(in_memory.problems.empty()) << in_memory.problems.front();
+    enum How { kFileSystem, kOwn, kShared };
+    for (const How how : {kFileSystem, kOwn, kShared}) {
+      SCOPED_TRACE(how == kFileSystem ? "the file system's" : how == kOwn ? "its own" : "sharing the offset");
+      int openings = 0;
+      const SourceOpener open =
+          how == kFileSystem
+              ? DiskOpener(f.path)
+              : SourceOpener([&] { return std::make_unique<CDiskSource>(f.path, how == kShared, openings); });
+      const std::size_t before = open_descriptors();
+      CRecord r;
+      CRecordingSink sink(r);
+      ASSERT_TRUE(DecodeFile(name, open, sink, Options()));
+      EXPECT_EQ(open_descriptors(), before);
+      EXPECT_EQ(r.routes, in_memory.routes);
+      EXPECT_EQ(r.text, in_memory.text);
+      EXPECT_EQ(r.problems, in_memory.problems);
+      if (how != kFileSystem) {
+        EXPECT_GE(openings, f.openings);
+      }
+    }
+  }
 }
 
 // A 7z archive, which keeps its index at its end, is read at random: on
