@@ -225,6 +225,51 @@ TEST(WindowsFileSystem, OneFolderOrFileByPathsThatDifferInCaseOrSeparators) {
   EXPECT_FALSE(open->Next(name, kind));
 }
 
+// A symbolic link to a folder is listed as one and never entered, as on
+// Linux; where links cannot be made without a privilege, there is nothing
+// to see.
+TEST(WindowsFileSystem, AWalkNeverEntersALinkToAFolder) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  ASSERT_TRUE(fs.CreateFolder(JoinPath(temp.path(), "real")));
+  ASSERT_TRUE(WriteFileAtomically(fs, JoinPath(temp.path(), "real/inside"), "x", false));
+  std::wstring link;
+  std::wstring target;
+  ASSERT_TRUE(windows::WidePath(JoinPath(temp.path(), "link"), link));
+  ASSERT_TRUE(windows::WidePath(JoinPath(temp.path(), "real"), target));
+  // Wine answers the call with success and makes nothing.
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic link can be made here";
+  }
+  auto open = fs.OpenFolder(temp.path());
+  ASSERT_TRUE(open);
+  std::string name;
+  EntryKind kind = EntryKind::kFile;
+  std::vector<std::string> seen;
+  while (open->Next(name, kind)) {
+    seen.push_back(name);
+    if (name == "link") {
+      EXPECT_EQ(kind, EntryKind::kLinkToFolder);
+    }
+    if (name == "real") {
+      EXPECT_EQ(kind, EntryKind::kFolder);
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"link", "real"}));
+  EXPECT_FALSE(open->OpenFolder("link"));
+  EXPECT_TRUE(open->OpenFolder("real"));
+  // The folder named by the link itself is followed, as a start is.
+  FolderIdentity through_link;
+  FolderIdentity real;
+  ASSERT_TRUE(fs.IdentifyFolder(JoinPath(temp.path(), "link"), through_link));
+  ASSERT_TRUE(fs.IdentifyFolder(JoinPath(temp.path(), "real"), real));
+  EXPECT_EQ(through_link, real);
+  ::RemoveDirectoryW(link.c_str());
+}
+
 TEST(WindowsFileSystem, AFailedChangeSaysWhyInTheErrnoOfItsWindowsError) {
   test::TempFolder temp;
   IFileSystem& fs = RealFileSystem();
