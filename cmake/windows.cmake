@@ -1,12 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The Windows build (cross-built with mingw-w64, see cmake/mingw-w64-x86_64.cmake):
 # the command-line program and the tests that need no Qt and no decoding
-# library. The same sources as on Linux, with the Windows platform layer in
-# place of the POSIX one.
-#
-# A few sources outside platform/ still make POSIX calls of their own; until
-# they reach the system through platform/, the Windows build leaves them out
-# and takes the Windows stand-ins of src/platform/windows/interim/ instead.
+# library. The same sources and the same component libraries as on Linux
+# (cmake/components.cmake), with the Windows platform layer in place of the
+# POSIX one; what Windows lacks here is the desktop and the decoders.
 
 set(VELNOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(VELNOR_WERROR)
@@ -14,37 +11,40 @@ if(VELNOR_WERROR)
 endif()
 find_package(Threads REQUIRED)
 
-set(VELNOR_WINDOWS_LEFT_OUT
-  # the POSIX platform layer
-  src/platform/posix_file_system.cpp
-  src/platform/processors.cpp
-  src/platform/run_lock.cpp
-  src/platform/start_folder.cpp
-  src/platform/temporary_cleanup.cpp
-  # POSIX calls outside platform/, replaced by the interim stand-ins
-  src/common/zero_pages.cpp
-  src/deep/folder_tree.cpp
-  src/deep/decoder_module.cpp)
-list(TRANSFORM VELNOR_WINDOWS_LEFT_OUT PREPEND ${CMAKE_SOURCE_DIR}/)
+velnor_component(velnor_common common)
+# Windows 10 and later: the wide-character calls with long paths, for every
+# component and test (each links common).
+target_compile_definitions(velnor_common PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
-file(GLOB VELNOR_WINDOWS_CORE_SOURCES CONFIGURE_DEPENDS
-  src/common/*.cpp src/platform/*.cpp src/platform/windows/*.cpp src/platform/windows/interim/*.cpp
-  src/engine/*.cpp src/lists/*.cpp src/settings/*.cpp src/app/*.cpp src/deep/*.cpp
-  src/platform/headless/*.cpp)
-list(APPEND VELNOR_WINDOWS_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/decode/sniff.cpp)
-list(REMOVE_ITEM VELNOR_WINDOWS_CORE_SOURCES ${VELNOR_WINDOWS_LEFT_OUT})
+# platform/'s own sources that make POSIX calls give way to those of
+# platform/windows/; the rest is shared.
+velnor_component(velnor_platform platform EXCLUDE posix_file_system.cpp module_loading.cpp opened_file.cpp
+  processors.cpp run_lock.cpp start_folder.cpp temporary_cleanup.cpp terminal.cpp zero_pages.cpp)
+file(GLOB VELNOR_WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/*.cpp)
+target_sources(velnor_platform PRIVATE ${VELNOR_WINDOWS_PLATFORM_SOURCES})
+velnor_include_root(velnor_platform velnor_platform_windows platform/windows)
+target_link_libraries(velnor_platform PUBLIC velnor_common PRIVATE Threads::Threads)
 
-# One library: the component libraries of the Linux build need libraries
-# (inih, the decoders) that Windows does not have here.
-add_library(velnor_windows_core STATIC ${VELNOR_WINDOWS_CORE_SOURCES})
-target_include_directories(velnor_windows_core PUBLIC src)
-# Headers of POSIX names that the interim sources stand in for.
-target_include_directories(velnor_windows_core PRIVATE src/platform/windows/interim/include)
-target_compile_options(velnor_windows_core PRIVATE ${VELNOR_WARNINGS})
-# Windows 10 and later: the wide-character calls with long paths.
-target_compile_definitions(velnor_windows_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
-  _WIN32_WINNT=0x0A00)
-target_link_libraries(velnor_windows_core PUBLIC Threads::Threads)
+velnor_core_components()
+
+# Of the decoding layer only the look at a stream's first bytes, which
+# needs no library.
+add_library(velnor_sniff STATIC src/decode/sniff.cpp)
+velnor_include_root(velnor_sniff velnor_decode decode)
+target_compile_options(velnor_sniff PRIVATE ${VELNOR_WARNINGS})
+
+velnor_component(velnor_deep deep)
+target_link_libraries(velnor_deep PUBLIC velnor_engine velnor_lists velnor_sniff velnor_platform velnor_common
+  Threads::Threads PRIVATE velnor_settings)
+# No such module is built: the platform's loader says which decoders are missing.
+target_compile_definitions(velnor_deep PRIVATE VELNOR_DECODER_MODULE="velnor-decoders.dll")
+
+velnor_component(velnor_app app)
+target_link_libraries(velnor_app PUBLIC velnor_deep velnor_settings velnor_lists velnor_engine velnor_sniff
+  velnor_platform velnor_common)
+
+velnor_component(velnor_headless platform/headless)
+target_link_libraries(velnor_headless PUBLIC velnor_platform velnor_common)
 
 # CLI11 and nlohmann_json are header-only: Debian's headers fit mingw too.
 # They are reached through a folder of their own, so that no other header of
@@ -57,11 +57,9 @@ foreach(library CLI nlohmann)
 endforeach()
 add_library(velnor_header_only INTERFACE)
 target_include_directories(velnor_header_only SYSTEM INTERFACE ${VELNOR_HEADER_ONLY})
-file(GLOB VELNOR_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
-list(FILTER VELNOR_CLI_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
-add_library(velnor_cli STATIC ${VELNOR_CLI_SOURCES})
-target_link_libraries(velnor_cli PUBLIC velnor_windows_core velnor_header_only)
-target_compile_options(velnor_cli PRIVATE ${VELNOR_WARNINGS})
+velnor_component(velnor_cli cli EXCLUDE main.cpp)
+target_link_libraries(velnor_cli PUBLIC velnor_app velnor_headless velnor_settings velnor_platform velnor_header_only
+  PRIVATE velnor_deep velnor_lists velnor_engine velnor_common)
 
 # The manifest makes UTF-8 the program's code page: its arguments, its
 # environment and every narrow call speak UTF-8, as on Linux.
@@ -88,6 +86,8 @@ if(BUILD_TESTING)
     tests/platform/processors_test.cpp
     # device nodes, FIFOs, symbolic links and access rights throughout
     tests/platform/hostile_file_system_test.cpp
+    # descriptors and mappings of files on disk, which only the decoders use
+    tests/platform/opened_file_test.cpp
     # the process's resident memory, read through mincore
     tests/app/start_up_memory_test.cpp
     # signals and a preloaded library that sends them halfway through a save
@@ -95,7 +95,8 @@ if(BUILD_TESTING)
     # FIFOs, sockets, device nodes, links and access rights as the input
     tests/cli/cli_hostile_test.cpp
     # the decoders
-    tests/app/deep_scan_test.cpp tests/cli/cli_deep_test.cpp)
+    tests/app/deep_scan_test.cpp tests/cli/cli_deep_test.cpp tests/deep/decoder_module_test.cpp
+    tests/deep/parallel_decode_test.cpp)
   list(TRANSFORM VELNOR_WINDOWS_TESTS_LEFT_OUT PREPEND ${CMAKE_SOURCE_DIR}/)
 
   # The source folder as the tests see it where they run: Wine shows the
@@ -113,24 +114,22 @@ if(BUILD_TESTING)
     target_compile_definitions(${name} PRIVATE VELNOR_SOURCE_DIR="${VELNOR_WINDOWS_SOURCE_DIR}")
   endfunction()
 
-  # The engine's own tests, as on Linux.
+  # The engine's own tests link the engine alone, as on Linux.
   file(GLOB VELNOR_WINDOWS_ENGINE_TESTS CONFIGURE_DEPENDS tests/engine/component/*.cpp)
   velnor_windows_test(velnor_engine_tests SOURCES ${VELNOR_WINDOWS_ENGINE_TESTS} tests/support/temp_folder.cpp
-    LIBS velnor_windows_core)
+    tests/support/memory_file_system.cpp LIBS velnor_engine)
 
   # The core's tests: the engine, the lists, the settings, the platform
-  # layer, the work context; of the deep scan the pieces without decoders.
+  # layer (the Windows one's own cases too), the work context, the deep
+  # scan without its decoders.
   file(GLOB VELNOR_WINDOWS_CORE_TESTS CONFIGURE_DEPENDS
-    tests/support/*.cpp tests/common/*.cpp tests/engine/*.cpp tests/lists/*.cpp tests/settings/*.cpp
-    tests/platform/*.cpp tests/platform/windows/*.cpp tests/app/*.cpp)
-  velnor_windows_test(velnor_tests SOURCES ${VELNOR_WINDOWS_CORE_TESTS} tests/deep/deep_pieces_test.cpp
-    LIBS velnor_windows_core)
+    tests/support/*.cpp tests/common/*.cpp tests/settings/*.cpp tests/app/*.cpp tests/engine/*.cpp
+    tests/lists/*.cpp tests/platform/*.cpp tests/platform/windows/*.cpp tests/deep/*.cpp)
+  velnor_windows_test(velnor_tests SOURCES ${VELNOR_WINDOWS_CORE_TESTS} LIBS velnor_app velnor_headless)
 
   # The command line's tests, which run velnor-cli.exe from their own folder.
-  file(GLOB VELNOR_WINDOWS_CLI_TESTS CONFIGURE_DEPENDS tests/cli/*.cpp)
-  file(GLOB VELNOR_WINDOWS_ONLY_CLI_TESTS CONFIGURE_DEPENDS tests/windows/*_test.cpp)
-  velnor_windows_test(velnor_cli_tests SOURCES ${VELNOR_WINDOWS_CLI_TESTS} ${VELNOR_WINDOWS_ONLY_CLI_TESTS}
-    tests/support/temp_folder.cpp
+  file(GLOB VELNOR_WINDOWS_CLI_TESTS CONFIGURE_DEPENDS tests/cli/*.cpp tests/windows/*_test.cpp)
+  velnor_windows_test(velnor_cli_tests SOURCES ${VELNOR_WINDOWS_CLI_TESTS} tests/support/temp_folder.cpp
     tests/support/memory_file_system.cpp tests/support/report_path_cases.cpp LIBS velnor_cli)
   target_compile_definitions(velnor_cli_tests PRIVATE VELNOR_CLI_PATH="velnor-cli.exe" VELNOR_INTERRUPT_PRELOAD=""
     VELNOR_DESKTOP_PATH="")

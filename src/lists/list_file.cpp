@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "platform/name_rules.h"
 
 namespace velnor {
 
@@ -110,15 +111,17 @@ bool IsPlainListName(const std::string& name) {
 
 bool IsReservedListName(IFileSystem& fs, const std::string& name, const std::string& output_folder,
                         const std::string& start_folder) {
+  // Names compare as the file system compares them: on Windows "Rejected.TXT"
+  // is the reject file.
   for (const char* own : {"rejected.txt", "too_shrt.txt", "too_long.txt", kCaughtFile})
-    if (name == own) return true;
+    if (IsSameFileName(name, own)) return true;
   for (const char* start_file : {"named", "default.dat", "options.dat"})
-    if (name == start_file) return IsSameFolder(fs, output_folder, start_folder);
+    if (IsSameFileName(name, start_file)) return IsSameFolder(fs, output_folder, start_folder);
   return false;
 }
 
 bool IsSameFolder(IFileSystem& fs, const std::string& a, const std::string& b) {
-  return LexicallyNormalPath(a) == LexicallyNormalPath(b) || fs.IsSameFile(a, b);
+  return IsSameFileName(LexicallyNormalPath(a), LexicallyNormalPath(b)) || fs.IsSameFile(a, b);
 }
 
 }  // namespace velnor

@@ -20,13 +20,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/temporary_cleanup.h"
 
 namespace velnor {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 // Appends go out in whole lines of at most this many bytes a write, so that
 // another process appending to the same file can never tear one.
 constexpr std::size_t kWholeLinePiece = 4096;
@@ -35,14 +35,14 @@ constexpr const char* kTemporaryPrefix = ".velnor%";
 
 std::atomic<bool> g_unnamed_temporaries{true};
 
-class PosixFile final : public IFile {
+class PosixFile final : public CBufferedFile {
  public:
   // A file with a temp_path is atomic: Close moves it to target, over an
   // existing file unless no_replace is set.
   PosixFile(int fd, bool text, std::string temp_path = {}, std::string target = {}, bool replaces = false,
             bool no_replace = false)
-      : fd_(fd),
-        text_(text),
+      : CBufferedFile(text),
+        fd_(fd),
         replaces_(replaces),
         no_replace_(no_replace),
         temp_path_(std::move(temp_path)),
@@ -93,78 +93,10 @@ class PosixFile final : public IFile {
     return -1;
   }
 
-  std::size_t Read(void* buffer, std::size_t n) override {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    // Bytes already buffered by an earlier ReadLine come first.
-    while (done < n && in_pos_ < in_len_) out[done++] = in_[in_pos_++];
-    while (done < n) {
-      const ssize_t got = ::read(fd_, out + done, n - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) Fail(errno);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-      read_ += got;
-      // Only a short read can be at the end; one that stops short of the
-      // size (a file system that hands out less at a time) goes on.
-      if (done < n && regular_size_ >= 0 && read_ >= regular_size_) break;
-    }
-    return done;
-  }
-
-  bool Write(const void* data, std::size_t n) override {
-    const auto* p = static_cast<const char*>(data);
-    const char* const end = p + n;
-    while (p < end && !failed_) {
-      // Copy up to the next LF in one go; text mode puts a CR before it.
-      const char* lf = text_ ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))) : nullptr;
-      const char* run_end = lf != nullptr ? lf : end;
-      PutRun(p, static_cast<std::size_t>(run_end - p));
-      if (lf != nullptr) {
-        PutRun("\r\n", 2);
-        run_end = lf + 1;
-      }
-      p = run_end;
-    }
-    return !failed_;
-  }
-
-  bool ReadLine(char* buffer, int max_chars) override {
-    int k = 0;
-    while (k < max_chars) {
-      if (in_pos_ == in_len_ && !Fill()) break;
-      // Copy the run up to the next line end (or CR) in one go.
-      const std::size_t room = static_cast<std::size_t>(max_chars - k);
-      const std::size_t avail = std::min(room, in_len_ - in_pos_);
-      const char* start = in_.data() + in_pos_;
-      std::size_t run = avail;
-      for (std::size_t i = 0; i < avail; ++i) {
-        if (start[i] == '\n' || (text_ && start[i] == '\r')) {
-          run = i;
-          break;
-        }
-      }
-      std::memcpy(buffer + k, start, run);
-      k += static_cast<int>(run);
-      in_pos_ += run;
-      if (run == avail) continue;  // the run filled the room or the buffer
-      int c = Get();
-      if (text_ && c == '\r') {
-        const int next = Get();
-        if (next == '\n') c = '\n';
-        else if (next >= 0) --in_pos_;  // a lone CR stays a CR
-      }
-      buffer[k++] = static_cast<char>(c);
-      if (c == '\n') break;
-    }
-    buffer[k] = 0;
-    return k > 0;
-  }
-
   bool Close() override {
     if (fd_ < 0) return false;
     Flush(/*all=*/true);
-    bool ok = !failed_;
+    bool ok = !failed();
     // Before a rename replaces a good file, the new bytes must be on disk:
     // a crash may then leave the old file or the new one, never an empty one.
     if (replaces_ && ok && ::fsync(fd_) != 0) ok = Fail(errno);
@@ -186,28 +118,21 @@ class PosixFile final : public IFile {
     return ok;
   }
 
-  int Error() const override { return error_; }
-
  private:
-  bool Fill() {
-    if (in_.empty()) in_.resize(kBufferSize);
+  std::ptrdiff_t ReadRaw(char* buffer, std::size_t n) override {
     ssize_t got;
     do {
-      got = ::read(fd_, in_.data(), in_.size());
+      got = ::read(fd_, buffer, n);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) return Fail(errno);  // not the end: Error() tells the two apart
-    if (got == 0) return false;
-    in_pos_ = 0;
-    in_len_ = static_cast<std::size_t>(got);
-    return true;
+    if (got < 0) {
+      Fail(errno);
+      return -1;
+    }
+    read_ += got;
+    return got;
   }
 
-  // Records the first failure's errno; always false.
-  bool Fail(int error) {
-    if (error_ == 0) error_ = error;
-    failed_ = true;
-    return false;
-  }
+  bool ReachedKnownEnd() const override { return regular_size_ >= 0 && read_ >= regular_size_; }
 
   // A hard link claims the name only when nothing is there, so a file that
   // appeared since the check is never replaced; the temporary name then goes.
@@ -313,40 +238,26 @@ class PosixFile final : public IFile {
     return ::rename(temp.c_str(), target_.c_str()) == 0 || Fail(errno);
   }
 
-  int Get() {
-    if (in_pos_ == in_len_ && !Fill()) return -1;
-    return static_cast<unsigned char>(in_[in_pos_++]);
-  }
-
-  void PutRun(const char* p, std::size_t n) {
-    while (n > 0 && !failed_) {
-      if (out_.size() == kBufferSize) Flush(/*all=*/false);
-      const std::size_t take = std::min(n, kBufferSize - out_.size());
-      out_.insert(out_.end(), p, p + take);
-      p += take;
-      n -= take;
-    }
-  }
-
   // Writes the buffer; for whole-line appends only up to its last line end
   // unless all is set, the rest staying for later.
-  void Flush(bool all) {
+  void Flush(bool all) override {
+    std::vector<char>& pending = out();
     if (whole_lines_) {
-      FlushWholeLines(all);
+      FlushWholeLines(pending, all);
       return;
     }
-    WriteAll(out_.data(), out_.size());
-    out_.clear();
+    WriteAll(pending.data(), pending.size());
+    pending.clear();
   }
 
-  void FlushWholeLines(bool all) {
+  void FlushWholeLines(std::vector<char>& pending, bool all) {
     std::size_t done = 0;
-    while (done < out_.size() && !failed_) {
-      const std::size_t left = out_.size() - done;
+    while (done < pending.size() && !failed()) {
+      const std::size_t left = pending.size() - done;
       // The longest run of whole lines that fits a piece; a single longer
       // line goes alone.
       std::size_t piece = 0;
-      const char* base = out_.data() + done;
+      const char* base = pending.data() + done;
       for (std::size_t i = 0; i < left; ++i) {
         if (base[i] != '\n') continue;
         if (i + 1 > kWholeLinePiece && piece > 0) break;
@@ -380,13 +291,13 @@ class PosixFile final : public IFile {
         break;
       }
     }
-    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(std::min(done, out_.size())));
-    if (failed_) out_.clear();
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(std::min(done, pending.size())));
+    if (failed()) pending.clear();
   }
 
   void WriteAll(const char* data, std::size_t size) {
     std::size_t done = 0;
-    while (done < size && !failed_) {
+    while (done < size && !failed()) {
       const ssize_t put = ::write(fd_, data + done, size - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) Fail(put < 0 ? errno : ENOSPC);
@@ -395,24 +306,17 @@ class PosixFile final : public IFile {
   }
 
   int fd_;
-  bool text_;
   bool replaces_;
   bool no_replace_;
-  bool failed_ = false;
-  int error_ = 0;
   std::string temp_path_;
   std::string target_;
-  std::vector<char> in_;
-  std::size_t in_pos_ = 0;
-  std::size_t in_len_ = 0;
-  std::vector<char> out_;
   bool whole_lines_ = false;
   bool unnamed_ = false;
   std::string unnamed_pattern_;
   bool regular_only_ = false;
   CTemporaryName temp_name_;
   off_t regular_size_ = -1;  // unknown: only a read of nothing ends the file
-  off_t read_ = 0;           // bytes Read took from the file itself
+  off_t read_ = 0;           // bytes read from the file itself
 };
 
 class PosixDirSearch final : public IDirSearch {

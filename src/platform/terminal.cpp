@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string_view>
 
 namespace velnor {
 
@@ -15,10 +14,6 @@ bool IsTerminal(StandardStream stream) {
     case StandardStream::kError: return ::isatty(STDERR_FILENO) == 1;
   }
   return false;
-}
-
-bool TerminalTakesEscapes(const char* term) {
-  return term != nullptr && term[0] != 0 && std::string_view(term) != "dumb";
 }
 
 bool ProcessTerminalTakesEscapes() { return TerminalTakesEscapes(std::getenv("TERM")); }

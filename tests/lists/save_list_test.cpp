@@ -210,7 +210,12 @@ TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
   }
 }
 
+#ifdef _WIN32
+// On the disk there, whose names differ only in case name one file.
+using ListExistingListsTest = test::FrameOnDiskTest;
+#else
 using ListExistingListsTest = test::FrameTest;
+#endif
 
 TEST_F(ListExistingListsTest, EveryEligibleFileOfTheOutputFolderIsListedOnce) {
   const std::string out = start() / "Lists";

@@ -33,15 +33,15 @@ class TestFolder {
   std::string path_;
 };
 
-// HOME names folder for as long as it lives: the program's default folders
-// lie there.
+// The home folder is folder for as long as it lives: the program's default
+// folders lie there.
 class ScopedHome {
  public:
   explicit ScopedHome(const std::string& folder) {
-    if (const char* home = std::getenv("HOME")) old_ = home;
-    ::setenv("HOME", folder.c_str(), 1);
+    if (const char* home = std::getenv(kHomeVariable)) old_ = home;
+    SetEnvironment(kHomeVariable, folder);
   }
-  ~ScopedHome() { ::setenv("HOME", old_.c_str(), 1); }
+  ~ScopedHome() { SetEnvironment(kHomeVariable, old_); }
   ScopedHome(const ScopedHome&) = delete;
   ScopedHome& operator=(const ScopedHome&) = delete;
 

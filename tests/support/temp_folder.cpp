@@ -53,17 +53,19 @@ TempFolder::TempFolder() {
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
   old_cwd_ = std::filesystem::current_path().string();
-  if (const char* home = std::getenv("HOME")) old_home_ = home;
-  setenv("HOME", path_.c_str(), 1);
+  if (const char* home = std::getenv(kHomeVariable)) old_home_ = home;
+  SetEnvironment(kHomeVariable, path_);
   std::filesystem::current_path(path_);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ec;
   std::filesystem::current_path(old_cwd_, ec);
-  setenv("HOME", old_home_.c_str(), 1);
+  SetEnvironment(kHomeVariable, old_home_);
   std::filesystem::remove_all(path_, ec);
 }
+
+void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -24,6 +24,16 @@ class TempFolder {
   std::string old_home_;
 };
 
+// The variable the system's home folder comes from: HOME, or on Windows
+// the user's profile.
+#ifdef _WIN32
+constexpr const char* kHomeVariable = "USERPROFILE";
+#else
+constexpr const char* kHomeVariable = "HOME";
+#endif
+// Sets an environment variable of this process (and of the programs it starts).
+void SetEnvironment(const char* name, const std::string& value);
+
 // Whole-file helpers for fixtures and checks.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

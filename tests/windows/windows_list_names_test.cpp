@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/list_names.h"
+#include "lists/list_file.h"
 #include "platform/name_rules.h"
 #include "support/memory_file_system.h"
 
@@ -42,6 +43,30 @@ TEST(WindowsListNames, NamesThatDifferOnlyInCaseAreOneFile) {
   EXPECT_TRUE(IsSameFileName("Promo-List", "PROMO-list"));
   EXPECT_TRUE(IsSameFileName("\xC3\xA4rger", "\xC3\x84RGER"));
   EXPECT_FALSE(IsSameFileName("list1", "list2"));
+}
+
+// The program's own files and the start folder's are taken names in any
+// case, and the start folder is itself in any case of its name.
+TEST(WindowsListNames, TheProgramsOwnNamesAreTakenInAnyCase) {
+  const struct {
+    const char* name;
+    const char* output_folder;
+    bool reserved;
+  } cases[] = {
+      {"REJECTED.TXT", "/out", true},     {"Too_Shrt.txt", "/out", true},   {"too_long.TXT", "/out", true},
+      {"Caught.txt", "/out", true},       {"OPTIONS.DAT", "/out", false},   {"Named", "/out", false},
+      {"OPTIONS.DAT", "/START/", true},   {"Named", "/Start", true},        {"Default.Dat", "\\start\\.", true},
+      {"options.dat.old", "/START/", false}, {"rejected", "/out", false},
+  };
+  test::MemoryFileSystem fs;
+  fs.AddFolder("/start");
+  fs.AddFolder("/out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in " + c.output_folder);
+    EXPECT_EQ(IsReservedListName(fs, c.name, c.output_folder, "/start"), c.reserved);
+  }
+  EXPECT_TRUE(IsSameFolder(fs, "C:/Work/Lists/", "c:\\work\\LISTS"));
+  EXPECT_FALSE(IsSameFolder(fs, "C:/Work/Lists", "C:/Work/Lists2"));
 }
 
 }  // namespace

@@ -5,6 +5,14 @@
 
 namespace velnor {
 
+// The user's profile folder, with "/" as the program's paths have it; the
+// system drive's root when the environment names none.
+std::string UserHomeFolder() {
+  const char* profile = std::getenv("USERPROFILE");
+  if (profile == nullptr || !IsAbsolutePath(profile)) return "C:/";
+  return LexicallyNormalPath(profile);
+}
+
 std::string UserDataStartFolder() {
   // The user's own application data on this machine, not the roaming one:
   // the lists can be large.

@@ -137,9 +137,4 @@ int ErrnoOf(unsigned long windows_error) {
   }
 }
 
-bool FailWithLastError() {
-  errno = ErrnoOf(::GetLastError());
-  return false;
-}
-
 }  // namespace velnor::windows

@@ -24,7 +24,5 @@ inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // The errno that a Windows error code means, for messages and callers that
 // tell the reasons apart.
 int ErrnoOf(unsigned long windows_error);
-// Sets errno from GetLastError(); always false, for returns.
-bool FailWithLastError();
 
 }  // namespace velnor::windows

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/temporary_cleanup.h"
 #include "platform/windows/wide_path.h"
@@ -20,11 +22,9 @@ namespace velnor {
 namespace {
 
 using windows::ErrnoOf;
-using windows::FailWithLastError;
 using windows::IsSeparator;
 using windows::WidePath;
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr const char* kTemporaryPrefix = ".velnor%";
 constexpr std::size_t kTemporaryLetters = 6;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -48,14 +48,14 @@ std::string FolderOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-class WindowsFile final : public IFile {
+class WindowsFile final : public CBufferedFile {
  public:
   // A file with a temp_path is atomic: Close moves it to target, over an
   // existing file unless no_replace is set.
   WindowsFile(HANDLE handle, bool text, std::string temp_path = {}, std::string target = {}, bool no_replace = false,
               bool regular_only = false)
-      : handle_(handle),
-        text_(text),
+      : CBufferedFile(text),
+        handle_(handle),
         no_replace_(no_replace),
         regular_only_(regular_only),
         temp_path_(std::move(temp_path)),
@@ -72,65 +72,10 @@ class WindowsFile final : public IFile {
     }
   }
 
-  std::size_t Read(void* buffer, std::size_t n) override {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < n && in_pos_ < in_len_) out[done++] = in_[in_pos_++];
-    while (done < n) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - done, 1u << 30));
-      DWORD got = 0;
-      if (!::ReadFile(handle_, out + done, want, &got, nullptr)) {
-        Fail(ErrnoOf(::GetLastError()));
-        break;
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    return done;
-  }
-
-  bool Write(const void* data, std::size_t n) override {
-    const auto* p = static_cast<const char*>(data);
-    const char* const end = p + n;
-    while (p < end && !failed_) {
-      const char* lf = text_ ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))) : nullptr;
-      const char* run_end = lf != nullptr ? lf : end;
-      PutRun(p, static_cast<std::size_t>(run_end - p));
-      if (lf != nullptr) {
-        PutRun("\r\n", 2);
-        run_end = lf + 1;
-      }
-      p = run_end;
-    }
-    return !failed_;
-  }
-
-  bool ReadLine(char* buffer, int max_chars) override {
-    int k = 0;
-    while (k < max_chars) {
-      const int c = Get();
-      if (c < 0) break;
-      if (text_ && c == '\r') {
-        const int next = Get();
-        if (next == '\n') {
-          buffer[k++] = '\n';
-          break;
-        }
-        if (next >= 0) --in_pos_;  // a lone CR stays a CR
-        buffer[k++] = '\r';
-        continue;
-      }
-      buffer[k++] = static_cast<char>(c);
-      if (c == '\n') break;
-    }
-    buffer[k] = 0;
-    return k > 0;
-  }
-
   bool Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return false;
-    Flush();
-    bool ok = !failed_;
+    Flush(/*all=*/true);
+    bool ok = !failed();
     // The new bytes reach the disk before the name moves to them: a crash
     // leaves the old file or the new one, never an empty one.
     if (!temp_path_.empty() && ok && !::FlushFileBuffers(handle_)) ok = Fail(ErrnoOf(::GetLastError()));
@@ -144,13 +89,27 @@ class WindowsFile final : public IFile {
     return ok;
   }
 
-  int Error() const override { return error_; }
-
  private:
-  bool Fail(int error) {
-    if (error_ == 0) error_ = error != 0 ? error : EIO;
-    failed_ = true;
-    return false;
+  std::ptrdiff_t ReadRaw(char* buffer, std::size_t n) override {
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &got, nullptr)) {
+      Fail(ErrnoOf(::GetLastError()));
+      return -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
+  }
+
+  void Flush(bool /*all*/) override {
+    std::vector<char>& pending = out();
+    std::size_t done = 0;
+    while (done < pending.size() && !failed()) {
+      DWORD put = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(pending.size() - done, 1u << 30));
+      if (!::WriteFile(handle_, pending.data() + done, want, &put, nullptr)) Fail(ErrnoOf(::GetLastError()));
+      else if (put == 0) Fail(ENOSPC);
+      else done += put;
+    }
+    pending.clear();
   }
 
   void RemoveTemporary() {
@@ -188,56 +147,11 @@ class WindowsFile final : public IFile {
     return Fail(ErrnoOf(error));
   }
 
-  bool Fill() {
-    if (in_.empty()) in_.resize(kBufferSize);
-    DWORD got = 0;
-    if (!::ReadFile(handle_, in_.data(), static_cast<DWORD>(in_.size()), &got, nullptr))
-      return Fail(ErrnoOf(::GetLastError()));
-    if (got == 0) return false;
-    in_pos_ = 0;
-    in_len_ = got;
-    return true;
-  }
-
-  int Get() {
-    if (in_pos_ == in_len_ && !Fill()) return -1;
-    return static_cast<unsigned char>(in_[in_pos_++]);
-  }
-
-  void PutRun(const char* p, std::size_t n) {
-    while (n > 0 && !failed_) {
-      if (out_.size() == kBufferSize) Flush();
-      const std::size_t take = std::min(n, kBufferSize - out_.size());
-      out_.insert(out_.end(), p, p + take);
-      p += take;
-      n -= take;
-    }
-  }
-
-  void Flush() {
-    std::size_t done = 0;
-    while (done < out_.size() && !failed_) {
-      DWORD put = 0;
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out_.size() - done, 1u << 30));
-      if (!::WriteFile(handle_, out_.data() + done, want, &put, nullptr)) Fail(ErrnoOf(::GetLastError()));
-      else if (put == 0) Fail(ENOSPC);
-      else done += put;
-    }
-    out_.clear();
-  }
-
   HANDLE handle_;
-  bool text_;
   bool no_replace_;
   bool regular_only_;
-  bool failed_ = false;
-  int error_ = 0;
   std::string temp_path_;
   std::string target_;
-  std::vector<char> in_;
-  std::size_t in_pos_ = 0;
-  std::size_t in_len_ = 0;
-  std::vector<char> out_;
   CTemporaryName temp_name_;
 };
 
@@ -266,6 +180,105 @@ class WindowsDirSearch final : public IDirSearch {
   bool pending_ = false;
 };
 
+// Which file or folder an open handle leads to: the volume's serial number
+// and the file's index on it, which two paths to one folder share.
+bool IdentityOfHandle(HANDLE handle, FolderIdentity& id, DWORD& attributes) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  attributes = info.dwFileAttributes;
+  return true;
+}
+
+// A handle to the folder or file at path for looking at it alone (a link
+// followed unless flags hold FILE_FLAG_OPEN_REPARSE_POINT); share_delete
+// false keeps it from being renamed or removed while the handle is open.
+HANDLE OpenForLooking(const std::string& path, DWORD flags, bool share_delete) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return INVALID_HANDLE_VALUE;
+  const DWORD share = share_delete ? kShareAll : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  // FILE_FLAG_BACKUP_SEMANTICS is what lets a folder be opened at all.
+  return ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                       flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// A symbolic link or a junction in the place of a folder.
+bool IsLinkToFolder(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// A folder held open for the walk. Its handle shares no delete, so that
+// neither it nor any folder above it can be renamed or replaced while it is
+// open: the path it was opened by keeps leading to it, and its entries are
+// listed and its sub-folders opened through that path.
+class WindowsOpenFolder final : public IOpenFolder {
+ public:
+  // The folder at path; a link to one is followed only when follow is set.
+  static std::unique_ptr<IOpenFolder> Open(const std::string& path, bool follow) {
+    const HANDLE handle = OpenForLooking(path, follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, /*share_delete=*/false);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    FolderIdentity id;
+    DWORD attributes = 0;
+    if (!IdentityOfHandle(handle, id, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+      ::CloseHandle(handle);
+      return nullptr;
+    }
+    return std::unique_ptr<IOpenFolder>(new WindowsOpenFolder(handle, path, id));
+  }
+
+  ~WindowsOpenFolder() override {
+    if (find_ != INVALID_HANDLE_VALUE) ::FindClose(find_);
+    ::CloseHandle(handle_);
+  }
+
+  FolderIdentity Identity() const override { return id_; }
+
+  bool Next(std::string& name, EntryKind& kind) override {
+    WIN32_FIND_DATAW data{};
+    for (;;) {
+      if (!NextEntry(data)) return false;
+      if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
+      if (IsLinkToFolder(data)) kind = EntryKind::kLinkToFolder;
+      else kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder : EntryKind::kFile;
+      name = windows::Narrow(data.cFileName);
+      return true;
+    }
+  }
+
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) override {
+    return Open(JoinPath(path_, name), /*follow=*/false);
+  }
+
+ private:
+  WindowsOpenFolder(HANDLE handle, std::string path, FolderIdentity id)
+      : handle_(handle), path_(std::move(path)), id_(id) {}
+
+  bool NextEntry(WIN32_FIND_DATAW& data) {
+    if (done_) return false;
+    if (find_ == INVALID_HANDLE_VALUE) {
+      std::wstring pattern;
+      if (WidePath(JoinPath(path_, "*"), pattern))
+        find_ = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+      done_ = find_ == INVALID_HANDLE_VALUE;
+      return !done_;
+    }
+    done_ = !::FindNextFileW(find_, &data);
+    return !done_;
+  }
+
+  HANDLE handle_;
+  std::string path_;
+  FolderIdentity id_;
+  HANDLE find_ = INVALID_HANDLE_VALUE;
+  bool done_ = false;
+};
+
+FsResult FailureOfLastError() { return FsResult::Failure(ErrnoOf(::GetLastError())); }
+
 // A handle to a regular file on a disk, or INVALID_HANDLE_VALUE with errno
 // set: a device name (CON, NUL, COM1) opens a device, which is refused.
 HANDLE OpenRegular(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
@@ -293,26 +306,46 @@ class WindowsFileSystem final : public IFileSystem {
  public:
   bool IsFolder(const std::string& path) override { return IsFolderAttributes(Attributes(path)); }
 
-  bool CreateFolder(const std::string& folder) override {
+  FsResult CreateFolder(const std::string& folder) override {
     std::wstring wide;
-    if (!WidePath(folder, wide)) return false;
-    return ::CreateDirectoryW(wide.c_str(), nullptr) || FailWithLastError();
+    if (!WidePath(folder, wide)) return FsResult::Failure(errno);
+    return ::CreateDirectoryW(wide.c_str(), nullptr) ? FsResult() : FailureOfLastError();
   }
 
-  bool DeleteFile(const std::string& path) override {
+  FsResult DeleteFile(const std::string& path) override {
     std::wstring wide;
-    if (!WidePath(path, wide)) return false;
+    if (!WidePath(path, wide)) return FsResult::Failure(errno);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-    return ::DeleteFileW(wide.c_str()) || FailWithLastError();
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FailureOfLastError();
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FsResult::Failure(EISDIR);
+    return ::DeleteFileW(wide.c_str()) ? FsResult() : FailureOfLastError();
   }
 
-  bool RenameFile(const std::string& from, const std::string& to) override {
+  FsResult RenameFile(const std::string& from, const std::string& to) override {
     std::wstring wide_from;
     std::wstring wide_to;
-    if (!WidePath(from, wide_from) || !WidePath(to, wide_to)) return false;
+    if (!WidePath(from, wide_from) || !WidePath(to, wide_to)) return FsResult::Failure(errno);
     // Without MOVEFILE_REPLACE_EXISTING the move never replaces anything.
-    return ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), 0) || FailWithLastError();
+    return ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), 0) ? FsResult() : FailureOfLastError();
+  }
+
+  std::unique_ptr<IOpenFolder> OpenFolder(const std::string& path) override {
+    return WindowsOpenFolder::Open(path, /*follow=*/true);
+  }
+
+  bool IdentifyFolder(const std::string& path, FolderIdentity& id) override {
+    DWORD attributes = 0;
+    return Identify(path, id, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  bool IsSameFile(const std::string& a, const std::string& b) override {
+    FolderIdentity id_a;
+    FolderIdentity id_b;
+    DWORD attributes_a = 0;
+    DWORD attributes_b = 0;
+    if (!Identify(a, id_a, attributes_a) || !Identify(b, id_b, attributes_b)) return false;
+    const auto plain = [](DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DEVICE) == 0; };
+    return plain(attributes_a) && plain(attributes_b) && id_a == id_b;
   }
 
   bool Exists(const std::string& path) override { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
@@ -413,6 +446,16 @@ class WindowsFileSystem final : public IFileSystem {
   }
 
  private:
+  // The identity and attributes of what path leads to (a link followed);
+  // false when nothing is there or it is no file or folder on a disk.
+  static bool Identify(const std::string& path, FolderIdentity& id, DWORD& attributes) {
+    const HANDLE handle = OpenForLooking(path, 0, /*share_delete=*/true);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ::GetFileType(handle) == FILE_TYPE_DISK && IdentityOfHandle(handle, id, attributes);
+    ::CloseHandle(handle);
+    return ok;
+  }
+
   // The temporary file that Windows cannot keep unnamed: a name with "%",
   // which no listing of lists takes, hidden and marked temporary (kept in
   // memory where it can be) until it is finished.
@@ -489,25 +532,27 @@ std::string ProcessCurrentFolder() {
 
 bool IsAbsolutePath(const std::string& path) { return PathRootLength(path) != 0; }
 
-std::string AbsolutePath(const std::string& base, const std::string& path) {
-  if (path.empty()) return {};
-  const std::string full = IsAbsolutePath(path) ? path : JoinPath(base, path);
-  const std::size_t root_length = PathRootLength(full);
-  std::string text = full.substr(0, root_length);
+// The root keeps its form with "/" ("C:/", "//server/share/", "/"); of the
+// rest, "." and empty parts go and ".." takes back the part before it, or
+// stays at the front of a path without a root.
+std::string LexicallyNormalPath(const std::string& path) {
+  const std::size_t root_length = PathRootLength(path);
+  std::string text = path.substr(0, root_length);
   std::replace(text.begin(), text.end(), '\\', '/');
-  bool first = true;
   std::vector<std::string> parts;
-  for (std::size_t at = root_length; at <= full.size();) {
+  for (std::size_t at = root_length; at <= path.size();) {
     std::size_t end = at;
-    while (end < full.size() && !IsSeparator(full[end])) ++end;
-    std::string part = full.substr(at, end - at);
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    std::string part = path.substr(at, end - at);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (root_length == 0) parts.push_back(std::move(part));
     } else if (!part.empty() && part != ".") {
       parts.push_back(std::move(part));
     }
     at = end + 1;
   }
+  bool first = true;
   for (const std::string& part : parts) {
     if (!first) text += '/';
     text += part;
@@ -515,16 +560,13 @@ std::string AbsolutePath(const std::string& base, const std::string& path) {
   }
   // "//server/share" keeps no separator at its end; "C:/" and "/" keep theirs.
   if (parts.empty() && text.size() > 3 && IsSeparator(text.back())) text.pop_back();
+  if (text.empty() && !path.empty()) return ".";
   return text;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path += folder;
-  path += '/';
-  path += name;
-  return path;
+std::string AbsolutePath(const std::string& base, const std::string& path) {
+  if (path.empty()) return {};
+  return LexicallyNormalPath(IsAbsolutePath(path) ? path : JoinPath(base, path));
 }
 
 }  // namespace velnor

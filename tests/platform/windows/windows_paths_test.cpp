@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,28 @@ TEST(WindowsPaths, FullPathsAndTheirNormalForm) {
     EXPECT_EQ(AbsolutePath(c.base, c.path), c.full);
   }
   EXPECT_EQ(JoinPath("C:/work", "list"), "C:/work/list");
+}
+
+TEST(WindowsPaths, TheNormalFormByTheTextAlone) {
+  const struct {
+    std::string path, normal;
+  } cases[] = {
+      {"C:\\work\\.\\lists\\", "C:/work/lists"},
+      {"c:/a//b/../c", "c:/a/c"},
+      {"C:/..", "C:/"},
+      {"C:\\", "C:/"},
+      {"\\\\server\\share\\a\\..", "//server/share"},
+      {"//server/share/../../x", "//server/share/x"},
+      {"/a/../..", "/"},
+      {"a/../../b", "../b"},
+      {"a/..", "."},
+      {"..\\x\\.", "../x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(LexicallyNormalPath(c.path), c.normal);
+  }
 }
 
 TEST(WindowsPaths, WideFormsForTheSystemCalls) {
@@ -166,6 +189,111 @@ TEST(WindowsFileSystem, LongPathsCaseAndUtf8NamesOnTheDisk) {
   ASSERT_TRUE(windows::WidePath(JoinPath(temp.path(), "saved"), wide));
   EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), 0u);
   EXPECT_FALSE(fs.Exists(JoinPath(temp.path(), temporary)));
+}
+
+TEST(WindowsFileSystem, OneFolderOrFileByPathsThatDifferInCaseOrSeparators) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  const std::string folder = JoinPath(temp.path(), "Lists");
+  ASSERT_TRUE(fs.CreateFolder(folder));
+  ASSERT_TRUE(WriteFileAtomically(fs, JoinPath(folder, "Promo"), "x", false));
+  std::string other_form = JoinPath(temp.path(), "LISTS");
+  std::replace(other_form.begin(), other_form.end(), '/', '\\');
+  FolderIdentity a;
+  FolderIdentity b;
+  ASSERT_TRUE(fs.IdentifyFolder(folder, a));
+  ASSERT_TRUE(fs.IdentifyFolder(other_form + "\\", b));
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(fs.IsSameFile(folder, other_form));
+  EXPECT_TRUE(fs.IsSameFile(JoinPath(folder, "Promo"), other_form + "\\PROMO"));
+  EXPECT_FALSE(fs.IsSameFile(folder, JoinPath(folder, "Promo")));
+  EXPECT_FALSE(fs.IdentifyFolder(JoinPath(folder, "Promo"), a));
+
+  // The folder a walk holds open is that folder until it is closed: it
+  // cannot be renamed away meanwhile.
+  auto open = fs.OpenFolder(other_form);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->Identity(), b);
+  if (!UnderWine()) {
+    EXPECT_FALSE(fs.RenameFile(folder, JoinPath(temp.path(), "Moved")));
+  }
+  std::string name;
+  EntryKind kind = EntryKind::kFolder;
+  ASSERT_TRUE(open->Next(name, kind));
+  EXPECT_EQ(name, "Promo");
+  EXPECT_EQ(kind, EntryKind::kFile);
+  EXPECT_FALSE(open->Next(name, kind));
+}
+
+// A symbolic link to a folder is listed as one and never entered, as on
+// Linux; where links cannot be made without a privilege, there is nothing
+// to see.
+TEST(WindowsFileSystem, AWalkNeverEntersALinkToAFolder) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  ASSERT_TRUE(fs.CreateFolder(JoinPath(temp.path(), "real")));
+  ASSERT_TRUE(WriteFileAtomically(fs, JoinPath(temp.path(), "real/inside"), "x", false));
+  std::wstring link;
+  std::wstring target;
+  ASSERT_TRUE(windows::WidePath(JoinPath(temp.path(), "link"), link));
+  ASSERT_TRUE(windows::WidePath(JoinPath(temp.path(), "real"), target));
+  // Wine answers the call with success and makes nothing.
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic link can be made here";
+  }
+  auto open = fs.OpenFolder(temp.path());
+  ASSERT_TRUE(open);
+  std::string name;
+  EntryKind kind = EntryKind::kFile;
+  std::vector<std::string> seen;
+  while (open->Next(name, kind)) {
+    seen.push_back(name);
+    if (name == "link") {
+      EXPECT_EQ(kind, EntryKind::kLinkToFolder);
+    }
+    if (name == "real") {
+      EXPECT_EQ(kind, EntryKind::kFolder);
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"link", "real"}));
+  EXPECT_FALSE(open->OpenFolder("link"));
+  EXPECT_TRUE(open->OpenFolder("real"));
+  // The folder named by the link itself is followed, as a start is.
+  FolderIdentity through_link;
+  FolderIdentity real;
+  ASSERT_TRUE(fs.IdentifyFolder(JoinPath(temp.path(), "link"), through_link));
+  ASSERT_TRUE(fs.IdentifyFolder(JoinPath(temp.path(), "real"), real));
+  EXPECT_EQ(through_link, real);
+  ::RemoveDirectoryW(link.c_str());
+}
+
+TEST(WindowsFileSystem, AFailedChangeSaysWhyInTheErrnoOfItsWindowsError) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  const std::string file = JoinPath(temp.path(), "file");
+  ASSERT_TRUE(WriteFileAtomically(fs, file, "x", false));
+  const struct {
+    const char* what;
+    FsResult result;
+    int error;
+  } cases[] = {
+      {"a folder made twice", fs.CreateFolder(temp.path()), EEXIST},
+      {"a folder in a missing one", fs.CreateFolder(JoinPath(temp.path(), "none/sub")), ENOENT},
+      {"a missing file deleted", fs.DeleteFile(JoinPath(temp.path(), "none")), ENOENT},
+      {"a folder deleted as a file", fs.DeleteFile(temp.path()), EISDIR},
+      {"a rename of a missing file", fs.RenameFile(JoinPath(temp.path(), "none"), JoinPath(temp.path(), "x")), ENOENT},
+      {"a name that is not UTF-8", fs.CreateFolder(JoinPath(temp.path(), "\xff")), EILSEQ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.result.error(), c.error);
+  }
+  // A rename never replaces, whatever the case of the name it meets.
+  ASSERT_TRUE(WriteFileAtomically(fs, JoinPath(temp.path(), "taken"), "t", false));
+  EXPECT_EQ(fs.RenameFile(file, JoinPath(temp.path(), "TAKEN")).error(), EEXIST);
 }
 
 TEST(WindowsFileSystem, DevicesAreNoFilesToOpen) {
