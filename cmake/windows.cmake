@@ -94,6 +94,12 @@ if(BUILD_TESTING)
     tests/cli/interrupted_save_test.cpp
     # FIFOs, sockets, device nodes, links and access rights as the input
     tests/cli/cli_hostile_test.cpp
+    # the CPU affinity calls, and thread creations counted with strace
+    tests/cli/cli_jobs_test.cpp
+    # file lists piped in from find by a POSIX shell
+    tests/cli/cli_files_from_test.cpp
+    # the program started with an environment of its own (RunVelnorCliWith)
+    tests/cli/cli_read_only_test.cpp
     # the decoders
     tests/app/deep_scan_test.cpp tests/cli/cli_deep_test.cpp tests/deep/decoder_module_test.cpp
     tests/deep/parallel_decode_test.cpp)

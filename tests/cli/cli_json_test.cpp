@@ -6,8 +6,8 @@
 // stays what it is without --json.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +15,7 @@
 
 #include "cli/cli_runner.h"
 #include "support/memory_file_system.h"
+#include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -96,6 +97,10 @@ TEST_F(CliJsonTest, EachSummaryHasItsDocumentedKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Words(c.args));
+#ifdef _WIN32
+    // That build has no decoders.
+    if (std::find(c.args.begin(), c.args.end(), "--decode") != c.args.end()) continue;
+#endif
     SetUp();
     const CliResult r = RunVelnorCli(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -232,6 +237,7 @@ TEST_F(CliJsonTest, SeveralErrorsAreListedInOrder) {
 // A scan that goes on past a file it cannot open gives its summary, the
 // file counted, and the notice's error.
 TEST_F(CliJsonTest, AScanThatGoesOnGivesItsSummaryAndItsErrors) {
+  VELNOR_SKIP_ON_WINDOWS("a FIFO is a POSIX file");
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     SetUp();
@@ -254,6 +260,7 @@ TEST_F(CliJsonTest, AScanThatGoesOnGivesItsSummaryAndItsErrors) {
 // Damaged files a decoding scan passes by count among the unreadable ones,
 // on the steps and on threads alike; the scan still succeeds.
 TEST_F(CliJsonTest, ADecodingScanCountsTheFilesItCouldNotDecode) {
+  VELNOR_SKIP_ON_WINDOWS("the decoders are not built there");
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     SetUp();

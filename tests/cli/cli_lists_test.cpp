@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "cli/cli_app.h"
 #include "cli/cli_runner.h"
+#include "support/posix_calls.h"
 #include "cli/terminal.h"
 #include "platform/headless/headless_desktop.h"
 #include "support/temp_folder.h"
@@ -203,6 +204,7 @@ TEST_F(CliListsTest, MergeThenRename) {
 // ASCII upper-casing, ties by the bytes; upper-casing, not lower-casing,
 // puts "[" and "_" after the letters.
 TEST_F(CliListsTest, ListsComeInTheBoxesOrderNotTheFolders) {
+  VELNOR_SKIP_ON_WINDOWS("names that differ only in case name one file there");
   for (const char* name : {"b", "_x", "A", "\xc3\xa9", "a", "[1", "B", "Z1"}) WriteList(name, "anna@example.com");
   const CliResult r = RunVelnorCli({"lists"});
   EXPECT_EQ(r.status, 0) << r.err;
