@@ -36,6 +36,7 @@ std::string OptionsFor(const std::string& folder) {
 class CliListAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!BoundRunsCanStart()) GTEST_SKIP() << "nobody cannot start " << VELNOR_CLI_PATH << " where the build lies";
     MakeFolder(out());
     WriteFile(start_ / "options.dat", OptionsFor(start_.path()));
     WriteFile(out() + "/chosen", kChosen);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -150,6 +151,8 @@ CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::st
 
 void GiveToNobody(const std::string&) {}
 
+bool BoundRunsCanStart() { return true; }
+
 #else
 namespace {
 
@@ -226,6 +229,12 @@ CliResult RunVelnorCliWith(const std::string& folder, const std::vector<std::str
 CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::string>& args) {
   if (::geteuid() != 0) return Run(folder, args, {}, {});
   return Run(folder, args, {}, {"/usr/sbin/runuser", "-u", "nobody", "--"});
+}
+
+bool BoundRunsCanStart() {
+  if (::geteuid() != 0) return true;
+  const std::string check = "/usr/sbin/runuser -u nobody -- test -x '" + std::string(VELNOR_CLI_PATH) + "'";
+  return std::system(check.c_str()) == 0;
 }
 
 void GiveToNobody(const std::string& folder) {

@@ -37,6 +37,9 @@ CliResult RunVelnorCliWith(const std::string& folder, const std::vector<std::str
 CliResult RunVelnorCliBound(const std::string& folder, const std::vector<std::string>& args);
 // Makes folder and everything below it nobody's when the test runs as root.
 void GiveToNobody(const std::string& folder);
+// Whether RunVelnorCliBound can start the program at all: not where the
+// build lies in a folder only its owner may enter (a clone in mktemp -d).
+bool BoundRunsCanStart();
 
 // Runs the command line inside this process on fs, in the start folder
 // start, with no terminal: args without the program's name.
