@@ -217,13 +217,31 @@ class VanishedSubFolderTest : public ::testing::Test {
   }
   std::string root() const { return start_ / "tree"; }
   // Runs scan --recursive; `gone` goes just before sub/c.txt is opened.
-  test::CliResult ScanRemoving(const std::string& gone, const char* jobs) {
+  // Windows refuses to remove a folder that the walk holds open (as it does
+  // on purpose, so that nothing it lists can be swapped); `removed` says
+  // whether the removal happened at all.
+  test::CliResult ScanRemoving(const std::string& gone, const char* jobs, bool& removed) {
     test::FaultyFileSystem fs;
-    fs.fail = [this, gone](const std::string& op, const std::string& path) {
-      if (op == "Open" && path == root() + "/sub/c.txt") std::filesystem::remove_all(gone);
+    removed = false;
+    fs.fail = [this, gone, &removed](const std::string& op, const std::string& path) {
+      if (op == "Open" && path == root() + "/sub/c.txt") {
+        std::error_code ec;
+        std::filesystem::remove_all(gone, ec);
+        removed = !ec;
+      }
       return false;
     };
     return test::RunCliOn(fs, start_.path(), {"scan", "--recursive", "--name", "S", "--jobs", jobs});
+  }
+  // Whether a run whose removal was refused is to be passed over: only where
+  // the system refuses it by design.
+  static bool RemovalRefusedByTheSystem(bool removed) {
+#ifdef _WIN32
+    return !removed;
+#else
+    EXPECT_TRUE(removed);
+    return false;
+#endif
   }
 
   test::TempFolder start_;
@@ -232,10 +250,13 @@ class VanishedSubFolderTest : public ::testing::Test {
 TEST_F(VanishedSubFolderTest, AGoneSubFolderEndsOnlyItsOwnSubTree) {
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
-    const test::CliResult r = ScanRemoving(root() + "/sub", jobs);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: Could not open folder to scan " + root() + "/sub\n");
-    EXPECT_EQ(test::ReadFile(start_ / "Lists/S"), "ann@example.de,\r\nzed@example.com");
+    bool removed = false;
+    const test::CliResult r = ScanRemoving(root() + "/sub", jobs, removed);
+    if (!RemovalRefusedByTheSystem(removed)) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "Error: Could not open folder to scan " + root() + "/sub\n");
+      EXPECT_EQ(test::ReadFile(start_ / "Lists/S"), "ann@example.de,\r\nzed@example.com");
+    }
     std::filesystem::remove(start_ / "Lists/S");
     test::MakeFolder(root() + "/sub/deeper");
     test::WriteFile(root() + "/sub/c.txt", "cid@example.net");
@@ -246,10 +267,13 @@ TEST_F(VanishedSubFolderTest, AGoneSubFolderEndsOnlyItsOwnSubTree) {
 TEST_F(VanishedSubFolderTest, AGoneRootEndsTheWalk) {
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
-    const test::CliResult r = ScanRemoving(root(), jobs);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: Could not open folder to scan " + root() + "\n");
-    EXPECT_EQ(test::ReadFile(start_ / "Lists/S"), "ann@example.de");
+    bool removed = false;
+    const test::CliResult r = ScanRemoving(root(), jobs, removed);
+    if (!RemovalRefusedByTheSystem(removed)) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "Error: Could not open folder to scan " + root() + "\n");
+      EXPECT_EQ(test::ReadFile(start_ / "Lists/S"), "ann@example.de");
+    }
     std::filesystem::remove(start_ / "Lists/S");
     test::MakeFolder(root() + "/sub/deeper");
     test::WriteFile(root() + "/a.txt", "ann@example.de");
