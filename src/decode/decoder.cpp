@@ -85,10 +85,12 @@ bool CDecoder::HandOver(const std::string& route, const std::string& name, CPref
   IPartHandover* handover = options_.handover;
   if (handover == nullptr || file_stopped || size > options_.max_buffered_bytes || depth >= options_.max_depth)
     return false;
-  // Only the documents whose readers hold them whole in any case: read here
-  // first, they cost nothing more, and they are what takes long to decode.
+  // The documents whose readers hold them whole in any case, read here
+  // first at no further cost, and what takes long to decode for its size:
+  // a compressed file (a PDF in a .gz) and a zip (an office document).
   const Kind kind = SniffKind(name, source.prefix(), source.prefix_size());
-  if ((kind != Kind::kPdf && kind != Kind::kCompound && kind != Kind::kTnef && kind != Kind::k7z) ||
+  if ((kind != Kind::kPdf && kind != Kind::kCompound && kind != Kind::kTnef && kind != Kind::k7z &&
+       kind != Kind::kCompressed && kind != Kind::kZip) ||
       !Decodes(kind, options_))
     return false;
   const std::uint64_t held = (size + CMemoryHold::kGrain - 1) / CMemoryHold::kGrain * CMemoryHold::kGrain;

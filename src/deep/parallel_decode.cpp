@@ -22,9 +22,23 @@ namespace {
 // file may hold before its worker waits.
 constexpr std::size_t kAheadPerWorker = 2;
 constexpr std::size_t kBatchesPerFile = 4;
+// Files a worker may be ahead by while what the files not taken yet hold
+// in batches stays within what the workers' reserves count for them: in a
+// tree of many small files, a large one being taken then holds up none.
+constexpr std::size_t kFarAheadPerWorker = 512;
 // A candidate in a batch: a text as long as most addresses, its zero byte,
 // route, stream and offset.
 constexpr std::size_t kBatchBytesPerCandidate = 32 + 1 + 1 + 4 + 8;
+
+// What a batch holds, near enough.
+std::size_t BatchBytes(const CDeepBatch& batch) {
+  std::size_t bytes = sizeof(CDeepBatch) + batch.texts.capacity() + batch.routes.capacity() * sizeof(CleanRoute) +
+                      batch.stream_of.capacity() * sizeof(std::uint32_t) +
+                      batch.offsets.capacity() * sizeof(std::uint64_t);
+  for (const std::string& s : batch.streams) bytes += sizeof(std::string) + s.capacity();
+  for (const std::string& s : batch.problems) bytes += sizeof(std::string) + s.capacity();
+  return bytes;
+}
 // A worker's memo, a quarter of the one-thread scanner's; a part's (a
 // document of an archive, decoded by a thread apart), a sixteenth.
 constexpr std::size_t kWorkerMemoEntries = CCleanMemo::kEntries / 4;
@@ -132,6 +146,8 @@ class CDeepParallel {
   void Start() {
     const auto jobs = static_cast<std::size_t>(DeepScanWorkers(settings_, names_.size()));
     window_ = jobs * kAheadPerWorker;
+    far_window_ = jobs * kFarAheadPerWorker;
+    queued_limit_ = jobs * kAheadPerWorker * kBatchesPerFile * settings_.batch_candidates * kBatchBytesPerCandidate;
     for (std::size_t w = 0; w < jobs; ++w) threads_.emplace_back([this] { Work(); });
   }
 
@@ -141,6 +157,7 @@ class CDeepParallel {
   bool Next(CDeepBatch& batch, const std::chrono::steady_clock::time_point* deadline) {
     if (done()) return false;
     bool was_full;
+    bool room;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       // The file's first segment that is not used up: the batches of a
@@ -156,14 +173,18 @@ class CDeepParallel {
       was_full = queue.size() >= kBatchesPerFile;
       batch = std::move(queue.front());
       queue.pop_front();
+      queued_bytes_ -= BatchBytes(batch);
+      room = queued_bytes_ < queued_limit_;
       if (batch.last) {
         ready_.erase(head_);
         taken_ = ++head_;
       }
     }
     // Only a worker waiting for room in this file's queue can go on, and
-    // after a file's last batch one more file may be begun.
+    // after a file's last batch, or once the batches held are few again, one
+    // more file may be begun.
     if (was_full) space_.notify_all();
+    if (room && !batch.last) window_open_.notify_one();
     if (batch.last) {
       window_open_.notify_one();
       // The next file's worker may now hold what memory it needs.
@@ -288,6 +309,7 @@ class CDeepParallel {
         if (RunHelp(lock, place)) continue;
         space_.wait(lock);
       }
+      queued_bytes_ += BatchBytes(batch);
       segment->batches.push_back(std::move(batch));
     }
     // Only the taking thread waits for batches.
@@ -332,6 +354,12 @@ class CDeepParallel {
   bool every_meeting() const { return settings_.every_meeting; }
 
  private:
+  // Whether the next file may be begun: a few ahead of the one being taken
+  // always, and more while what the files not taken hold is small.
+  bool WithinWindow() const {
+    return next_ < taken_ + window_ || (next_ < taken_ + far_window_ && queued_bytes_ < queued_limit_);
+  }
+
   // Runs one piece of help a writer at place may take while it waits: any
   // document's pages, and a part placed before it (one placed after could
   // wait for this writer's own batches). False when there is none.
@@ -426,7 +454,7 @@ class CDeepParallel {
         // sooner that ends, the sooner the window moves on. A worker with no
         // file left stays while another may still offer some.
         window_open_.wait(lock, [&] {
-          return stop_ || !help_.empty() || (next_ < names_.size() && next_ < taken_ + window_) ||
+          return stop_ || !help_.empty() || (next_ < names_.size() && WithinWindow()) ||
                  (next_ >= names_.size() && decoding_ == 0);
         });
         if (stop_) return;
@@ -502,6 +530,9 @@ class CDeepParallel {
   std::size_t taken_ = 0;
   std::size_t head_ = 0;  // the file being taken; the taking thread's own
   std::size_t window_ = 1;
+  std::size_t far_window_ = 1;
+  std::size_t queued_bytes_ = 0;  // of the batches handed and not taken
+  std::size_t queued_limit_ = 0;
   std::deque<CHelp> help_;  // offered by the decoding of a file, for any worker
   std::size_t decoding_ = 0;  // workers decoding a file or a part, who may offer help
   std::uint64_t pooled_ = 0;  // of the memory pool, by all workers and parts
