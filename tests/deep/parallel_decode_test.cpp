@@ -245,6 +245,27 @@ TEST(ParallelDecodeParts, DocumentsOfArchivesComeAsFromOneWorker) {
   }
 }
 
+// The bounds of a whole file hold for its parts together: an archive whose
+// documents pass the bound on several threads is stopped once, with one
+// warning, whichever thread passes it.
+TEST(ParallelDecodeParts, AnArchiveStopsOnceAtItsBoundWhateverThreadPassesIt) {
+  test::TempFolder folder;
+  const std::vector<std::string> names = WriteArchivesOfDocuments(folder.path());
+  for (const int jobs : {1, 8}) {
+    CDeepScanSettings settings;
+    settings.jobs = jobs;
+    settings.decode.max_decoded_bytes = 6000;
+    const std::string outcome = ScanAll(folder.path(), names, settings);
+    for (const std::string& name : names) {
+      const std::string said = "{" + name + ": stopped: decodes to more than 6000 bytes (at ";
+      const std::size_t first = outcome.find(said);
+      EXPECT_NE(first, std::string::npos) << name << " on " << jobs;
+      EXPECT_EQ(outcome.find(said, first + 1), std::string::npos) << name << " on " << jobs;
+    }
+    EXPECT_EQ(outcome.find("LAST0@"), std::string::npos);
+  }
+}
+
 // Workers are bounded by what their reserves come to, so that many jobs
 // asked for cannot add up their memos, buffers and free shares.
 TEST(ParallelDecodeMemory, WorkersStartedFitTheBudget) {
