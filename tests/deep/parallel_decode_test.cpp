@@ -167,23 +167,26 @@ TEST(ParallelDecodeStreams, OnlyStreamsThatYieldCandidatesAreNamed) {
 // Tar and zip files whose members are PDF documents of several pages among
 // text members, a tar inside a tar, addresses repeated across members:
 // the documents are decoded on other threads while their archive is read
-// on. Returns the archives' names.
-std::vector<std::string> WriteArchivesOfDocuments(const std::string& folder) {
+// on. With `repeat`, each page shows its line that many times, from a
+// compressed content stream. Returns the archives' names.
+std::vector<std::string> WriteArchivesOfDocuments(const std::string& folder, int repeat = 0) {
   const std::string command =
-      "python3 -c \"import io, tarfile, zipfile\n"
+      "python3 -c \"import io, tarfile, zipfile, zlib\nR = " + std::to_string(repeat) + "\n"
       "def pdf(lines):\n"
       " objs = ['<< /Type /Catalog /Pages 2 0 R >>', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>']\n"
       " kids = []\n"
       " for text in lines:\n"
-      "  s = ('BT /F1 12 Tf 72 700 Td (%s) Tj ET' % text).encode()\n"
-      "  objs.append('<< /Length %d >>\\nstream\\n%s\\nendstream' % (len(s), s.decode()))\n"
+      "  s = ('BT /F1 %d Tf 72 700 Td (%s) Tj ' % (2 if R else 12, text) + '0 -2 Td (%s) Tj ' % text * R + 'ET').encode()\n"
+      "  f = ' /Filter /FlateDecode' if R else ''\n"
+      "  if R: s = zlib.compress(s)\n"
+      "  objs.append('<< /Length %d%s >>\\nstream\\n%s\\nendstream' % (len(s), f, s.decode('latin-1')))\n"
       "  objs.append('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
       "/Resources << /Font << /F1 3 0 R >> >> >>' % len(objs))\n"
       "  kids.append('%d 0 R' % len(objs))\n"
       " objs[1] = '<< /Type /Pages /Kids [%s] /Count %d >>' % (' '.join(kids), len(kids))\n"
       " out = b'%PDF-1.4\\n'; offs = []\n"
       " for i, o in enumerate(objs):\n"
-      "  offs.append(len(out)); out += ('%d 0 obj\\n%s\\nendobj\\n' % (i + 1, o)).encode()\n"
+      "  offs.append(len(out)); out += ('%d 0 obj\\n%s\\nendobj\\n' % (i + 1, o)).encode('latin-1')\n"
       " x = len(out); out += ('xref\\n0 %d\\n0000000000 65535 f \\n' % (len(objs) + 1)).encode()\n"
       " for o in offs: out += ('%010d 00000 n \\n' % o).encode()\n"
       " out += ('trailer\\n<< /Size %d /Root 1 0 R >>\\nstartxref\\n%d\\n%%%%EOF\\n' % (len(objs) + 1, x)).encode()\n"
@@ -246,23 +249,28 @@ TEST(ParallelDecodeParts, DocumentsOfArchivesComeAsFromOneWorker) {
 }
 
 // The bounds of a whole file hold for its parts together: an archive whose
-// documents pass the bound on several threads is stopped once, with one
-// warning, whichever thread passes it.
+// documents pass the bound on several threads at once (each decodes to
+// some 36 KB from 1 KB, the archive's own reading counts a few) is stopped
+// once, with one warning, whichever thread passes it. Where, may differ
+// from one worker's run: a file past its bounds is bounded, not the same.
 TEST(ParallelDecodeParts, AnArchiveStopsOnceAtItsBoundWhateverThreadPassesIt) {
   test::TempFolder folder;
-  const std::vector<std::string> names = WriteArchivesOfDocuments(folder.path());
+  const std::vector<std::string> names = WriteArchivesOfDocuments(folder.path(), 300);
   for (const int jobs : {1, 8}) {
     CDeepScanSettings settings;
     settings.jobs = jobs;
-    settings.decode.max_decoded_bytes = 6000;
+    settings.decode.max_decoded_bytes = 100000;
     const std::string outcome = ScanAll(folder.path(), names, settings);
     for (const std::string& name : names) {
-      const std::string said = "{" + name + ": stopped: decodes to more than 6000 bytes (at ";
+      const std::string said = "{" + name + ": stopped: decodes to more than 100000 bytes (at ";
       const std::size_t first = outcome.find(said);
       EXPECT_NE(first, std::string::npos) << name << " on " << jobs;
       EXPECT_EQ(outcome.find(said, first + 1), std::string::npos) << name << " on " << jobs;
     }
-    EXPECT_EQ(outcome.find("LAST0@"), std::string::npos);
+    EXPECT_NE(outcome.find("P0.0.0@"), std::string::npos);
+    if (jobs == 1) {
+      EXPECT_EQ(outcome.find("P0.5.0@"), std::string::npos);
+    }
   }
 }
 
