@@ -509,7 +509,7 @@ class CMemberSource : public IByteSource {
   void Stop(const std::string& text) {
     stopped_ = true;
     limited_ = true;
-    decoder_.cut_bytes += counted_;
+    decoder_.CountCut(counted_);
     decoder_.Problem(route_, text);
   }
 
@@ -690,6 +690,14 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     } else if (kind == Kind::kZip && ReadsAsXmlText(name, member)) {
       // An office document's XML: its text, not its markup.
       ReadXmlText(*this, member_route, data, data.as_inner());
+    } else if (kind != Kind::k7z && archive_entry_size_is_set(entry) && options_.handover != nullptr) {
+      // A document among the members is decoded on another thread while
+      // the members after it are read here.
+      CPrefixSource peeked(data);
+      peeked.Fill(kSniffBytes);
+      const auto size = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+      if (!HandOver(member_route, BaseName(member), peeked, size, depth))
+        DecodeStream(member_route, BaseName(member), peeked, depth);
     } else {
       DecodeStream(member_route, BaseName(member), data, depth);
     }

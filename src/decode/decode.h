@@ -61,6 +61,15 @@ class IByteSource {
   // read no more); nullptr when the bytes lie nowhere on disk as a file of
   // their own (a member, a file held in memory) or no opening can be had.
   virtual std::unique_ptr<IOpenedFile> OpenOnDisk() { return nullptr; }
+  // For a reader that holds a stream whole: the bytes of a source that
+  // holds them whole in memory, moved into out rather than copied, when it
+  // was read no further than `ahead` bytes (read ahead by a wrapper that
+  // has not passed them on yet); false when it holds no such bytes.
+  virtual bool TakeWhole(std::string& out, std::size_t ahead = 0) {
+    (void)out;
+    (void)ahead;
+    return false;
+  }
 };
 
 // Receives the streams of one file, one after the other.
@@ -138,6 +147,27 @@ class CMemoryHold {
 // members, compressed files, whole files and the streams of a PDF document.
 inline constexpr std::uint64_t kRatioFloor = std::uint64_t{64} << 20;
 
+// Hands a part of a file held whole in memory (an archive's document
+// member) to another thread of the scan, so that documents inside one
+// container are decoded side by side rather than one after another.
+class IPartHandover {
+ public:
+  // Takes bytes of the scan's memory for a part to be held whole, if they
+  // are free now; never waits. False: the caller decodes the part itself,
+  // as it always can.
+  virtual bool Reserve(std::uint64_t bytes) = 0;
+  // After a Reserve that succeeded, always: runs work on a thread of the
+  // scan, with a budget that counts what Reserve took as held already and
+  // gives it back at the end, and a handover of its own for parts within
+  // the part. What work sends to its sink reaches the file's sink where
+  // this call stands: after what came before it, before what comes after.
+  using Work = std::function<void(IStreamSink& sink, IPartHandover* handover, IMemoryBudget* memory)>;
+  virtual void Hand(Work work) = 0;
+
+ protected:
+  ~IPartHandover() = default;
+};
+
 struct CDecodeOptions {
   // Archives, compressed files, PDF documents and compound files (Office
   // 97-2003 documents).
@@ -173,6 +203,9 @@ struct CDecodeOptions {
   // pages of a large PDF document) offers helpers here and does whatever
   // part no helper took itself. None when empty.
   std::function<void(std::function<void()>)> offer_help;
+  // Where a container hands its documents to be decoded on another thread;
+  // every part is decoded by the caller when null.
+  IPartHandover* handover = nullptr;
 };
 
 // Opens the file's bytes from their start; called once, or twice when a

@@ -30,28 +30,137 @@ bool CDecoder::Eligible(const std::string& member_path) const {
   return !options_.eligible || options_.eligible(BaseName(member_path));
 }
 
+namespace {
+
+// The text of the whole file's bound that decoded, cut and raw bytes pass,
+// or empty.
+std::string FileBoundText(const CDecodeOptions& o, std::uint64_t decoded, std::uint64_t cut, std::uint64_t raw) {
+  if (decoded > o.max_decoded_bytes) return SizeLimitText(o.max_decoded_bytes);
+  if (decoded - cut > o.ratio_floor && (decoded - cut) / o.max_ratio > raw) return RatioLimitText(o.max_ratio);
+  return {};
+}
+
+}  // namespace
+
 bool CDecoder::CountDecoded(std::size_t n, const std::string& route) {
   if (Cancelled()) return false;
   decoded_bytes += n;
-  const char* why = nullptr;
-  std::string text;
-  if (decoded_bytes > options_.max_decoded_bytes) {
-    text = SizeLimitText(options_.max_decoded_bytes);
-    why = "size";
-  } else if (decoded_bytes - cut_bytes > options_.ratio_floor &&
-             (decoded_bytes - cut_bytes) / options_.max_ratio > raw_bytes) {
-    text = RatioLimitText(options_.max_ratio);
-    why = "ratio";
+  std::string text = FileBoundText(options_, decoded_bytes, cut_bytes, raw_bytes);
+  if (text.empty() && shared_) {
+    // The raw bytes are the whole file's reader's, told at each of its
+    // counts; a part's decoder reads them and keeps its own as they were.
+    std::uint64_t raw = shared_->raw.load();
+    while (raw < raw_bytes && !shared_->raw.compare_exchange_weak(raw, raw_bytes)) {
+    }
+    const std::uint64_t decoded = shared_->decoded.fetch_add(n) + n;
+    text = FileBoundText(options_, decoded, shared_->cut.load(), std::max(raw, raw_bytes));
   }
-  if (why == nullptr) return true;
+  if (text.empty()) return true;
   file_stopped = true;
+  // Reported once, by whichever thread passed the bound first.
+  if (shared_ && shared_->stopped.exchange(true)) return false;
   // The whole file's bound: reported against the file, where it stopped.
   Problem("", text + " (at " + (route.empty() ? std::string("the file") : route) + ")");
   return false;
 }
 
+void CDecoder::CountCut(std::uint64_t n) {
+  cut_bytes += n;
+  if (shared_) shared_->cut.fetch_add(n);
+}
+
+std::shared_ptr<CSharedBounds> CDecoder::SharedBounds() {
+  if (!shared_) {
+    shared_ = std::make_shared<CSharedBounds>();
+    shared_->raw = raw_bytes;
+    shared_->decoded = decoded_bytes;
+    shared_->cut = cut_bytes;
+    shared_->stopped = file_stopped;
+  }
+  return shared_;
+}
+
+bool CDecoder::HandOver(const std::string& route, const std::string& name, CPrefixSource& source,
+                        std::uint64_t size, int depth) {
+  IPartHandover* handover = options_.handover;
+  if (handover == nullptr || file_stopped || size > options_.max_buffered_bytes || depth >= options_.max_depth)
+    return false;
+  // The documents whose readers hold them whole in any case, read here
+  // first at no further cost, and what takes long to decode for its size:
+  // a compressed file (a PDF in a .gz) and a zip (an office document).
+  const Kind kind = SniffKind(name, source.prefix(), source.prefix_size());
+  if ((kind != Kind::kPdf && kind != Kind::kCompound && kind != Kind::kTnef && kind != Kind::k7z &&
+       kind != Kind::kCompressed && kind != Kind::kZip) ||
+      !Decodes(kind, options_))
+    return false;
+  const std::uint64_t held = (size + CMemoryHold::kGrain - 1) / CMemoryHold::kGrain * CMemoryHold::kGrain;
+  if (!handover->Reserve(held)) return false;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  unsigned char piece[kReadBytes];
+  while (bytes.size() < size) {
+    const std::size_t n = source.Read(piece, std::min<std::uint64_t>(sizeof(piece), size - bytes.size()));
+    if (n == 0) break;
+    bytes.append(reinterpret_cast<const char*>(piece), n);
+  }
+  // A member that goes on past the size its header gave is decoded here,
+  // as it would have been, from what was read and what follows.
+  const std::size_t more = bytes.size() == size ? source.Read(piece, 1) : 0;
+  if (more > 0) {
+    handover->Hand({});
+    bytes.push_back(static_cast<char>(piece[0]));
+    CSpanSource read(bytes);
+    CJoinedSource joined(read, source);
+    DecodeStream(route, name, joined, depth);
+    return true;
+  }
+  struct CPart {
+    std::string route;
+    std::string name;
+    std::string bytes;
+    int depth;
+    CDecodeOptions options;
+    // The file's counts where the part was handed: its own go on from there.
+    std::uint64_t raw, decoded, cut;
+    bool stopped;
+    std::shared_ptr<CSharedBounds> shared;
+  };
+  auto part = std::make_shared<CPart>();
+  part->route = route;
+  part->name = name;
+  part->bytes = std::move(bytes);
+  part->depth = depth;
+  part->options = options_;
+  part->shared = SharedBounds();
+  part->raw = raw_bytes;
+  part->decoded = decoded_bytes;
+  part->cut = cut_bytes;
+  part->stopped = file_stopped;
+  handover->Hand([part](IStreamSink& sink, IPartHandover* inner, IMemoryBudget* memory) {
+    CDecodeOptions options = part->options;
+    options.memory = memory;
+    options.handover = inner;
+    CDecoder decoder(sink, options);
+    decoder.raw_bytes = part->raw;
+    decoder.decoded_bytes = part->decoded;
+    decoder.cut_bytes = part->cut;
+    decoder.file_stopped = part->stopped;
+    decoder.shared_ = part->shared;
+    CHeldSource held_bytes(std::move(part->bytes));
+    decoder.DecodeStream(part->route, part->name, held_bytes, part->depth);
+  });
+  return true;
+}
+
 bool CDecoder::Buffer(IByteSource& source, std::string& out, CMemoryHold& memory) {
   out.clear();
+  // Bytes held whole already are taken over, within the same bounds.
+  if (source.TakeWhole(out)) {
+    if (out.size() <= options_.max_buffered_bytes && memory.GrowTo(out.capacity())) return true;
+    out.clear();
+    out.shrink_to_fit();
+    return false;
+  }
   unsigned char piece[kReadBytes];
   for (;;) {
     const std::size_t n = source.Read(piece, sizeof(piece));
@@ -71,7 +180,19 @@ void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
   // Raw streams never nest, so one buffer per thread serves every file it
   // decodes: a fresh one per file would cost its page faults and, when
   // freed, a round of every processor.
+  // A thread that helps with another file's part while its own stream
+  // waits (see IPartHandover) takes a buffer of its own for the part.
   thread_local CPieceBuffer piece;
+  thread_local bool in_use = false;
+  if (in_use) {
+    CPieceBuffer own;
+    SendRawStream(route, source, sink_, own.get(), own.size(), [this] { return Cancelled(); });
+    return;
+  }
+  struct CInUse {
+    CInUse() { in_use = true; }
+    ~CInUse() { in_use = false; }
+  } held;
   SendRawStream(route, source, sink_, piece.get(), piece.size(), [this] { return Cancelled(); });
 }
 

@@ -4,8 +4,10 @@
 // every stream, hands containers to their reader and everything else to the
 // sink, and keeps the file's bounds.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,19 @@ inline constexpr std::size_t kReadBytes = 64 * 1024;
 
 // Joins a container's route and a member's name.
 std::string JoinRoute(const std::string& route, const std::string& member);
+
+// The bounds of a whole file whose parts are decoded on several threads:
+// every part adds what it decodes here as well as to its own count, so that
+// together they stop where the file's bounds are passed. A file within its
+// bounds decodes as on one thread: each thread's count is at most what one
+// thread would have counted at the same point, and so is the sum here, so
+// neither stops a part that one thread would not have stopped.
+struct CSharedBounds {
+  std::atomic<std::uint64_t> raw{0};
+  std::atomic<std::uint64_t> decoded{0};
+  std::atomic<std::uint64_t> cut{0};
+  std::atomic<bool> stopped{false};
+};
 
 class CDecoder {
  public:
@@ -81,17 +96,32 @@ class CDecoder {
   // Counts n more decoded bytes; false (reported once) when the file's
   // bounds are passed.
   bool CountDecoded(std::size_t n, const std::string& route);
+  // Counts n decoded bytes of a member cut by a bound of its own.
+  void CountCut(std::uint64_t n);
+  // This decoder's bounds shared with the decoders of the file's parts
+  // handed to other threads (made at the first handover).
+  std::shared_ptr<CSharedBounds> SharedBounds();
+
   // The scan was given up: every reader stops, nothing is reported.
   bool Cancelled() {
-    if (!file_stopped && options_.cancelled && options_.cancelled()) file_stopped = true;
+    if (!file_stopped && ((shared_ && shared_->stopped.load(std::memory_order_relaxed)) ||
+                          (options_.cancelled && options_.cancelled())))
+      file_stopped = true;
     return file_stopped;
   }
+  // Decodes the member at route, of `size` bytes, on another thread of the
+  // scan, after reading it whole from source here, when it is a document
+  // that its reader would hold whole anyway and the handover has room for
+  // it; false (nothing read past the sniffed prefix) when it is not.
+  bool HandOver(const std::string& route, const std::string& name, CPrefixSource& source, std::uint64_t size,
+                int depth);
   // Opens the top-level file again from its start; null when it cannot.
   const SourceOpener* reopen = nullptr;
 
  private:
   IStreamSink& sink_;
   const CDecodeOptions& options_;
+  std::shared_ptr<CSharedBounds> shared_;
 };
 
 // The text of a bound that stopped a stream.

@@ -48,6 +48,49 @@ class CSpanSource final : public IByteSource {
   std::size_t at_ = 0;
 };
 
+// Bytes held whole in memory as a source, which a reader that holds its
+// stream whole takes over instead of copying.
+class CHeldSource final : public IByteSource {
+ public:
+  explicit CHeldSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = std::min(n, bytes_.size() - at_);
+    if (k > 0) std::memcpy(buffer, bytes_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+  bool TakeWhole(std::string& out, std::size_t ahead = 0) override {
+    if (at_ != ahead) return false;
+    out = std::move(bytes_);
+    bytes_.clear();
+    at_ = 0;
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// One source after another.
+class CJoinedSource final : public IByteSource {
+ public:
+  CJoinedSource(IByteSource& first, IByteSource& second) : first_(first), second_(second) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    if (!first_done_) {
+      const std::size_t k = first_.Read(buffer, n);
+      if (k > 0) return k;
+      first_done_ = true;
+    }
+    return second_.Read(buffer, n);
+  }
+
+ private:
+  IByteSource& first_;
+  IByteSource& second_;
+  bool first_done_ = false;
+};
+
 // A source whose first bytes were read ahead to sniff it; they come first.
 class CPrefixSource : public IByteSource {
  public:
@@ -69,6 +112,11 @@ class CPrefixSource : public IByteSource {
     return inner_.Read(buffer, n);
   }
   std::unique_ptr<IOpenedFile> OpenOnDisk() override { return inner_.OpenOnDisk(); }
+  bool TakeWhole(std::string& out, std::size_t ahead = 0) override {
+    if (taken_ != 0 || !inner_.TakeWhole(out, ahead + prefix_.size())) return false;
+    taken_ = prefix_.size();
+    return true;
+  }
 
  private:
   IByteSource& inner_;

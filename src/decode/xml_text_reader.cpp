@@ -165,7 +165,9 @@ struct CParserMemory {
 };
 
 // expat's memory functions take no context: the reader of this thread is
-// told of here while it lives (readers never nest: XML holds no member).
+// told of here while it lives. XML holds no member, but a thread whose
+// reader waits to hand its text over may meanwhile decode another file's
+// part, and a reader there: each gives back the one it found.
 thread_local CParserMemory* t_parser_memory = nullptr;
 
 struct CBlockHeader {
@@ -228,6 +230,7 @@ class CXmlTextReader {
         state_(state), links_in_text_(EndsWithNoCase(route, ".rels")), hold_(options_.memory) {
     memory_.limit = options_.max_buffered_bytes;
     memory_.hold = &hold_;
+    outer_memory_ = t_parser_memory;
     t_parser_memory = &memory_;
     // Namespaces are told apart here, by prefix: with the parser's own
     // namespace processing, which builds every name anew, parsing takes
@@ -236,7 +239,7 @@ class CXmlTextReader {
   }
   ~CXmlTextReader() {
     if (parser_ != nullptr) XML_ParserFree(parser_);
-    t_parser_memory = nullptr;
+    t_parser_memory = outer_memory_;
   }
   CXmlTextReader(const CXmlTextReader&) = delete;
   CXmlTextReader& operator=(const CXmlTextReader&) = delete;
@@ -309,6 +312,7 @@ class CXmlTextReader {
   // Declared before the parser, so that they outlive it.
   CMemoryHold hold_;
   CParserMemory memory_;
+  CParserMemory* outer_memory_ = nullptr;  // of a reader this thread was in before
   XML_Parser parser_ = nullptr;
 
   std::vector<unsigned char> roles_;  // of the open elements

@@ -164,6 +164,116 @@ TEST(ParallelDecodeStreams, OnlyStreamsThatYieldCandidatesAreNamed) {
   }
 }
 
+// Tar and zip files whose members are PDF documents of several pages among
+// text members, a tar inside a tar, addresses repeated across members:
+// the documents are decoded on other threads while their archive is read
+// on. With `repeat`, each page shows its line that many times, from a
+// compressed content stream. Returns the archives' names.
+std::vector<std::string> WriteArchivesOfDocuments(const std::string& folder, int repeat = 0) {
+  const std::string command =
+      "python3 -c \"import io, tarfile, zipfile, zlib\nR = " + std::to_string(repeat) + "\n"
+      "def pdf(lines):\n"
+      " objs = ['<< /Type /Catalog /Pages 2 0 R >>', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>']\n"
+      " kids = []\n"
+      " for text in lines:\n"
+      "  s = ('BT /F1 %d Tf 72 700 Td (%s) Tj ' % (2 if R else 12, text) + '0 -2 Td (%s) Tj ' % text * R + 'ET').encode()\n"
+      "  f = ' /Filter /FlateDecode' if R else ''\n"
+      "  if R: s = zlib.compress(s)\n"
+      "  objs.append('<< /Length %d%s >>\\nstream\\n%s\\nendstream' % (len(s), f, s.decode('latin-1')))\n"
+      "  objs.append('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+      "/Resources << /Font << /F1 3 0 R >> >> >>' % len(objs))\n"
+      "  kids.append('%d 0 R' % len(objs))\n"
+      " objs[1] = '<< /Type /Pages /Kids [%s] /Count %d >>' % (' '.join(kids), len(kids))\n"
+      " out = b'%PDF-1.4\\n'; offs = []\n"
+      " for i, o in enumerate(objs):\n"
+      "  offs.append(len(out)); out += ('%d 0 obj\\n%s\\nendobj\\n' % (i + 1, o)).encode('latin-1')\n"
+      " x = len(out); out += ('xref\\n0 %d\\n0000000000 65535 f \\n' % (len(objs) + 1)).encode()\n"
+      " for o in offs: out += ('%010d 00000 n \\n' % o).encode()\n"
+      " out += ('trailer\\n<< /Size %d /Root 1 0 R >>\\nstartxref\\n%d\\n%%%%EOF\\n' % (len(objs) + 1, x)).encode()\n"
+      " return out\n"
+      "def add(t, name, data):\n"
+      " i = tarfile.TarInfo(name); i.size = len(data); t.addfile(i, io.BytesIO(data))\n"
+      "def members(a):\n"
+      " m = []\n"
+      " for k in range(6):\n"
+      "  m.append(('note%d.txt' % k, ('n%d.%d@example.com shared%d@example.com' % (a, k, k)).encode()))\n"
+      "  m.append(('doc%d.pdf' % k, pdf(['p%d.%d.%d@example.com shared%d@example.com' % (a, k, p, k + 1) "
+      "for p in range(3)])))\n"
+      " return m\n"
+      "for a in range(3):\n"
+      " inner = io.BytesIO()\n"
+      " with tarfile.open(fileobj=inner, mode='w') as t:\n"
+      "  add(t, 'deep.pdf', pdf(['inner%d@example.com shared0@example.com' % a]))\n"
+      " with tarfile.open('" + folder + "/a%d.tar' % a, 'w') as t:\n"
+      "  for name, data in members(a): add(t, name, data)\n"
+      "  add(t, 'inner.tar', inner.getvalue())\n"
+      "  add(t, 'last.txt', b'last%d@example.com' % a)\n"
+      " with zipfile.ZipFile('" + folder + "/z%d.zip' % a, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "  for name, data in members(a + 10): z.writestr(name, data)\n\"";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return {"a0.tar", "z0.zip", "a1.tar", "z1.zip", "a2.tar", "z2.zip"};
+}
+
+TEST(ParallelDecodeParts, DocumentsOfArchivesComeAsFromOneWorker) {
+  test::TempFolder folder;
+  const std::vector<std::string> names = WriteArchivesOfDocuments(folder.path());
+  CDeepScanSettings one;
+  one.jobs = 1;
+  const std::string expected = ScanAll(folder.path(), names, one);
+  // Every member, in order, each page of each document on its own.
+  for (const char* seen : {"[a0.tar!doc0.pdf!page-1]P0.0.0@EXAMPLE.COM", "[a2.tar!doc5.pdf!page-3]P2.5.2@EXAMPLE.COM",
+                           "[a1.tar!inner.tar!deep.pdf!page-1]INNER1@EXAMPLE.COM", "[z2.zip!doc5.pdf!page-3]P12.5.2"})
+    EXPECT_NE(expected.find(seen), std::string::npos) << seen;
+  EXPECT_LT(expected.find("P0.0.2@"), expected.find("N0.1.0@"));
+  EXPECT_LT(expected.find("INNER0@"), expected.find("LAST0@"));
+
+  struct CCase {
+    const char* name;
+    int jobs;
+    std::size_t batch_candidates;
+    std::uint64_t pool;
+  };
+  const CCase cases[] = {
+      {"all handed over", 8, 4096, 16u << 20},
+      {"batches of one candidate", 8, 1, 16u << 20},
+      {"two workers", 2, 2, 16u << 20},
+      {"no pool to hand over with", 8, 4096, 0},
+  };
+  for (const CCase& c : cases) {
+    CDeepScanSettings settings;
+    settings.jobs = c.jobs;
+    settings.batch_candidates = c.batch_candidates;
+    settings.memory_pool = c.pool;
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(ScanAll(folder.path(), names, settings), expected) << c.name;
+  }
+}
+
+// The bounds of a whole file hold for its parts together: an archive whose
+// documents pass the bound on several threads at once (each decodes to
+// some 36 KB from 1 KB, the archive's own reading counts a few) is stopped
+// once, with one warning, whichever thread passes it. Where, may differ
+// from one worker's run: a file past its bounds is bounded, not the same.
+TEST(ParallelDecodeParts, AnArchiveStopsOnceAtItsBoundWhateverThreadPassesIt) {
+  test::TempFolder folder;
+  const std::vector<std::string> names = WriteArchivesOfDocuments(folder.path(), 300);
+  for (const int jobs : {1, 8}) {
+    CDeepScanSettings settings;
+    settings.jobs = jobs;
+    settings.decode.max_decoded_bytes = 100000;
+    const std::string outcome = ScanAll(folder.path(), names, settings);
+    for (const std::string& name : names) {
+      const std::string said = "{" + name + ": stopped: decodes to more than 100000 bytes (at ";
+      const std::size_t first = outcome.find(said);
+      EXPECT_NE(first, std::string::npos) << name << " on " << jobs;
+      EXPECT_EQ(outcome.find(said, first + 1), std::string::npos) << name << " on " << jobs;
+    }
+    EXPECT_NE(outcome.find("P0.0.0@"), std::string::npos);
+    if (jobs == 1) {
+      EXPECT_EQ(outcome.find("P0.5.0@"), std::string::npos);
+    }
+  }
+}
+
 // Workers are bounded by what their reserves come to, so that many jobs
 // asked for cannot add up their memos, buffers and free shares.
 TEST(ParallelDecodeMemory, WorkersStartedFitTheBudget) {
