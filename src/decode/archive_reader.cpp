@@ -691,6 +691,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
 
   bool any = false;
   int failures = 0;
+  std::uint64_t streams_seen = 0;  // members with data so far
   std::vector<unsigned char> rest;
   for (;;) {
     if (file_stopped) break;
@@ -706,6 +707,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     failures = 0;
     any = true;
     if (archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) ++streams_seen;
 
     std::string member;
     if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
@@ -763,6 +765,14 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     // data is found only by decoding it whole: what follows is given up.
     if (data.limited() && kind == Kind::kZip && !archive_entry_size_is_set(entry)) {
       Problem(route, "members after " + member + " not read: its end cannot be found without decoding it whole");
+      break;
+    }
+    // The library skips the rest of a 7z member by decoding it, and the
+    // members after it in its folder lie beyond: a member that stopped ends
+    // the archive, said when members with data were to follow.
+    if (kind == Kind::k7z && data.stopped()) {
+      if (data.limited() && (!sevenzip || streams_seen < sevenzip->memory.streams))
+        Problem(route, "members after " + member + " not read: its end cannot be found without decoding it whole");
       break;
     }
   }

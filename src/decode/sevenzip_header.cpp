@@ -27,10 +27,12 @@ enum Property : std::uint8_t {
   kMainStreamsInfo = 0x04,
   kPackInfo = 0x06,
   kUnpackInfo = 0x07,
+  kSubStreamsInfo = 0x08,
   kSize = 0x09,
   kCrc = 0x0a,
   kFolder = 0x0b,
   kCodersUnpackSize = 0x0c,
+  kNumUnpackStream = 0x0d,
   kEncodedHeader = 0x17,
 };
 
@@ -193,8 +195,7 @@ void ReadPackInfo(CHeaderReader& r, std::uint64_t& position, std::vector<std::ui
   }
 }
 
-// The folders of an UnpackInfo, up to their unpack sizes: what follows
-// (their checks, the end) is not needed.
+// The folders of an UnpackInfo, to its end.
 void ReadFolders(CHeaderReader& r, std::vector<CFolder>& folders) {
   r.Expect(kFolder);
   const std::uint64_t n = r.Count(std::uint64_t{1} << 32);
@@ -210,17 +211,31 @@ void ReadFolders(CHeaderReader& r, std::vector<CFolder>& folders) {
       folder.unpack_size = r.Number();
       folder.largest_unpack_size = std::max(folder.largest_unpack_size, folder.unpack_size);
     }
+  std::uint8_t id = r.Byte();
+  if (id == kCrc) {
+    SkipDigests(r, folders.size());
+    id = r.Byte();
+  }
+  if (id != kEnd) r.Fail();
 }
 
-// A streams info's pack info and folders; nothing when it has no folders.
+// A streams info's pack info and folders, and how many members' data the
+// folders hold (each one unless it says); nothing when it has no folders.
 void ReadStreams(CHeaderReader& r, std::uint64_t& position, std::vector<std::uint64_t>& sizes,
-                 std::vector<CFolder>& folders) {
+                 std::vector<CFolder>& folders, std::uint64_t* streams = nullptr) {
   std::uint8_t id = r.Byte();
   if (id == kPackInfo) {
     ReadPackInfo(r, position, sizes);
     id = r.Byte();
   }
-  if (id == kUnpackInfo) ReadFolders(r, folders);
+  if (id != kUnpackInfo) return;
+  ReadFolders(r, folders);
+  if (streams == nullptr) return;
+  *streams = folders.size();
+  if (r.Byte() == kSubStreamsInfo && r.Byte() == kNumUnpackStream) {
+    *streams = 0;
+    for (std::size_t i = 0; i < folders.size() && r.ok(); ++i) *streams += r.Number();
+  }
 }
 
 // An LZMA or LZMA2 coder's filter, its options decoded by liblzma; false
@@ -373,7 +388,7 @@ class CPackedHeader {
 };
 
 // A decoded header's main folders (after its archive properties).
-bool ReadHeader(CHeaderReader& r, std::vector<CFolder>& folders) {
+bool ReadHeader(CHeaderReader& r, std::vector<CFolder>& folders, std::uint64_t& streams) {
   std::uint8_t id = r.Byte();
   if (id == kArchiveProperties) {
     for (std::uint8_t type = r.Byte(); r.ok() && type != 0; type = r.Byte()) r.Skip(r.Number());
@@ -384,7 +399,7 @@ bool ReadHeader(CHeaderReader& r, std::vector<CFolder>& folders) {
   if (id == kMainStreamsInfo) {
     std::uint64_t position = 0;
     std::vector<std::uint64_t> sizes;
-    ReadStreams(r, position, sizes, folders);
+    ReadStreams(r, position, sizes, folders, &streams);
   }
   return r.ok();
 }
@@ -410,7 +425,7 @@ std::optional<C7zDecoderMemory> SevenZipDecoderMemory(const ReadAt& read_at, std
   std::vector<CFolder> folders;
   C7zDecoderMemory memory;
   if (id == kHeader) {
-    if (!ReadHeader(next, folders)) return std::nullopt;
+    if (!ReadHeader(next, folders, memory.streams)) return std::nullopt;
   } else if (id == kEncodedHeader) {
     std::uint64_t position = 0;
     std::vector<std::uint64_t> sizes;
@@ -429,7 +444,7 @@ std::optional<C7zDecoderMemory> SevenZipDecoderMemory(const ReadAt& read_at, std
     CPackedHeader header(read_at, 32 + position, sizes[0], packed[0].unpack_size);
     if (!header.Begin(filter)) return std::nullopt;
     CHeaderReader r([&header](std::string& bytes) { return header.More(bytes); });
-    if (r.Byte() != kHeader || !ReadHeader(r, folders)) return std::nullopt;
+    if (r.Byte() != kHeader || !ReadHeader(r, folders, memory.streams)) return std::nullopt;
   } else {
     return std::nullopt;
   }

@@ -24,6 +24,8 @@ struct C7zDecoderMemory {
   // The folder's largest LZMA or LZMA2 dictionary, whose pages are touched
   // as output fills it.
   std::uint64_t dictionary = 0;
+  // Of the archive: how many members have data (an empty file has none).
+  std::uint64_t streams = 0;
 };
 
 // All n bytes at offset; false when fewer could be read.

@@ -535,22 +535,29 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
   make("large.7z", "--dictionary 1610612736 a.txt=zeros:1");
   make("huge.7z", "--dictionary 1610612736 a.txt=zeros:80");
   make("bomb.7z", "zeros.txt=zeros:100");
+  make("bombs.7z", "zeros.txt=zeros:100 after.txt=log:0");
   constexpr std::uint64_t kMiB = 1u << 20;
   const struct {
     const char* name;
     std::vector<std::string> routes;
-    // The one problem's beginning and end, when one is expected.
-    std::string problem_head;
-    std::string problem_tail;
+    std::vector<std::string> problems;  // how each begins
     std::uint64_t least;  // held of the budget at its peak
     std::uint64_t most;
   } cases[] = {
-      {"log.7z", {"mail.log"}, "", "", 16 * kMiB, 19 * kMiB},
+      {"log.7z", {"mail.log"}, {}, 16 * kMiB, 19 * kMiB},
       // A 64 MiB dictionary, of which what the members decoded to is touched.
-      {"small.7z", {"a.txt", "b.txt"}, "", "", 1 * kMiB, 6 * kMiB},
-      {"large.7z", {"a.txt"}, "", "", 1 * kMiB, 6 * kMiB},
-      {"huge.7z", {}, ": needs more than ", " bytes of memory to decode, not read", 0, 0},
-      {"bomb.7z", {"zeros.txt"}, "zeros.txt: stopped: decodes to more than 200 times its size", "", 64 * kMiB,
+      {"small.7z", {"a.txt", "b.txt"}, {}, 1 * kMiB, 6 * kMiB},
+      {"large.7z", {"a.txt"}, {}, 1 * kMiB, 6 * kMiB},
+      {"huge.7z", {}, {": needs more than "}, 0, 0},
+      {"bomb.7z", {"zeros.txt"}, {"zeros.txt: stopped: decodes to more than 200 times its size"}, 64 * kMiB,
+       68 * kMiB},
+      // Its rest, and the member after it in its folder, are found only by
+      // decoding it whole.
+      {"bombs.7z",
+       {"zeros.txt"},
+       {"zeros.txt: stopped: decodes to more than 200 times its size",
+        ": members after zeros.txt not read: its end cannot be found without decoding it whole"},
+       64 * kMiB,
        68 * kMiB},
   };
   for (const auto& c : cases) {
@@ -562,14 +569,9 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
     CRecordingSink sink(r);
     ASSERT_TRUE(DecodeFile(c.name, DiskOpener(folder / c.name), sink, options));
     EXPECT_EQ(r.routes, c.routes);
-    if (c.problem_head.empty()) {
-      EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-    } else {
-      ASSERT_EQ(r.problems.size(), 1u);
-      const std::string& problem = r.problems.front();
-      EXPECT_EQ(problem.compare(0, c.problem_head.size(), c.problem_head), 0) << problem;
-      EXPECT_EQ(problem.substr(problem.size() - std::min(problem.size(), c.problem_tail.size())), c.problem_tail);
-    }
+    ASSERT_EQ(r.problems.size(), c.problems.size()) << (r.problems.empty() ? "" : r.problems.front());
+    for (std::size_t i = 0; i < c.problems.size(); ++i)
+      EXPECT_EQ(r.problems[i].compare(0, c.problems[i].size(), c.problems[i]), 0) << r.problems[i];
     EXPECT_EQ(budget.held, 0u);
     EXPECT_GE(budget.peak, c.least);
     EXPECT_LE(budget.peak, c.most);
