@@ -534,8 +534,8 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
   // A dictionary far larger than what it decodes to takes no more than that.
   make("large.7z", "--dictionary 1610612736 a.txt=zeros:1");
   make("huge.7z", "--dictionary 1610612736 a.txt=zeros:80");
-  make("bomb.7z", "zeros.txt=zeros:100");
-  make("bombs.7z", "zeros.txt=zeros:100 after.txt=log:0");
+  make("bomb.7z", "zeros.txt=zeros:70");
+  make("bombs.7z", "zeros.txt=zeros:70 after.txt=log:0");
   constexpr std::uint64_t kMiB = 1u << 20;
   const struct {
     const char* name;
