@@ -13,7 +13,11 @@
   make_bomb.py --gzip OUTPUT.gz [GIGABYTES]
       GIGABYTES (default 10) gigabytes of zeros, compressed at the largest
       preset (xz -9e: a 64 MiB dictionary; gzip -9).
+  make_bomb.py --7z OUTPUT.7z [GIGABYTES]
+      a 7z archive of one member of GIGABYTES (default 10) gigabytes of
+      zeros, its LZMA2 coder asking for the 64 MiB dictionary of 7z -mx9.
 """
+import os
 import gzip
 import lzma
 import sys
@@ -75,7 +79,15 @@ def stream_bomb(path, gigabytes, kind):
             out.write(block)
 
 
-if sys.argv[1] in ("--xz", "--gzip"):
+def seven_zip_bomb(path, gigabytes):
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+    import make_7z
+    make_7z.main([path, "--packed-header", "zeros.txt=zeros:%d" % (gigabytes << 10)])
+
+
+if sys.argv[1] == "--7z":
+    seven_zip_bomb(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 10)
+elif sys.argv[1] in ("--xz", "--gzip"):
     stream_bomb(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 10, sys.argv[1])
 elif sys.argv[1] == "--pdf":
     pdf_bomb(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 50, int(sys.argv[4]) if len(sys.argv) > 4 else 1)

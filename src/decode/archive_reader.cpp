@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "decode/decoder.h"
+#include "decode/sevenzip_header.h"
 #include "decode/xml_text_reader.h"
 
 namespace velnor::decode {
@@ -113,6 +114,11 @@ std::uint64_t LzmaMemoryLimit() {
   }();
   return limit;
 }
+
+// The most memory a 7z folder's decoder may take: the largest lzma stream's,
+// and beside it the small streams 7-Zip packs next to a branch converter's
+// main stream (BCJ2: two of a mebibyte's dictionary) and its buffers.
+std::uint64_t SevenZipMemoryLimit() { return LzmaMemoryLimit() + (4u << 20); }
 
 const char* LzmaName(LzmaContainer container) {
   switch (container) {
@@ -440,16 +446,31 @@ class CZstdSource final : public CJoinedStreamSource {
   std::uint64_t decoded_ = 0;
 };
 
+// What the decoder of a 7z archive's members takes as they decode: its
+// fixed part, and its dictionary as the output of all members so far fills
+// it (a solid folder's one decoder goes on from member to member).
+struct CArchiveDecoderCharge {
+  C7zDecoderMemory memory;
+  std::uint64_t decoded = 0;
+  // What the library may decode ahead of what it gave.
+  static constexpr std::uint64_t kAhead = 1u << 20;
+  std::uint64_t Wanted(std::uint64_t n) const {
+    return memory.fixed + std::min<std::uint64_t>(memory.dictionary, decoded + n + kAhead);
+  }
+};
+
 // One member's data, stopped as soon as a bound is reached.
 class CMemberSource : public IByteSource {
  public:
   // The member stops, saying limit_text, once it decodes to more than limit.
   // memory, when given, holds what the library's decoder of this member
-  // takes as it decodes.
+  // takes as it decodes: as charge reckons it when given, else as much as
+  // the member decoded, up to limit.
   CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route, const CDecoder::CInnerStream* inner,
-                std::uint64_t limit, std::string limit_text, CMemoryHold* memory)
+                std::uint64_t limit, std::string limit_text, CMemoryHold* memory,
+                CArchiveDecoderCharge* charge = nullptr)
       : a_(a), decoder_(decoder), route_(route), inner_(inner), start_(Compressed()), limit_(limit),
-        limit_text_(std::move(limit_text)), memory_(memory) {}
+        limit_text_(std::move(limit_text)), memory_(memory), charge_(charge) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
     const std::size_t got = ReadData(buffer, n);
@@ -470,7 +491,8 @@ class CMemberSource : public IByteSource {
  private:
   std::size_t ReadData(void* buffer, std::size_t n) {
     if (stopped_ || decoder_.file_stopped) return 0;
-    if (memory_ != nullptr && !memory_->GrowTo(std::min<std::uint64_t>(decoded_ + n, limit_))) {
+    if (memory_ != nullptr &&
+        !memory_->GrowTo(charge_ != nullptr ? charge_->Wanted(n) : std::min<std::uint64_t>(decoded_ + n, limit_))) {
       stopped_ = true;
       return 0;
     }
@@ -488,7 +510,11 @@ class CMemberSource : public IByteSource {
     }
     const auto got = static_cast<std::size_t>(r);
     decoded_ += got;
+    if (charge_ != nullptr) charge_->decoded += got;
     const CDecodeOptions& o = decoder_.options();
+    // The library reads a 7z archive's index, at its end, before it goes
+    // back to the data: the count of the first member begins there.
+    start_ = std::min(start_, Compressed());
     const std::uint64_t read = Compressed() - start_;
     if (decoded_ > limit_) {
       Stop(limit_text_);
@@ -527,6 +553,7 @@ class CMemberSource : public IByteSource {
   std::uint64_t limit_;
   std::string limit_text_;
   CMemoryHold* memory_;
+  CArchiveDecoderCharge* charge_;
   std::uint64_t decoded_ = 0;
   std::uint64_t counted_ = 0;  // of decoded_, what the file's bounds were told of
   bool stopped_ = false;
@@ -578,6 +605,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
   CMemoryHold held(options_.memory);
   std::string bytes;
   std::unique_ptr<IOpenedFile> on_disk;
+  std::optional<CArchiveDecoderCharge> sevenzip;
   if (kind == Kind::k7z) {
     if (depth <= 1) on_disk = source.OpenOnDisk();
     // The library reads it in order from where it stands.
@@ -587,6 +615,33 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     } else if (!Buffer(source, bytes, held)) {
       if (!Cancelled()) Problem(route, depth > 1 ? "too large to read inside a container" : "too large to read");
       return depth > 1;
+    }
+    // What its folders' decoders take, weighed before the library gives
+    // them whatever their properties ask for. A header that cannot be read
+    // here is the library's to read or report; its members are then bounded
+    // as lzma members of a zip.
+    const ReadAt read_at = on_disk != nullptr ? ReadAt([&on_disk](void* buffer, std::size_t n, std::uint64_t offset) {
+      return on_disk->ReadAt(buffer, n, offset);
+    })
+                                              : ReadAt([&bytes](void* buffer, std::size_t n, std::uint64_t offset) {
+                                                  if (offset > bytes.size() || n > bytes.size() - offset) return false;
+                                                  std::memcpy(buffer, bytes.data() + offset, n);
+                                                  return true;
+                                                });
+    const std::optional<C7zDecoderMemory> memory =
+        SevenZipDecoderMemory(read_at, on_disk != nullptr ? on_disk->Size() : bytes.size(), SevenZipMemoryLimit());
+    if (memory) {
+      if (memory->fixed + memory->dictionary > SevenZipMemoryLimit()) {
+        Problem(route, "needs more than " + std::to_string(SevenZipMemoryLimit()) + " bytes of memory to decode, not read");
+        return true;
+      }
+      sevenzip.emplace();
+      sevenzip->memory = *memory;
+      // The header the library decodes as it opens the archive.
+      if (!lzma_memory.GrowTo(sevenzip->Wanted(0))) {
+        file_stopped = true;
+        return true;
+      }
     }
   }
   struct archive* a = archive_read_new();
@@ -636,6 +691,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
 
   bool any = false;
   int failures = 0;
+  std::uint64_t streams_seen = 0;  // members with data so far
   std::vector<unsigned char> rest;
   for (;;) {
     if (file_stopped) break;
@@ -651,6 +707,7 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     failures = 0;
     any = true;
     if (archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) ++streams_seen;
 
     std::string member;
     if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
@@ -669,15 +726,17 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
 
     std::uint64_t limit = options_.max_decoded_bytes;
     std::string limit_text = SizeLimitText(limit);
-    // The library gives a 7z archive's lzma decoder whatever dictionary
-    // it asks for, as a zip member's: bounded alike.
+    // The library gives a zip member's lzma decoder, and a 7z archive's
+    // whose header could not be weighed, whatever dictionary it asks for:
+    // bounded by what it decodes.
     const std::string method = kind == Kind::kZip ? ZipMethod(a) : kind == Kind::k7z ? "7z" : std::string();
     const bool lzma = method == "lzma" || method == "xz" || method == "7z";
-    if (lzma && options_.max_lzma_member_bytes < limit) {
+    if (lzma && !sevenzip && options_.max_lzma_member_bytes < limit) {
       limit = options_.max_lzma_member_bytes;
       limit_text = "stopped: compressed with " + method + ", decodes to more than " + std::to_string(limit) + " bytes";
     }
-    CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text), lzma ? &lzma_memory : nullptr);
+    CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text), lzma ? &lzma_memory : nullptr,
+                       sevenzip ? &*sevenzip : nullptr);
     if (kind == Kind::kCompressed) {
       // A compressed tar is read as the file's own archive, its members
       // named as in a plain tar; anything else is the one member.
@@ -714,6 +773,14 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     // data is found only by decoding it whole: what follows is given up.
     if (data.limited() && kind == Kind::kZip && !archive_entry_size_is_set(entry)) {
       Problem(route, "members after " + member + " not read: its end cannot be found without decoding it whole");
+      break;
+    }
+    // The library skips the rest of a 7z member by decoding it, and the
+    // members after it in its folder lie beyond: a member that stopped ends
+    // the archive, said when members with data were to follow.
+    if (kind == Kind::k7z && data.stopped()) {
+      if (data.limited() && (!sevenzip || streams_seen < sevenzip->memory.streams))
+        Problem(route, "members after " + member + " not read: its end cannot be found without decoding it whole");
       break;
     }
   }

@@ -515,6 +515,104 @@ TEST(Decode, A7zArchiveIsReadOnDiskInMemoryAndNested) {
   }
 }
 
+// A 7z member is bounded as any archive member, not by a tighter bound of
+// its own: the memory its decoder takes is weighed from the coders'
+// properties in the archive's header (packed or not), held of the budget
+// as the dictionary fills over the members of its folder and given back at
+// the end; an archive whose dictionary no budget gives is named and not
+// read, and a bomb stops at the ratio bound past the common floor.
+TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
+  test::TempFolder folder;
+  const auto make = [&](const std::string& name, const std::string& arguments) {
+    const std::string command =
+        "python3 " VELNOR_SOURCE_DIR "/tests/support/make_7z.py " + folder / name + " " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  // 65 MiB of a mail server's log: past the floor, at a ratio real text has.
+  make("log.7z", "--packed-header --dictionary 16777216 mail.log=log:65");
+  make("small.7z", "a.txt=log:0 b.txt=zeros:1");
+  // A dictionary far larger than what it decodes to takes no more than that.
+  make("large.7z", "--dictionary 1610612736 a.txt=zeros:1");
+  make("huge.7z", "--dictionary 1610612736 a.txt=zeros:80");
+  make("bomb.7z", "zeros.txt=zeros:70");
+  make("bombs.7z", "zeros.txt=zeros:70 after.txt=log:0");
+  constexpr std::uint64_t kMiB = 1u << 20;
+  const struct {
+    const char* name;
+    std::vector<std::string> routes;
+    std::vector<std::string> problems;  // how each begins
+    std::uint64_t least;  // held of the budget at its peak
+    std::uint64_t most;
+  } cases[] = {
+      {"log.7z", {"mail.log"}, {}, 16 * kMiB, 19 * kMiB},
+      // A 64 MiB dictionary, of which what the members decoded to is touched.
+      {"small.7z", {"a.txt", "b.txt"}, {}, 1 * kMiB, 6 * kMiB},
+      {"large.7z", {"a.txt"}, {}, 1 * kMiB, 6 * kMiB},
+      {"huge.7z", {}, {": needs more than "}, 0, 0},
+      {"bomb.7z", {"zeros.txt"}, {"zeros.txt: stopped: decodes to more than 200 times its size"}, 64 * kMiB,
+       68 * kMiB},
+      // Its rest, and the member after it in its folder, are found only by
+      // decoding it whole.
+      {"bombs.7z",
+       {"zeros.txt"},
+       {"zeros.txt: stopped: decodes to more than 200 times its size",
+        ": members after zeros.txt not read: its end cannot be found without decoding it whole"},
+       64 * kMiB,
+       68 * kMiB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingBudget budget;
+    CDecodeOptions options = Options();
+    options.memory = &budget;
+    CRecord r;
+    CRecordingSink sink(r);
+    ASSERT_TRUE(DecodeFile(c.name, DiskOpener(folder / c.name), sink, options));
+    EXPECT_EQ(r.routes, c.routes);
+    ASSERT_EQ(r.problems.size(), c.problems.size()) << (r.problems.empty() ? "" : r.problems.front());
+    for (std::size_t i = 0; i < c.problems.size(); ++i)
+      EXPECT_EQ(r.problems[i].compare(0, c.problems[i].size(), c.problems[i]), 0) << r.problems[i];
+    EXPECT_EQ(budget.held, 0u);
+    EXPECT_GE(budget.peak, c.least);
+    EXPECT_LE(budget.peak, c.most);
+    if (c.routes == std::vector<std::string>{"mail.log"}) {
+      // Whole: its first and last lines.
+      EXPECT_GT(r.size[c.routes[0]], 65 * kMiB);
+      EXPECT_NE(r.text[c.routes[0]].find("first.person@example.com"), std::string::npos);
+      EXPECT_NE(r.tail[c.routes[0]].find("last.person@example.com"), std::string::npos);
+    }
+  }
+}
+
+// A 7z archive damaged in its data or its index is named once: what its
+// member gave before the damage is kept, and an archive whose index does
+// not read is read as it is.
+TEST(Decode, ADamaged7zArchiveIsNamedOnce) {
+  test::TempFolder folder;
+  const std::string command = "python3 " VELNOR_SOURCE_DIR "/tests/support/make_7z.py " + folder / "a.7z" +
+                              " --packed-header mail.log=log:1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string archive = test::ReadFile(folder / "a.7z");
+  std::string data = archive;
+  for (std::size_t i = 0; i < 64; ++i) data[data.size() / 2 + i] = static_cast<char>(data[data.size() / 2 + i] ^ 0x5a);
+  std::string index = archive;
+  index[index.size() - 10] = static_cast<char>(index[index.size() - 10] ^ 0x5a);
+  const struct {
+    const char* what;
+    const std::string& bytes;
+    std::vector<std::string> routes;
+  } cases[] = {{"its data", data, {"mail.log"}}, {"its index", index, {""}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRecord r = DecodeBytes("a.7z", c.bytes);
+    EXPECT_EQ(r.routes, c.routes);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find(": damaged"), std::string::npos) << r.problems[0];
+  }
+  CRecord r = DecodeBytes("a.7z", data);
+  EXPECT_NE(r.text["mail.log"].find("first.person@example.com"), std::string::npos);
+}
+
 // The largest standard presets (xz -9 and -9e, and their lzma and lzip
 // forms) ask for 64 MiB of dictionary and are read; a stream that asks for
 // more is named and not read, whatever its container.
