@@ -14,6 +14,10 @@ std::string UserHomeFolder() {
   return "/";
 }
 
+std::string DefaultScanFolder() { return UserHomeFolder(); }
+
+std::string DefaultOutputFolder() { return UserHomeFolder() + "/Lists"; }
+
 std::string UserDataStartFolder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   // The base directory rules ignore a relative XDG_DATA_HOME.

@@ -14,6 +14,13 @@ namespace velnor {
 // the user database names, else "/".
 std::string UserHomeFolder();
 
+// The folders a first start writes into options.dat, as they are stored.
+// On Windows the record's own, whoever runs the program: the drive root
+// "c:\" (a lower-case drive letter) and "c:\Lists". A POSIX system has no
+// drive to name: the user's home folder and its "/Lists" folder.
+std::string DefaultScanFolder();
+std::string DefaultOutputFolder();
+
 // The per-user data folder of the desktop program: $XDG_DATA_HOME/velnor-extractor
 // when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/velnor-extractor.
 // Empty when neither variable gives a folder.

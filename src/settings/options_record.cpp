@@ -20,10 +20,6 @@ void PutString(char (&field)[200], const char* text) {
 
 }  // namespace
 
-std::string DefaultScanFolder() { return UserHomeFolder(); }
-
-std::string DefaultOutputFolder() { return UserHomeFolder() + "/Lists"; }
-
 std::string DefaultFolderTooLong() {
   for (const std::string& folder : {DefaultScanFolder(), DefaultOutputFolder()})
     if (folder.size() >= sizeof(COptionsRecord::szScanFolder)) return folder;

@@ -64,12 +64,9 @@ void TerminateTextFields(COptionsRecord& rec);
 // Copies text into a 200-byte field, cut to fit, zero-filling the rest.
 void SetField(char (&field)[200], const char* text);
 
-// The folder defaults of this platform: the user's home folder and, for the
-// output, the home folder followed by "/Lists".
-std::string DefaultScanFolder();
-std::string DefaultOutputFolder();
-// The default folder that does not fit its 200-byte field (a long home
-// folder), or "" when both fit. Such a default is never created or stored.
+// The default folder (DefaultScanFolder, DefaultOutputFolder of the
+// platform) that does not fit its 200-byte field (a long home folder), or ""
+// when both fit. Such a default is never created or stored.
 std::string DefaultFolderTooLong();
 
 }  // namespace velnor

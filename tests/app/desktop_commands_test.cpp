@@ -147,8 +147,15 @@ TEST_F(DesktopCommandsTest, HelpFromTheMenuAndFromF1) {
   EXPECT_EQ(desktop().help_shown, 2);
 }
 
+// The app's program starts on the disk: where the defaults name the drive
+// root, it finds its own folder's in options.dat instead.
+void KeepDefaultsInside(const test::TempFolder& start) {
+  if (test::kDefaultsNameTheDrive) test::WriteFile(start / "options.dat", test::HomeDefaults(start.path()));
+}
+
 TEST(ExtractorApp, StartsTheOneMainWindowWithItsTitle) {
   test::TempFolder start;
+  KeepDefaultsInside(start);
   HeadlessDesktop desktop;
   CExtractorApp app(desktop, RealFileSystem());
   ASSERT_TRUE(app.InitInstance());
@@ -161,6 +168,7 @@ TEST(ExtractorApp, StartsTheOneMainWindowWithItsTitle) {
 
 TEST(ExtractorApp, ASecondRunInTheSameStartFolderIsToldAndEnds) {
   test::TempFolder start;
+  KeepDefaultsInside(start);
   HeadlessDesktop first_desktop;
   CExtractorApp first(first_desktop, RealFileSystem());
   ASSERT_TRUE(first.InitInstance());

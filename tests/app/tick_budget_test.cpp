@@ -67,6 +67,7 @@ struct ScanResult {
 struct Program {
   Program() {
     WriteScanFixture(fs, start);
+    if (test::kDefaultsNameTheDrive) fs.AddFile(start / "options.dat", test::HomeDefaults(start.path()));
     frame = std::make_unique<CMainFrame>(desktop, fs, kTitleString, start.path());
   }
   bool TickUntilState(int state) {

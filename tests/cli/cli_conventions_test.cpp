@@ -24,6 +24,7 @@
 #include "cli/usage.h"
 #include "platform/processors.h"
 #include "platform/terminal.h"
+#include "support/options_support.h"
 #include "support/posix_calls.h"
 #include "support/temp_folder.h"
 
@@ -314,6 +315,12 @@ TEST_F(CliConventionsTest, JsonSummariesInPlaceOfTheStatusLines) {
 // on the line stay relative to where they were typed.
 TEST_F(CliConventionsTest, StartFolderElsewhere) {
   const auto before = Snapshot(start_.path());
+  if (kDefaultsNameTheDrive) {
+    // Fresh settings there would make the drive root's c:\Lists: the start
+    // folder is found with the settings a home folder gives, ~/Lists too.
+    MakeFolder(start_ / "data/velnor");
+    WriteFile(start_ / "data/velnor/options.dat", HomeDefaults(start_.path()));
+  }
   const CliResult r = RunVelnorCli({"--start-folder", "data/velnor", "options", "--scan-folder", "scan",
                                     "--output-folder", "out"});
   ASSERT_EQ(r.status, 0) << r.err;

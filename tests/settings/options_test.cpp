@@ -10,6 +10,7 @@
 namespace velnor {
 namespace {
 
+using test::FirstStartBytes;
 using test::ReadFile;
 using test::RecordBytes;
 using test::WriteFile;
@@ -41,12 +42,36 @@ COptionsRecord HandMadeRecord(const std::string& scan, const std::string& output
 
 using OptionsTest = test::FrameTest;
 
+// The two folders a first start stores, and the output folder's path among
+// the test's files. On Windows the drive root's, whoever runs the program
+// (the test keeps that drive in memory); elsewhere the home folder's, which
+// the fixture makes the start folder.
+struct DefaultFolders {
+  std::string scan;
+  std::string output;
+  std::string output_path;
+};
+
+DefaultFolders FirstStartFolders(const test::TestFolder& start) {
+#ifdef _WIN32
+  (void)start;
+  return {"c:\\", "c:\\Lists", "c:/Lists"};
+#else
+  return {start.path(), start / "Lists", start / "Lists"};
+#endif
+}
+
 TEST_F(OptionsTest, FirstStartCreatesTheRecordWithTheDefaultsAtTheirOffsets) {
+  const DefaultFolders folders = FirstStartFolders(start());
+#ifdef _WIN32
+  memory().AddFolder("c:/");
+#endif
+  KeepFirstStart();
   Start();
   const std::string file = ReadFile(start() / "options.dat");
   ASSERT_EQ(file.size(), 1216u);
-  EXPECT_EQ(Field(file, 0), start().path());
-  EXPECT_EQ(Field(file, 200), start().path() + "/Lists");
+  EXPECT_EQ(Field(file, 0), folders.scan);
+  EXPECT_EQ(Field(file, 200), folders.output);
   EXPECT_EQ(Field(file, 400), "--none--");
   EXPECT_EQ(Field(file, 600), "--none--");
   EXPECT_EQ(Field(file, 800), "C:\\");
@@ -55,7 +80,42 @@ TEST_F(OptionsTest, FirstStartCreatesTheRecordWithTheDefaultsAtTheirOffsets) {
   EXPECT_EQ(IntAt(file, 1204), 300);
   EXPECT_EQ(IntAt(file, 1208), 30);
   EXPECT_EQ(IntAt(file, 1212), 0);
-  EXPECT_TRUE(FileExists(start() / "Lists"));  // the output folder was made
+  // Byte for byte, nothing but zeros after each text and in bytes 1201 to 1203.
+  EXPECT_EQ(file, FirstStartBytes(folders.scan, folders.output));
+  EXPECT_EQ(std::memcmp(&frame().View().Settings(), file.data(), file.size()), 0);
+  EXPECT_TRUE(FileExists(folders.output_path));  // its parent is there, so the output folder was made
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
+// A drive root or a home folder where the user may make no folder: the
+// default output folder is not made, and the start goes on as with any
+// output folder that cannot be made, saying nothing; the first save says
+// that it cannot write the list.
+TEST_F(OptionsTest, ADefaultOutputFolderThatCannotBeMadeLeavesTheStartAsItIs) {
+  const DefaultFolders folders = FirstStartFolders(start());
+#ifdef _WIN32
+  memory().AddFolder("c:/");
+#endif
+  memory().Fail(test::FsOp::kCreateFolder, folders.output_path);
+  KeepFirstStart();
+  Start();
+  EXPECT_EQ(ReadFile(start() / "options.dat"), FirstStartBytes(folders.scan, folders.output));
+  EXPECT_FALSE(memory().HasFolder(folders.output_path));
+  EXPECT_TRUE(desktop().messages.empty());
+  EXPECT_EQ(frame().View().State(), STATE_PREPARE);
+
+  // The scan of the default folder finds its one address; its list cannot be saved.
+  WriteFile(AbsolutePath(start().path(), folders.scan) + "/mail.txt", "write to ab@example.org\n");
+  ASSERT_TRUE(TickUntilState(STATE_READY));
+  desktop().dialog_scripts.push_back([](HeadlessDialog& d) {
+    d.Type(1023, "Mine");
+    d.Press(1);
+  });
+  desktop().Command(ID_CREATE_LIST);
+  ASSERT_TRUE(TickUntilState(STATE_LIST_SAVED));
+  ASSERT_EQ(desktop().messages.size(), 1u);
+  EXPECT_EQ(desktop().messages[0].text, "Unable to create sorted file!");
+  EXPECT_FALSE(memory().HasFolder(folders.output_path));
 }
 
 TEST_F(OptionsTest, AnExistingRecordIsUsedAsItIsAndNotRewritten) {
@@ -100,6 +160,7 @@ TEST_F(OptionsTest, RewritesKeepTheReservedFields) {
 }
 
 TEST_F(OptionsTest, ADeletedFileComesBackWithTheDefaultsAtTheNextLoad) {
+  KeepFirstStart();
   Start();
   COptionsRecord changed = frame().View().Settings();
   SetField(changed.szMailingListName, "Changed");

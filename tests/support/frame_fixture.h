@@ -18,6 +18,7 @@
 #include "platform/headless/headless_desktop.h"
 #include "support/frame_access.h"
 #include "support/memory_file_system.h"
+#include "support/options_support.h"
 #include "support/temp_folder.h"
 
 namespace velnor::test {
@@ -71,9 +72,15 @@ class FrameTest : public ::testing::Test {
   // Starts the program in the start folder; call after preparing it.
   CMainFrame& Start(CAllocator* allocator = nullptr) { return StartOn(files(), allocator); }
   CMainFrame& StartOn(IFileSystem& fs, CAllocator* allocator = nullptr) {
+    // Defaults that name the drive root would send every test there.
+    const std::string options = start_ / "options.dat";
+    if (kDefaultsNameTheDrive && !first_start_ && !FileExists(options)) WriteFile(options, HomeDefaults(start_.path()));
     frame_ = std::make_unique<CMainFrame>(desktop_, fs, kTitleString, start_.path(), allocator);
     return *frame_;
   }
+  // The next start finds no options.dat it did not make itself, where the
+  // defaults name the drive too: for a test of the first start itself.
+  void KeepFirstStart() { first_start_ = true; }
   CMainFrame& frame() { return *frame_; }
   HeadlessDesktop& desktop() { return desktop_; }
   const TestFolder& start() const { return start_; }
@@ -128,6 +135,7 @@ class FrameTest : public ::testing::Test {
   std::unique_ptr<ScopedHome> home_;
   HeadlessDesktop desktop_;
   std::unique_ptr<CMainFrame> frame_;
+  bool first_start_ = false;
 };
 
 // The same on the disk.

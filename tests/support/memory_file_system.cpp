@@ -152,6 +152,11 @@ class MemoryFile final : public IFile {
 
 namespace {
 
+// The path of name in folder, a root's ("/", "c:/") included.
+std::string Child(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : JoinPath(folder, name);
+}
+
 class MemoryDirSearch final : public IDirSearch {
  public:
   explicit MemoryDirSearch(std::vector<FindEntry> entries) : entries_(std::move(entries)) {}
@@ -186,15 +191,18 @@ std::string MemoryFileSystem::Normal(const std::string& path) {
 }
 
 std::string MemoryFileSystem::Parent(const std::string& path) const {
+  // A root ("/", on Windows also "c:/" and "//server/share") is its own.
+  const std::size_t root = PathRootLength(path);
   const auto slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+  if (slash == std::string::npos || slash < root) return root != 0 ? path.substr(0, root) : std::string("/");
+  return path.substr(0, slash);
 }
 
 void MemoryFileSystem::AddFolder(const std::string& raw) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string path = Normal(raw);
   if (path.empty() || folders_.count(path)) return;
-  AddFolder(Parent(path));
+  if (const std::string parent = Parent(path); parent != path) AddFolder(parent);
   folders_.insert(path);
 }
 
@@ -226,7 +234,7 @@ std::vector<std::string> MemoryFileSystem::Names(const std::string& raw) const {
   const std::string folder = Normal(raw);
   std::vector<std::string> names;
   const auto direct = [&](const std::string& path) {
-    if (path != "/" && Parent(path) == folder) names.push_back(path.substr(path.rfind('/') + 1));
+    if (path != folder && Parent(path) == folder) names.push_back(path.substr(path.rfind('/') + 1));
   };
   for (const auto& f : folders_) direct(f);
   for (const auto& [path, bytes] : files_) direct(path);
@@ -334,7 +342,7 @@ class MemoryOpenFolder final : public IOpenFolder {
     return true;
   }
   std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) override {
-    return fs_.OpenFolder(JoinPath(path_ == "/" ? "" : path_, name));
+    return fs_.OpenFolder(Child(path_, name));
   }
 
  private:
@@ -357,7 +365,7 @@ std::unique_ptr<IOpenFolder> MemoryFileSystem::OpenFolder(const std::string& raw
   if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
   std::vector<std::pair<std::string, bool>> entries;
   for (const std::string& name : Names(folder))
-    entries.emplace_back(name, folders_.count(JoinPath(folder == "/" ? "" : folder, name)) != 0);
+    entries.emplace_back(name, folders_.count(Child(folder, name)) != 0);
   return std::make_unique<MemoryOpenFolder>(*this, folder, std::move(entries));
 }
 
@@ -376,7 +384,7 @@ std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, 
   const std::string folder = Normal(raw);
   if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
   std::vector<FindEntry> entries{{".", true}, {"..", true}};
-  for (const std::string& name : Names(folder)) entries.push_back({name, folders_.count(JoinPath(folder == "/" ? "" : folder, name)) != 0});
+  for (const std::string& name : Names(folder)) entries.push_back({name, folders_.count(Child(folder, name)) != 0});
   auto search = std::make_unique<MemoryDirSearch>(std::move(entries));
   search->Next(first);
   return search;

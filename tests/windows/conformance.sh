@@ -27,9 +27,19 @@ run() {
   echo "status $status" >> "$work/$side.out"
 }
 
+# options.dat with the defaults but for its folders, which are the start
+# folder's own: no run is a first start, which would make the defaults'
+# output folder (the home folder's Lists, on Windows c:\Lists).
+field() { printf '%s' "$1"; head -c $((200 - $(printf '%s' "$1" | wc -c))) /dev/zero; }
+record() {
+  field "$1"; field "$1/Lists"; field --none--; field --none--; field 'C:\'; field Email-Me
+  printf ',\0\0\0\x2c\x01\0\0\x1e\0\0\0\0\0\0\0'
+}
+
 for side in linux windows; do
   mkdir -p "$work/$side/Lists"
   if [ "$side" = linux ]; then folder="$work/$side"; scan="$samples"; else folder="Z:$work/$side"; scan="Z:$samples"; fi
+  record "$folder" > "$work/$side/options.dat"
   run "$side" options --scan-folder "$scan" --output-folder "$folder/Lists" --max-per-list 5
   run "$side" scan --name Demo
   run "$side" scan --name Again

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli_runner.h"
+#include "support/options_support.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -15,6 +16,7 @@ namespace {
 
 TEST(WindowsDecoders, AScanThatDecodesSaysWhichDecodersThisBuildLacks) {
   test::TempFolder temp;
+  test::WriteFile(temp / "options.dat", test::HomeDefaults(temp.path()));  // not the drive root's c:\Lists
   test::WriteFile(temp / "mail.txt", "ann@example.de\n");
   const test::CliResult deep = test::RunVelnorCli({"scan", ".", "--decode", "--name", "deep"});
   EXPECT_EQ(deep.status, 1) << deep.out << deep.err;

@@ -13,6 +13,10 @@ std::string UserHomeFolder() {
   return LexicallyNormalPath(profile);
 }
 
+std::string DefaultScanFolder() { return "c:\\"; }
+
+std::string DefaultOutputFolder() { return "c:\\Lists"; }
+
 std::string UserDataStartFolder() {
   // The user's own application data on this machine, not the roaming one:
   // the lists can be large.
