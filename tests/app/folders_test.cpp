@@ -194,8 +194,8 @@ TEST_F(MemoryFrameTest, AnEmptyOutputFolderIsNeverJoinedIntoAPath) {
   Settings("");
   Start();
   const std::vector<std::string> before = Written();
-  const std::string told =
-      std::string("No folder to save files to is set in ") + kStart + "/options.dat: choose one with Set Options.";
+  const std::string options = test::SystemPath(std::string(kStart) + "/options.dat");
+  const std::string told = "No folder to save files to is set in " + options + ": choose one with Set Options.";
 
   desktop_.Command(ID_CREATE_LIST);
   Settle();
@@ -240,7 +240,7 @@ TEST_F(MemoryFrameTest, ARelativeOutputFolderIsStoredAbsoluteAndTheListBoxesFoll
   COptionsRecord rec{};
   const std::string disk = fs_.FileBytes(std::string(kStart) + "/options.dat");
   std::copy(disk.begin(), disk.end(), reinterpret_cast<char*>(&rec));
-  EXPECT_STREQ(rec.szOutputFolder, (std::string(kStart) + "/Other").c_str());
+  EXPECT_STREQ(rec.szOutputFolder, test::SystemPath(std::string(kStart) + "/Other").c_str());
   EXPECT_EQ(desktop_.Items(ID_LISTS_BOX), std::vector<std::string>{"new"});
   EXPECT_EQ(desktop_.Items(ID_EXCLUDE_BOX), std::vector<std::string>{"new"});
 
@@ -276,8 +276,8 @@ TEST_F(MemoryFrameTest, ANewOutputFolderLeavesAPreparedScanReadingTheScanFolder)
 // them. Whatever is there, the name used is the one this run's dialog (or
 // command) gave, and no existing list is replaced.
 TEST_F(MemoryFrameTest, StaleOrUndeletableHandOffFilesNeverDecideAName) {
-  const std::string named = std::string(kStart) + "/named";
-  const std::string defaults = std::string(kStart) + "/default.dat";
+  const std::string named = test::SystemPath(std::string(kStart) + "/named");
+  const std::string defaults = test::SystemPath(std::string(kStart) + "/default.dat");
   const struct {
     const char* name;
     std::function<void(test::MemoryFileSystem&)> arrange;

@@ -182,7 +182,15 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
 
 std::string MemoryFileSystem::Normal(const std::string& path) {
   if (path.empty()) return {};
-  return AbsolutePath("/", path);
+  // Its own paths are written with "/" on every system; on Windows a path
+  // may come with either separator, as the real one takes them.
+  std::string normal = AbsolutePath("/", path);
+  std::replace(normal.begin(), normal.end(), kPathSeparator, '/');
+  return normal;
+}
+
+std::string MemoryFileSystem::Child(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
 std::string MemoryFileSystem::Parent(const std::string& path) const {
@@ -334,7 +342,7 @@ class MemoryOpenFolder final : public IOpenFolder {
     return true;
   }
   std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) override {
-    return fs_.OpenFolder(JoinPath(path_ == "/" ? "" : path_, name));
+    return fs_.OpenFolder(MemoryFileSystem::Child(path_, name));
   }
 
  private:
@@ -357,7 +365,7 @@ std::unique_ptr<IOpenFolder> MemoryFileSystem::OpenFolder(const std::string& raw
   if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
   std::vector<std::pair<std::string, bool>> entries;
   for (const std::string& name : Names(folder))
-    entries.emplace_back(name, folders_.count(JoinPath(folder == "/" ? "" : folder, name)) != 0);
+    entries.emplace_back(name, folders_.count(Child(folder, name)) != 0);
   return std::make_unique<MemoryOpenFolder>(*this, folder, std::move(entries));
 }
 
@@ -376,7 +384,7 @@ std::unique_ptr<IDirSearch> MemoryFileSystem::FindFirst(const std::string& raw, 
   const std::string folder = Normal(raw);
   if (folder.empty() || Enter(FsOp::kList, folder) || !folders_.count(folder)) return nullptr;
   std::vector<FindEntry> entries{{".", true}, {"..", true}};
-  for (const std::string& name : Names(folder)) entries.push_back({name, folders_.count(JoinPath(folder == "/" ? "" : folder, name)) != 0});
+  for (const std::string& name : Names(folder)) entries.push_back({name, folders_.count(Child(folder, name)) != 0});
   auto search = std::make_unique<MemoryDirSearch>(std::move(entries));
   search->Next(first);
   return search;
