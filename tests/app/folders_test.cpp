@@ -251,6 +251,33 @@ TEST_F(MemoryFrameTest, ARelativeOutputFolderIsStoredAbsoluteAndTheListBoxesFoll
   EXPECT_EQ(fs_.FileBytes(std::string(kStart) + "/Other/Email-Me0.txt"), "ann@example.de");
 }
 
+// A folder is asked about as it was typed, and stored and named in the
+// messages as the system writes its paths ("\\" on Windows, where "/" is
+// taken too).
+TEST_F(MemoryFrameTest, ANewFolderIsAskedAboutAsTypedAndStoredInTheSystemsForm) {
+  Settings(kOut);
+  Start();
+  const std::string typed = std::string(kStart) + "//New/";
+  desktop_.dialog_scripts.push_back([&typed](HeadlessDialog& d) {
+    d.Type(205, typed);
+    d.Press(1);
+  });
+  desktop_.answers = {Answer::kYes};
+  desktop_.Command(ID_SET_OPTIONS);
+  Settle();
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(desktop_.messages[0].caption, "Folder '" + typed + "' doesn't exist!");
+  const std::string stored = test::SystemPath(std::string(kStart) + "/New");
+  EXPECT_EQ(frame().View().OutputFolder(), stored);
+  EXPECT_TRUE(fs_.HasFolder(stored));
+
+  desktop_.messages.clear();
+  test::CFrameAccess::AddListName(frame(), "gone");
+  Select("gone");
+  Press(ID_MAILING_LIST);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + test::SystemPath(std::string(kStart) + "/New/gone")});
+}
+
 // Listing a new output folder into the boxes makes no folder the one the
 // scan reads: a scan prepared before the change, and begun after it, reads
 // the files of its scan folder, not those of like names in the output folder.
