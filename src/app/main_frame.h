@@ -321,7 +321,7 @@ class CMainFrame : public IWindowClient {
   enum class FolderGone { kNo, kAtPreparation, kTold };
   FolderGone m_scanFolderGone = FolderGone::kNo;
   // The sub-folders of a deep walk found gone, relative to its root, each
-  // with its trailing "/".
+  // with its trailing separator.
   std::vector<std::string> m_goneSubFolders;
 
   // ---- lists: the name hand-off, mailing lists ----

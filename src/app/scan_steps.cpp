@@ -95,9 +95,7 @@ void CMainFrame::PrepareScan() {
   if (m_bScanFiles) {
     // The same files are left out when a list names them.
     const auto own_file = [&](const std::string& path) {
-      const std::size_t slash = path.rfind('/');
-      const std::string name = path.substr(slash + 1);
-      const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+      const auto [folder, name] = SplitPath(path);
       for (const char* own : {kRejectFileNames[0], kRejectFileNames[1], kRejectFileNames[2], kCaughtFile})
         if (name == own) return !output.empty() && IsSameFolder(m_fs, folder, output);
       return false;
@@ -201,12 +199,12 @@ bool CMainFrame::ReportUnopenedInput() {
   if (m_deep.subfolders) {
     // The highest folder on the file's way down that is gone: its sub-tree
     // ends there, the rest of the walk goes on.
-    for (std::size_t slash = m_szDeepFile.find('/'); slash != std::string::npos;
-         slash = m_szDeepFile.find('/', slash + 1)) {
+    for (std::size_t slash = m_szDeepFile.find(kPathSeparator); slash != std::string::npos;
+         slash = m_szDeepFile.find(kPathSeparator, slash + 1)) {
       const std::string folder = m_szDeepFile.substr(0, slash);
       if (m_fs.IsFolder(JoinPath(root, folder))) continue;
       if (!FileInGoneSubFolder(m_szDeepFile)) {
-        m_goneSubFolders.push_back(folder + '/');
+        m_goneSubFolders.push_back(folder + kPathSeparator);
         Raise({.id = NoticeId::kScanFolderUnopened, .path = JoinPath(root, folder)}, {BusyRule::kHeldThenFree});
       }
       return true;

@@ -30,7 +30,7 @@ std::string NameDirectlyIn(const std::string& folder, const std::string& path) {
   if (folder.empty()) return {};
   const std::string prefix = JoinPath(folder, "");
   if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
-      path.find('/', prefix.size()) != std::string::npos)
+      path.find_first_of(kPathSeparators, prefix.size()) != std::string::npos)
     return {};
   return path.substr(prefix.size());
 }

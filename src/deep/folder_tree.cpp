@@ -36,7 +36,7 @@ struct CTreeWalk {
       const std::unique_ptr<IOpenFolder> child = folder.OpenFolder(folders.c_str(i));
       if (!child || !Enter(child->Identity())) continue;
       std::string inner = prefix;
-      inner.append(folders[i]).push_back('/');
+      inner.append(folders[i]).push_back(kPathSeparator);
       Walk(*child, inner, depth + 1);
     }
   }

@@ -419,7 +419,7 @@ class CDeepParallel {
       if (!source) return false;
       decode::CPrefixSource prefixed(*source);
       prefixed.Fill(decode::kSniffBytes);
-      const decode::Kind kind = decode::SniffKind(decode::BaseName(path), prefixed.prefix(), prefixed.prefix_size());
+      const decode::Kind kind = decode::SniffKind(SplitPath(path).name, prefixed.prefix(), prefixed.prefix_size());
       if (!decode::Decodes(kind, options)) {
         decode::SendRawStream("", prefixed, scan, piece.get(), piece.size(), [this] { return stopped(); });
         return true;

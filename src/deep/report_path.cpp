@@ -21,9 +21,9 @@ struct CPlace {
 };
 
 CPlace PlaceOf(const std::string& full) {
-  const std::size_t slash = full.rfind('/');
-  if (slash == std::string::npos) return {".", full};
-  return {slash == 0 ? "/" : full.substr(0, slash), full.substr(slash + 1)};
+  SplitPathParts parts = SplitPath(full);
+  if (parts.folder.empty()) return {".", full};
+  return {std::move(parts.folder), std::move(parts.name)};
 }
 
 // A file the program reads or writes for itself: the settings and the

@@ -53,7 +53,7 @@ bool CFolderWalk::Advance() {
 
 bool CFolderWalk::IsScanned(std::string_view name, bool is_directory) {
   // Entry names come with their zero byte, and so does their last part.
-  const std::size_t slash = name.rfind('/');
+  const std::size_t slash = LastSeparator(name);
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   return !is_directory && IsEligibleFile(name.data()) == 1;
 }

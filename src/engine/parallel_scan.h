@@ -67,7 +67,7 @@ std::uint64_t ParallelScanWorkerReserve();
 int ParallelScanWorkers(const CParallelScanSettings& settings, std::size_t files);
 
 // Scans the files `names` of the folder at full path `folder` (opened as
-// folder + "/" + name, binary, through fs from several threads at once: fs
+// JoinPath(folder, name), binary, through fs from several threads at once: fs
 // must allow that, as the real file system does), and calls `take` on the
 // calling thread for
 // every chunk in walk order. Returns when every file has been taken; if

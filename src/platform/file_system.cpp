@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What every file system shares, whatever system it runs on: the record of
 // the last failure, the whole-file writes through an atomic file, and the
-// joining of paths.
+// joining and splitting of paths.
 
 #include "platform/file_system.h"
 
@@ -66,9 +66,17 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());
   path += folder;
-  path += '/';
+  path += kPathSeparator;
   path += name;
   return path;
+}
+
+SplitPathParts SplitPath(const std::string& path) {
+  const std::size_t cut = LastSeparator(path);
+  if (cut == std::string::npos) return {std::string(), path};
+  // A separator of the root stays with it: the folder of "/b" is "/".
+  const std::size_t root = PathRootLength(path);
+  return {path.substr(0, cut < root ? root : cut), path.substr(cut + 1)};
 }
 
 }  // namespace velnor

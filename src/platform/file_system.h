@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velnor {
 
@@ -223,8 +224,18 @@ const FileFailure& LastFileFailure();
 void NoteFileFailure(const std::string& path, int error, const std::string& reason = {});
 void ClearFileFailure();
 
-// Joins folder and name with the path separator, without looking at a
-// separator already at the end of folder.
+// The separator the system's own paths are written with: "\" on Windows,
+// "/" elsewhere. Paths the program makes (joins, normal forms, the start
+// folder) use it; paths it is given may use any of kPathSeparators.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Joins folder and name with kPathSeparator, without looking at a separator
+// already at the end of folder ("c:\" and "x" give "c:\\x", which the
+// system takes).
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 // path with "." and empty parts dropped and ".." taken back where a part
@@ -232,18 +243,33 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string LexicallyNormalPath(const std::string& path);
 
 // A path that names its place from the root of the file system (on Windows
-// from a drive's root, C:/, a share's, //server/share/, or the current
-// drive's, /; either separator).
+// from a drive's root, C:\, a share's, \\server\share\, or the current
+// drive's, \; either separator).
 #ifdef _WIN32
 bool IsAbsolutePath(const std::string& path);
 // How long path's root is: where its first name begins, 0 when it has none.
 std::size_t PathRootLength(const std::string& path);
 constexpr const char* kPathSeparators = "/\\";
+inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 #else
 inline bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 inline std::size_t PathRootLength(const std::string& path) { return IsAbsolutePath(path) ? 1 : 0; }
 constexpr const char* kPathSeparators = "/";
+inline bool IsPathSeparator(char c) { return c == '/'; }
 #endif
+
+// Where the last separator of path stands (any of kPathSeparators), npos
+// when it has none: what follows it is the name, what precedes it the folder.
+inline std::size_t LastSeparator(std::string_view path) { return path.find_last_of(kPathSeparators); }
+
+// The folder and the name of a path cut at its last separator: "/a/b" gives
+// "/a" and "b", "/b" the root "/" and "b" (on Windows "c:\b" gives "c:\"),
+// a path without a separator "" and itself.
+struct SplitPathParts {
+  std::string folder;
+  std::string name;
+};
+SplitPathParts SplitPath(const std::string& path);
 
 // path as a full path: itself when absolute, else joined to base; then
 // lexically normalised ("." and empty parts dropped, ".." taken back, no

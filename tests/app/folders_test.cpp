@@ -194,8 +194,8 @@ TEST_F(MemoryFrameTest, AnEmptyOutputFolderIsNeverJoinedIntoAPath) {
   Settings("");
   Start();
   const std::vector<std::string> before = Written();
-  const std::string told =
-      std::string("No folder to save files to is set in ") + kStart + "/options.dat: choose one with Set Options.";
+  const std::string options = test::SystemPath(std::string(kStart) + "/options.dat");
+  const std::string told = "No folder to save files to is set in " + options + ": choose one with Set Options.";
 
   desktop_.Command(ID_CREATE_LIST);
   Settle();
@@ -240,7 +240,7 @@ TEST_F(MemoryFrameTest, ARelativeOutputFolderIsStoredAbsoluteAndTheListBoxesFoll
   COptionsRecord rec{};
   const std::string disk = fs_.FileBytes(std::string(kStart) + "/options.dat");
   std::copy(disk.begin(), disk.end(), reinterpret_cast<char*>(&rec));
-  EXPECT_STREQ(rec.szOutputFolder, (std::string(kStart) + "/Other").c_str());
+  EXPECT_STREQ(rec.szOutputFolder, test::SystemPath(std::string(kStart) + "/Other").c_str());
   EXPECT_EQ(desktop_.Items(ID_LISTS_BOX), std::vector<std::string>{"new"});
   EXPECT_EQ(desktop_.Items(ID_EXCLUDE_BOX), std::vector<std::string>{"new"});
 
@@ -249,6 +249,33 @@ TEST_F(MemoryFrameTest, ARelativeOutputFolderIsStoredAbsoluteAndTheListBoxesFoll
   Press(ID_MAILING_LIST);
   EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(fs_.FileBytes(std::string(kStart) + "/Other/Email-Me0.txt"), "ann@example.de");
+}
+
+// A folder is asked about as it was typed, and stored and named in the
+// messages as the system writes its paths ("\\" on Windows, where "/" is
+// taken too).
+TEST_F(MemoryFrameTest, ANewFolderIsAskedAboutAsTypedAndStoredInTheSystemsForm) {
+  Settings(kOut);
+  Start();
+  const std::string typed = std::string(kStart) + "//New/";
+  desktop_.dialog_scripts.push_back([&typed](HeadlessDialog& d) {
+    d.Type(205, typed);
+    d.Press(1);
+  });
+  desktop_.answers = {Answer::kYes};
+  desktop_.Command(ID_SET_OPTIONS);
+  Settle();
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(desktop_.messages[0].caption, "Folder '" + typed + "' doesn't exist!");
+  const std::string stored = test::SystemPath(std::string(kStart) + "/New");
+  EXPECT_EQ(frame().View().OutputFolder(), stored);
+  EXPECT_TRUE(fs_.HasFolder(stored));
+
+  desktop_.messages.clear();
+  test::CFrameAccess::AddListName(frame(), "gone");
+  Select("gone");
+  Press(ID_MAILING_LIST);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open " + test::SystemPath(std::string(kStart) + "/New/gone")});
 }
 
 // Listing a new output folder into the boxes makes no folder the one the
@@ -276,8 +303,8 @@ TEST_F(MemoryFrameTest, ANewOutputFolderLeavesAPreparedScanReadingTheScanFolder)
 // them. Whatever is there, the name used is the one this run's dialog (or
 // command) gave, and no existing list is replaced.
 TEST_F(MemoryFrameTest, StaleOrUndeletableHandOffFilesNeverDecideAName) {
-  const std::string named = std::string(kStart) + "/named";
-  const std::string defaults = std::string(kStart) + "/default.dat";
+  const std::string named = test::SystemPath(std::string(kStart) + "/named");
+  const std::string defaults = test::SystemPath(std::string(kStart) + "/default.dat");
   const struct {
     const char* name;
     std::function<void(test::MemoryFileSystem&)> arrange;

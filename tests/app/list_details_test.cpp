@@ -76,7 +76,7 @@ TEST_F(ListDetailsTest, AListThatCannotBeReadWholeShowsNoNumbers) {
   fs_.Fail(FsOp::kReadLine, kList, 20);
   frame_->OnListDetails(ID_LISTS_BOX, desktop_.ListFindExact(ID_LISTS_BOX, "L"));
   EXPECT_TRUE(desktop_.details_shown.empty());
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to read /w/Lists/L"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to read " + test::SystemPath("/w/Lists/L")});
 }
 
 TEST_F(ListDetailsTest, TheChartIsSavedOnlyWhereTheProgramKeepsNothing) {

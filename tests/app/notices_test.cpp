@@ -57,7 +57,8 @@ class NoticesTest : public ::testing::Test {
     SetField(rec.szOutputFolder, kOut);
     fs_.AddFile(std::string(kStart) + "/options.dat", test::RecordBytes(rec));
   }
-  static std::string Out(const std::string& name) { return std::string(kOut) + "/" + name; }
+  // A file of the output folder as the program names it.
+  static std::string Out(const std::string& name) { return test::SystemPath(std::string(kOut) + "/" + name); }
   CMainFrame& Start() {
     frame_ = std::make_unique<CMainFrame>(desktop_, fs_, kTitleString, kStart, nullptr, &listener_);
     Settle();
@@ -141,7 +142,7 @@ TEST_F(NoticesTest, AScanTellsOfWhatItCouldNotReadWithTheErrorAndSavesTheRest) {
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), NoticeId::kInputUnread);
   EXPECT_EQ(listener_.notices.front().name, "b.txt");
-  EXPECT_EQ(listener_.notices.front().path, std::string(kScan) + "/b.txt");
+  EXPECT_EQ(listener_.notices.front().path, test::SystemPath(std::string(kScan) + "/b.txt"));
   EXPECT_EQ(listener_.notices.front().error, 5);
   EXPECT_NE(std::find(ids.begin(), ids.end(), NoticeId::kRejectUnwritten), ids.end());
   for (const CNotice& n : listener_.notices) EXPECT_EQ(KindOf(n.id), NoticeKind::kError);

@@ -31,7 +31,7 @@
 namespace velnor::test {
 namespace {
 
-const std::string kSamples = std::string(VELNOR_SOURCE_DIR) + "/samples";
+const std::string kSamples = test::SystemPath(std::string(VELNOR_SOURCE_DIR) + "/samples");
 
 class CliConventionsTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@ namespace velnor {
 namespace {
 
 using test::FsOp;
+using test::SystemPath;
 
 constexpr const char* kStart = "/w";
 constexpr const char* kScan = "/mail";
@@ -53,7 +54,7 @@ TEST_F(CliFoldersTest, ARelativeOutputFolderIsStoredAbsoluteAndEveryStepUsesIt) 
   Settings("/w/Lists");
   fs_.AddFolder("/w/Lists");
   ASSERT_EQ(Cli({"options", "--output-folder", "Mine", "--create-folder"}).status, 0);
-  EXPECT_EQ(OutputField(), "/w/Mine");
+  EXPECT_EQ(OutputField(), SystemPath("/w/Mine"));
 
   fs_.AddFile("/w/Mine/one", "ann@example.de");
   fs_.AddFile("/w/Mine/two", "cid@example.net");
@@ -78,7 +79,8 @@ TEST_F(CliFoldersTest, AnEmptyOutputFolderWritesNothingUntilTheOptionsRepairIt) 
     const std::vector<std::string> before = fs_.Files();
     const Outcome scan = Cli({"scan", "--name", "S"});
     EXPECT_EQ(scan.status, 1);
-    EXPECT_EQ(scan.err, "Error: No folder to save files to is set in /w/options.dat: choose one with Set Options.\n");
+    EXPECT_EQ(scan.err, "Error: No folder to save files to is set in " + SystemPath("/w/options.dat") +
+                            ": choose one with Set Options.\n");
     EXPECT_EQ(fs_.Files(), before);
 
     const Outcome repair = Cli({"options", "--output-folder", "/w/Out", "--create-folder"});
@@ -98,7 +100,7 @@ TEST_F(CliFoldersTest, AHandOffFileThatCannotBeDeletedIsToldOfAndChangesNothing)
   const std::vector<std::string> before = fs_.Files();
   const Outcome scan = Cli({"scan", "--name", "S"});
   EXPECT_EQ(scan.status, 1);
-  EXPECT_EQ(scan.err, "Error: Unable to delete /w/named\n");
+  EXPECT_EQ(scan.err, "Error: Unable to delete " + SystemPath("/w/named") + "\n");
   EXPECT_EQ(fs_.FileBytes("/w/Lists/Victim"), "keep");
   EXPECT_EQ(fs_.Files(), before);
 }
@@ -106,6 +108,8 @@ TEST_F(CliFoldersTest, AHandOffFileThatCannotBeDeletedIsToldOfAndChangesNothing)
 // Every box captioned "Error" fails the run, also where the work goes on
 // after it and is done in full.
 TEST_F(CliFoldersTest, AnErrorBoxMeansExitStatusOne) {
+  const std::string named = SystemPath("/w/named");
+  const std::string two = SystemPath("/w/Lists/two");
   const struct {
     const char* name;
     std::function<void(test::MemoryFileSystem&)> arrange;
@@ -116,12 +120,12 @@ TEST_F(CliFoldersTest, AnErrorBoxMeansExitStatusOne) {
       {"named cannot be written (a read-only start folder)",
        [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, "/w/named"); },
        {"scan", "--name", "S"},
-       "Error: Could not write file! /w/named: Input/output error\n",
+       "Error: Could not write file! " + named + ": Input/output error\n",
        "/w/Lists/S"},
       {"named cannot be written on a rename",
        [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, "/w/named"); },
        {"rename", "one", "uno"},
-       "Error: Could not write file! /w/named: Input/output error\n",
+       "Error: Could not write file! " + named + ": Input/output error\n",
        "/w/Lists/uno"},
       // A command that only reads leaves the hand-off files alone; one that
       // works deletes them at start-up.
@@ -131,19 +135,18 @@ TEST_F(CliFoldersTest, AnErrorBoxMeansExitStatusOne) {
          fs.Fail(FsOp::kDelete, "/w/named");
        },
        {"options", "--max-per-list", "5"},
-       "Error: Unable to delete /w/named\n",
+       "Error: Unable to delete " + named + "\n",
        ""},
       // Told on each run of the merge step: before the name and with it.
       {"a list to merge that cannot be opened",
        [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kOpen, "/w/Lists/two"); },
        {"merge", "--name", "M", "one", "two"},
-       "Error: Unable to open /w/Lists/two: Input/output error\n"
-       "Error: Unable to open /w/Lists/two: Input/output error\n",
+       "Error: Unable to open " + two + ": Input/output error\nError: Unable to open " + two + ": Input/output error\n",
        "/w/Lists/M"},
       {"a list that cannot be deleted",
        [](test::MemoryFileSystem& fs) { fs.Fail(FsOp::kDelete, "/w/Lists/two"); },
        {"delete", "--yes", "two"},
-       "Please Confirm Delete!: Permanently DELETE the list \"two\"? yes\nError: Unable to delete /w/Lists/two\n",
+       "Please Confirm Delete!: Permanently DELETE the list \"two\"? yes\nError: Unable to delete " + two + "\n",
        ""},
   };
   for (const auto& c : cases) {
@@ -170,8 +173,8 @@ TEST_F(CliFoldersTest, ANameTakenWhileSavingKeepsTheAddressesUnderTheNextFreeNum
   fs_.Before(FsOp::kOpen, "/w/Lists/New", [this] { fs_.AddFile("/w/Lists/New", "someone else's"); });
   const Outcome scan = Cli({"scan", "--name", "New"});
   EXPECT_EQ(scan.status, 1);
-  EXPECT_NE(scan.err.find("A list named \"New\" appeared in /w/Lists while this one was saved; the addresses "
-                          "were saved as \"List No. 1\" instead."),
+  EXPECT_NE(scan.err.find("A list named \"New\" appeared in " + SystemPath("/w/Lists") +
+                          " while this one was saved; the addresses were saved as \"List No. 1\" instead."),
             std::string::npos)
       << scan.err;
   EXPECT_EQ(fs_.FileBytes("/w/Lists/New"), "someone else's");
@@ -234,7 +237,7 @@ TEST(CliSessionTest, TheSessionHearsEveryNoticeFromStartUpOn) {
   EXPECT_EQ(ids, (std::vector<NoticeId>{NoticeId::kHandOffFileUndeletable, NoticeId::kScanFolderUnopened}));
   ASSERT_EQ(session.told().size(), 2u);
   ASSERT_TRUE(session.told()[0].notice.has_value());
-  EXPECT_EQ(session.told()[0].notice->path, "/w/named");
+  EXPECT_EQ(session.told()[0].notice->path, SystemPath("/w/named"));
   EXPECT_EQ(session.told()[1].text, "Could not open folder to scan /gone");
   EXPECT_EQ(session.ExitStatus(), 1);
 }
@@ -252,7 +255,7 @@ TEST_F(CliFoldersTest, ADialogsBoxTellsOnlyOfItsOwnFailure) {
   // The dialog's own write fails: its box names the file and why.
   const Outcome unwritten = Cli({"options", "--output-folder", "/w/Lists", "--max-length", "50"});
   EXPECT_EQ(unwritten.status, 1);
-  EXPECT_EQ(unwritten.err, "Error: Could not write file! /w/options.dat: Input/output error\n");
+  EXPECT_EQ(unwritten.err, "Error: Could not write file! " + SystemPath("/w/options.dat") + ": Input/output error\n");
 }
 
 }  // namespace

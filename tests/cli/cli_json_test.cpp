@@ -177,7 +177,7 @@ TEST_F(CliJsonTest, EachErrorIsOneObjectWithItsId) {
       {{"delete", "two", "--json"}, 1, "confirmation-needed", "", ""},
       {{"rename", "nope", "x", "--json"}, 1, "no-such-list", out(), "nope"},
       {{"rename", "one", "two", "--json"}, 1, "list-name-refused", "", "two"},
-      {{"mailing", "one", "--json"}, 1, "mailing-list-exists", out() + "/Promo-0.txt", ""},
+      {{"mailing", "one", "--json"}, 1, "mailing-list-exists", JoinPath(out(), "Promo-0.txt"), ""},
       {{"options", "--output-folder", "missing", "--json"}, 1, "output-folder-missing", start_ / "missing", ""},
       {{"--start-folder", "a-file/x", "options", "--max-per-list", "3", "--json"},
        1,
@@ -226,11 +226,13 @@ TEST_F(CliJsonTest, EachErrorIsOneObjectWithItsId) {
 TEST_F(CliJsonTest, SeveralErrorsAreListedInOrder) {
   const Json object = OneObject(RunVelnorCli({"mailing", "one", "--exclude", "nope", "--exclude", "gone", "--json"}));
   ASSERT_TRUE(object.contains("errors")) << object;
-  EXPECT_EQ(object["errors"],
-            Json::parse(R"([{"id":"no-such-list","message":"There is no list \"nope\" in )" + out() +
-                        R"(","path":")" + out() + R"(","list":"nope"},)" +
-                        R"({"id":"no-such-list","message":"There is no list \"gone\" in )" + out() +
-                        R"(","path":")" + out() + R"(","list":"gone"}])"));
+  const auto missing = [this](const char* list) {
+    return Json({{"id", "no-such-list"},
+                 {"message", "There is no list \"" + std::string(list) + "\" in " + out()},
+                 {"path", out()},
+                 {"list", list}});
+  };
+  EXPECT_EQ(object["errors"], Json({missing("nope"), missing("gone")}));
   EXPECT_EQ(object["error"], object["errors"][0]);
 }
 
@@ -291,9 +293,10 @@ TEST(CliJsonNotices, ANoticeErrorNamesItsFileAndList) {
   fs.Fail(FsOp::kOpen, "/w/Lists/two");
   const CliResult r = RunCliOn(fs, "/w", {"merge", "--name", "M", "one", "two", "--json"});
   EXPECT_EQ(r.status, 1);
+  const std::string two = test::SystemPath("/w/Lists/two");
   const Json error = {{"id", "list-unopened"},
-                      {"message", "Unable to open /w/Lists/two: Input/output error"},
-                      {"path", "/w/Lists/two"},
+                      {"message", "Unable to open " + two + ": Input/output error"},
+                      {"path", two},
                       {"list", "two"}};
   const Json object = OneObject(r);
   EXPECT_EQ(object.value("list", ""), "M") << "the merge saved what it could read";

@@ -110,7 +110,7 @@ TEST(CliListReadErrorsTest, AListWhoseReadFailsPartWayStopsTheBuild) {
     const std::vector<std::string> before = fs.Files();
     const CliResult r = RunCliOn(fs, "/w", {"mailing", "chosen", "--exclude", "ex"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: Unable to read " + std::string(struck) + ": Input/output error\n");
+    EXPECT_EQ(r.err, "Error: Unable to read " + test::SystemPath(struck) + ": Input/output error\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(fs.Files(), before);
     EXPECT_EQ(fs.FileBytes("/w/out/caught.txt"), kEarlier);

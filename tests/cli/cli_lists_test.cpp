@@ -21,7 +21,7 @@
 namespace velnor::test {
 namespace {
 
-const std::string kSamples = std::string(VELNOR_SOURCE_DIR) + "/samples";
+const std::string kSamples = test::SystemPath(std::string(VELNOR_SOURCE_DIR) + "/samples");
 
 // The settings of these tests: the defaults of the mailing lists, but at
 // most two addresses per file.

@@ -183,7 +183,8 @@ TEST(CliReadErrorsTest, AnExportOfAListThatFailsPartWayIsAnError) {
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out.rfind("ann@example.de\n", 0), 0U) << cut.out;
   EXPECT_EQ(cut.out.find("carol"), std::string::npos) << cut.out;
-  EXPECT_NE(cut.err.find("Error: Unable to read " + list + ": Input/output error"), std::string::npos) << cut.err;
+  EXPECT_NE(cut.err.find("Error: Unable to read " + test::SystemPath(list) + ": Input/output error"), std::string::npos)
+      << cut.err;
 }
 
 }  // namespace

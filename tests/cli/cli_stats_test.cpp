@@ -113,11 +113,11 @@ TEST_F(CliStatsTest, AListThatCannotBeReadWholeGivesNoNumbers) {
   EXPECT_FALSE(reply.contains("addresses")) << r.out;
   EXPECT_EQ(reply["error"]["id"], "list-unread");
   EXPECT_EQ(reply["error"]["list"], "L");
-  EXPECT_EQ(r.err.rfind("Error: Unable to read /w/Lists/L: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("Error: Unable to read " + test::SystemPath(kList) + ": ", 0), 0u) << r.err;
 
   const test::CliResult missing = test::RunCliOn(fs_, kStart, {"stats", "nope"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "Error: There is no list \"nope\" in /w/Lists\n");
+  EXPECT_EQ(missing.err, "Error: There is no list \"nope\" in " + test::SystemPath("/w/Lists") + "\n");
 }
 
 }  // namespace

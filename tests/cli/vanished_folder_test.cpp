@@ -30,7 +30,8 @@ using test::FsOp;
 constexpr const char* kStart = "/w";
 constexpr const char* kScan = "/mail";
 constexpr const char* kOut = "/w/Lists";
-constexpr const char* kGoneLine = "Error: Could not open folder to scan /mail\n";
+// The walk names the folder as the system writes it.
+const std::string kGoneLine = "Error: Could not open folder to scan " + test::SystemPath(kScan) + "\n";
 
 // Where in the scan the folder goes.
 enum class When { kBeforeAnyFile, kAfterTheFirstFile };
@@ -168,7 +169,7 @@ TEST_F(DesktopVanishedFolderTest, OneMessageThenWhatWasScannedIsSavedOrNothingIs
       Arrange(when);
       Start(decode);
       Scan();
-      EXPECT_EQ(Texts(), std::vector<std::string>{"Could not open folder to scan /mail"});
+      EXPECT_EQ(Texts(), std::vector<std::string>{"Could not open folder to scan " + test::SystemPath(kScan)});
       if (found) {
         EXPECT_EQ(desktop_->dialogs_shown, std::vector<std::string>{"SAVE_AS"});
         EXPECT_EQ(frame_->View().State(), STATE_LIST_SAVED);

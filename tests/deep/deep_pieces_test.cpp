@@ -84,7 +84,7 @@ TEST(FolderTree, TheSkippedFolderIsLeftOutByWhicheverPathItIsNamed) {
   CTreeWalkOptions options;
   options.skip_folder = "/scan/b/../Lists/";
   ASSERT_TRUE(ListFolderTree(fs, "/scan", options, Eligible, files));
-  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.txt", "b/Lists/kept.txt"}));
+  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.txt", test::SystemPath("b/Lists/kept.txt")}));
   // A skipped folder that is not there skips nothing.
   options.skip_folder = "/elsewhere";
   ASSERT_TRUE(ListFolderTree(fs, "/scan", options, Eligible, files));
@@ -100,7 +100,7 @@ TEST(FolderTree, AFolderThatCannotBeReadIsPassedByAndAnUnreadableRootListsNothin
   fs.Fail(FsOp::kList, "/scan/locked");
   CNameList files;
   ASSERT_TRUE(ListFolderTree(fs, "/scan", CTreeWalkOptions{}, Eligible, files));
-  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.txt", "open/b.txt"}));
+  EXPECT_EQ(files.Strings(), (std::vector<std::string>{"a.txt", test::SystemPath("open/b.txt")}));
 
   fs.Fail(FsOp::kList, "/scan");
   EXPECT_FALSE(ListFolderTree(fs, "/scan", CTreeWalkOptions{}, Eligible, files));

@@ -267,8 +267,11 @@ TEST(ParallelDecodeParts, AnArchiveStopsOnceAtItsBoundWhateverThreadPassesIt) {
       EXPECT_NE(first, std::string::npos) << name << " on " << jobs;
       EXPECT_EQ(outcome.find(said, first + 1), std::string::npos) << name << " on " << jobs;
     }
-    EXPECT_NE(outcome.find("P0.0.0@"), std::string::npos);
+    // One worker keeps the file's beginning up to the cut; on several, a
+    // document on another thread may be the part that is cut.
+    EXPECT_NE(outcome.find("N0.0@"), std::string::npos);
     if (jobs == 1) {
+      EXPECT_NE(outcome.find("P0.0.0@"), std::string::npos);
       EXPECT_EQ(outcome.find("P0.5.0@"), std::string::npos);
     }
   }

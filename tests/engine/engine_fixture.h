@@ -44,7 +44,7 @@ class EngineTest : public FrameTest {
   }
 
   std::string Reject(const char* name) {
-    const std::string path = output_folder() + "/" + name;
+    const std::string path = JoinPath(output_folder(), name);
     return FileExists(path) ? ReadFile(path) : std::string();
   }
 

@@ -39,7 +39,7 @@ TEST_F(HostileScanTest, AReportFileThatCannotBeWrittenIsToldOfOnceAScan) {
   MakeFolder(output_folder() + "/too_long.txt");  // no file can be opened there
   StartWith(30);
   ScanToSave();
-  EXPECT_EQ(MessagesWith("Unable to write " + output_folder() + "/too_long.txt"), 1);
+  EXPECT_EQ(MessagesWith("Unable to write " + JoinPath(output_folder(), "too_long.txt")), 1);
   EXPECT_EQ(Stored(), std::vector<std::string>{"OK@EXAMPLE.COM"});
 }
 

@@ -113,7 +113,9 @@ TEST_F(ScanWalkTest, AnInputFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   MakeScanFolder();
   WriteFile(scan_folder() + "/c.txt", "ann@example.de");
   test::FaultyFileSystem fs(files());  // b.htm cannot be opened
-  fs.fail = [](const std::string& op, const std::string& path) { return op == "Open" && path.ends_with("/b.htm"); };
+  fs.fail = [](const std::string& op, const std::string& path) {
+    return op == "Open" && SplitPath(path).name == "b.htm";
+  };
   WriteSettings();
   StartOn(fs);
   CMainFrame& f = frame();

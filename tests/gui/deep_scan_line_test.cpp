@@ -104,7 +104,11 @@ class DeepScanLineTest : public QObject {
     QCOMPARE(label->text(), line);
     QCOMPARE(Name(label), line);
     QVERIFY(!QAccessible::queryAccessibleInterface(label)->text(QAccessible::Description).isEmpty());
-    QVERIFY(label->sizeHint().width() <= label->width());
+    QVERIFY2(label->sizeHint().width() <= label->width(),
+             qPrintable(QStringLiteral("wants %1 pixels, has %2, for \"%3\" in %4")
+                            .arg(label->sizeHint().width())
+                            .arg(label->width())
+                            .arg(label->text(), label->font().toString())));
     QCOMPARE(ShownInBand(program.desktop()), QStringList{"deepScanLine"});
   }
 
@@ -165,7 +169,11 @@ class DeepScanLineTest : public QObject {
     QVERIFY(label->text() != whole);
     QVERIFY(label->text().startsWith(QStringLiteral("Report: /")));
     QVERIFY(label->text().endsWith(QStringLiteral("/report.csv")));
-    QVERIFY(label->sizeHint().width() <= label->width());
+    QVERIFY2(label->sizeHint().width() <= label->width(),
+             qPrintable(QStringLiteral("wants %1 pixels, has %2, for \"%3\" in %4")
+                            .arg(label->sizeHint().width())
+                            .arg(label->width())
+                            .arg(label->text(), label->font().toString())));
     QCOMPARE(ShownInBand(program.desktop()), QStringList{"deepScanLine"});
   }
 

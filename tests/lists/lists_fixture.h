@@ -24,7 +24,7 @@ class ListsTest : public FrameTest {
   // Starts on the faulty file system (which fails nothing until told).
   CMainFrame& StartLists() { return StartOn(fs_); }
   std::string Out() const { return start() / "Lists"; }
-  std::string OutFile(const std::string& name) const { return Out() + "/" + name; }
+  std::string OutFile(const std::string& name) const { return JoinPath(Out(), name); }
 
   // Changes the settings in memory and in options.dat.
   void SetOptions(const std::function<void(COptionsRecord&)>& change) {

@@ -278,7 +278,7 @@ TEST_F(MailingListTest, AFileThatCannotBeWrittenIsToldOfAndTheBuildGoesOn) {
   AddList("chosen", "a@host.org,\r\nb@host.org,\r\nc@host.org");
   Choose(0);
   fs_.fail = [](const std::string& op, const std::string& path) {
-    return op == "AtomicWrite" && path.ends_with("/Email-Me1.txt");
+    return op == "AtomicWrite" && SplitPath(path).name == "Email-Me1.txt";
   };
   std::vector<int> busy_at_message;
   desktop().on_message = [&](const MessageRecord&, Answer&) {

@@ -169,13 +169,13 @@ TEST_F(SaveListTest, ANameTakenMeanwhileIsAskedForAgain) {
 TEST_F(SaveListTest, AListFileThatCannotBeWrittenLeavesNothingAndTheStepEnds) {
   const auto fail_write = [this] {
     fs_.fail = [](const std::string& op, const std::string& path) {
-      return op == "AtomicWrite" && path.ends_with("/Mine");
+      return op == "AtomicWrite" && SplitPath(path).name == "Mine";
     };
     AnswerSaveAs("Mine");
   };
   const auto fail_temporary = [this] {
     fs_.fail = [](const std::string& op, const std::string& path) {
-      return op == "OpenAtomic" && path.ends_with("/Mine");
+      return op == "OpenAtomic" && SplitPath(path).name == "Mine";
     };
     AnswerSaveAs("Mine");
   };

@@ -111,5 +111,60 @@ TEST(FileOperations, RenameNeverReplacesAndFoldersAreOneLevel) {
   EXPECT_FALSE(fs.Open("x", OpenMode::kReadBinary));  // a folder is no file
 }
 
+// A folder and a name joined with the system's separator and no look at
+// the folder's end (a root's own separator doubled, which the system takes;
+// a folder typed with "/" on Windows kept as typed), and a path cut at its
+// last separator, the root's own kept with it.
+TEST(Paths, JoinedWithTheSystemsSeparatorAndCutAtItsLast) {
+  const struct {
+    std::string folder, name, joined;
+  } joins[] = {
+#ifdef _WIN32
+      {"c:\\", "name", "c:\\\\name"},
+      {"C:\\Lists", "Promo", "C:\\Lists\\Promo"},
+      {"\\\\server\\share\\Lists", "Promo", "\\\\server\\share\\Lists\\Promo"},
+      {"\\\\server\\share", "options.dat", "\\\\server\\share\\options.dat"},
+      {"C:/x", "Promo", "C:/x\\Promo"},
+      {"Lists", "Promo", "Lists\\Promo"},
+#else
+      {"/", "x", "//x"},
+      {"/home/a", "Lists", "/home/a/Lists"},
+      {"/home/a/", "Lists", "/home/a//Lists"},
+      {"Lists", "Promo", "Lists/Promo"},
+#endif
+  };
+  for (const auto& c : joins) {
+    EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
+    EXPECT_EQ(SplitPath(c.joined).name, c.name) << c.joined;
+  }
+  const struct {
+    std::string path, folder, name;
+  } splits[] = {
+#ifdef _WIN32
+      {"C:\\Lists\\Promo", "C:\\Lists", "Promo"},
+      {"C:/x\\Promo", "C:/x", "Promo"},
+      {"C:/x/Promo", "C:/x", "Promo"},
+      {"c:\\\\name", "c:\\", "name"},
+      {"C:\\name", "C:\\", "name"},
+      {"\\\\server\\share\\name", "\\\\server\\share\\", "name"},
+      {"\\name", "\\", "name"},
+#else
+      {"/home/a/Promo", "/home/a", "Promo"},
+      {"/Promo", "/", "Promo"},
+      {"//x", "/", "x"},
+      {"/home/a/", "/home/a", ""},
+      {"a\\b", "", "a\\b"},  // a backslash is a character of a name here
+#endif
+      {"Lists/Promo", "Lists", "Promo"},
+      {"Promo", "", "Promo"},
+  };
+  for (const auto& c : splits) {
+    SCOPED_TRACE(c.path);
+    const SplitPathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.folder, c.folder);
+    EXPECT_EQ(parts.name, c.name);
+  }
+}
+
 }  // namespace
 }  // namespace velnor

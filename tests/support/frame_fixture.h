@@ -23,12 +23,13 @@
 
 namespace velnor::test {
 
-// The folder a test works in, by its full path.
+// The folder a test works in, by its full path as the program writes it.
 class TestFolder {
  public:
-  explicit TestFolder(std::string path) : path_(std::move(path)) {}
+  explicit TestFolder(std::string path) : path_(SystemPath(std::move(path))) {}
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // name (written with "/") in the folder, as the program joins it.
+  std::string operator/(const std::string& name) const { return JoinPath(path_, SystemPath(name)); }
 
  private:
   std::string path_;

@@ -152,11 +152,6 @@ class MemoryFile final : public IFile {
 
 namespace {
 
-// The path of name in folder, a root's ("/", "c:/") included.
-std::string Child(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : JoinPath(folder, name);
-}
-
 class MemoryDirSearch final : public IDirSearch {
  public:
   explicit MemoryDirSearch(std::vector<FindEntry> entries) : entries_(std::move(entries)) {}
@@ -187,7 +182,16 @@ MemoryFileSystem& MemoryFileSystem::operator=(MemoryFileSystem&& other) noexcept
 
 std::string MemoryFileSystem::Normal(const std::string& path) {
   if (path.empty()) return {};
-  return AbsolutePath("/", path);
+  // Its own paths are written with "/" on every system; on Windows a path
+  // may come with either separator, as the real one takes them.
+  std::string normal = AbsolutePath("/", path);
+  std::replace(normal.begin(), normal.end(), kPathSeparator, '/');
+  return normal;
+}
+
+// Its own keys use "/" on every system; a root ("/", "c:/") ends in one.
+std::string MemoryFileSystem::Child(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 std::string MemoryFileSystem::Parent(const std::string& path) const {
@@ -342,7 +346,7 @@ class MemoryOpenFolder final : public IOpenFolder {
     return true;
   }
   std::unique_ptr<IOpenFolder> OpenFolder(const std::string& name) override {
-    return fs_.OpenFolder(Child(path_, name));
+    return fs_.OpenFolder(MemoryFileSystem::Child(path_, name));
   }
 
  private:

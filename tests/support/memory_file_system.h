@@ -8,8 +8,8 @@
 //
 // It may be used from several threads at once (a scan with --jobs), each
 // operation under one lock. Paths are full paths; they are normalised lexically ("//", "." and ".."),
-// so "/s/Lists/" and "/s/./Lists" name the same folder. There are no links
-// and no access rights: a fault stands in for them.
+// so "/s/Lists/" and "/s/./Lists" name the same folder, and on Windows "\s\Lists" too. There are
+// no links and no access rights: a fault stands in for them.
 
 #include <cstddef>
 #include <functional>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/system_path.h"
 
 namespace velnor::test {
 
@@ -73,7 +74,10 @@ class MemoryFileSystem final : public IFileSystem {
   void AddFile(const std::string& path, const std::string& bytes);
   // Takes away the file or folder at path and everything below it.
   void RemoveTree(const std::string& path);
-  void Fail(const FsFault& fault) { faults_.push_back(fault); }
+  void Fail(FsFault fault) {
+    if (!fault.path.empty()) fault.path = Normal(fault.path);
+    faults_.push_back(std::move(fault));
+  }
   void Fail(FsOp op, const std::string& path, std::size_t after_bytes = 0) {
     faults_.push_back(FsFault{op, Normal(path), after_bytes});
   }
@@ -98,7 +102,11 @@ class MemoryFileSystem final : public IFileSystem {
   // The paths of operations op that changed something or were tried.
   std::vector<std::string> PathsOf(FsOp op) const;
 
+  // A path in the form the files are kept by: full, normalised, with "/"
+  // (on Windows, where either separator is taken, too).
   static std::string Normal(const std::string& path);
+  // name in the folder of normal path folder, in that form.
+  static std::string Child(const std::string& folder, const std::string& name);
 
   // ---- IFileSystem ----
   bool IsFolder(const std::string& path) override;

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/file_system.h"
+
 namespace velnor::test {
 
 namespace {
@@ -33,12 +35,9 @@ char* mkdtemp(char* templ) {
 
 void setenv(const char* name, const char* value, int) { ::_putenv_s(name, value); }
 
-// With "/" as the program's paths have it, and no separator at the end.
-std::string TempRoot() {
-  std::string root = std::filesystem::temp_directory_path().generic_string();
-  while (root.size() > 3 && root.back() == '/') root.pop_back();
-  return root;
-}
+// In the normal form the program gives its paths, and no separator at the
+// end.
+std::string TempRoot() { return velnor::LexicallyNormalPath(std::filesystem::temp_directory_path().string()); }
 #else
 using ::mkdtemp;
 using ::setenv;
@@ -49,7 +48,7 @@ std::string TempRoot() { return std::filesystem::temp_directory_path().string();
 }  // namespace
 
 TempFolder::TempFolder() {
-  std::string templ = TempRoot() + "/velnor-test-XXXXXX";
+  std::string templ = JoinPath(TempRoot(), "velnor-test-XXXXXX");
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
   old_cwd_ = std::filesystem::current_path().string();

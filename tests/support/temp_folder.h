@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/system_path.h"
+
 namespace velnor::test {
 
 class TempFolder {
@@ -16,7 +18,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // name (written with "/") in the folder, as the program joins it.
+  std::string operator/(const std::string& name) const { return JoinPath(path_, SystemPath(name)); }
 
  private:
   std::string path_;

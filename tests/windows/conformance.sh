@@ -27,20 +27,27 @@ run() {
   echo "status $status" >> "$work/$side.out"
 }
 
+# A path on the build machine as Windows names it under Wine: drive Z:, "\".
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 # options.dat with the defaults but for its folders, which are the start
 # folder's own: no run is a first start, which would make the defaults'
 # output folder (the home folder's Lists, on Windows c:\Lists).
 field() { printf '%s' "$1"; head -c $((200 - $(printf '%s' "$1" | wc -c))) /dev/zero; }
 record() {
-  field "$1"; field "$1/Lists"; field --none--; field --none--; field 'C:\'; field Email-Me
+  field "$1"; field "$2"; field --none--; field --none--; field 'C:\'; field Email-Me
   printf ',\0\0\0\x2c\x01\0\0\x1e\0\0\0\0\0\0\0'
 }
 
 for side in linux windows; do
   mkdir -p "$work/$side/Lists"
-  if [ "$side" = linux ]; then folder="$work/$side"; scan="$samples"; else folder="Z:$work/$side"; scan="Z:$samples"; fi
-  record "$folder" > "$work/$side/options.dat"
-  run "$side" options --scan-folder "$scan" --output-folder "$folder/Lists" --max-per-list 5
+  if [ "$side" = linux ]; then
+    start="$work/$side"; folder="$work/$side/Lists"; scan="$samples"
+  else
+    start="$(windows_path "$work/$side")"; folder="$(windows_path "$work/$side/Lists")"; scan="$(windows_path "$samples")"
+  fi
+  record "$start" "$folder" > "$work/$side/options.dat"
+  run "$side" options --scan-folder "$scan" --output-folder "$folder" --max-per-list 5
   run "$side" scan --name Demo
   run "$side" scan --name Again
   run "$side" mailing Demo
@@ -72,12 +79,19 @@ if [ "$(cd "$work/linux/Lists" && ls)" != "$(cd "$work/windows/Lists" && ls)" ];
 fi
 # The folders as each system names them, and the folder to scan as it is
 # shown (in capitals), become one name; the file the scan shows last is the
-# walk's last.
+# walk's last. Windows writes its paths with "\" (none of them may come
+# with "/"), which become Linux's separators once the folders are one name.
 upper() { tr '[:lower:]' '[:upper:]' <<< "$1"; }
+pattern() { sed 's/[][\\.*^$|]/\\&/g' <<< "$1"; }
 sed -e "s|$work/linux|START|g" -e "s|$(upper "$work/linux")|START|g" -e "s|$samples|SAMPLES|g" \
   -e "s|$(upper "$samples")|SAMPLES|g" -e "s|^Processing: .*|Processing: LAST|" "$work/linux.out" > "$work/linux.messages"
-sed -e "s|Z:$work/windows|START|g" -e "s|$(upper "Z:$work/windows")|START|g" -e "s|Z:$samples|SAMPLES|g" \
-  -e "s|$(upper "Z:$samples")|SAMPLES|g" -e "s|^Processing: .*|Processing: LAST|" "$work/windows.out" > "$work/windows.messages"
+sed -e "s|$(pattern "$(windows_path "$work/windows")")|START|g" \
+  -e "s|$(pattern "$(upper "$(windows_path "$work/windows")")")|START|g" \
+  -e "s|$(pattern "$(windows_path "$samples")")|SAMPLES|g" \
+  -e "s|$(pattern "$(upper "$(windows_path "$samples")")")|SAMPLES|g" \
+  -e "s|^Processing: .*|Processing: LAST|" "$work/windows.out" > "$work/windows.named"
+if grep -E '(START|SAMPLES)[^ ]*/' "$work/windows.named"; then echo "a Windows path written with \"/\""; failed=1; fi
+sed -e ':a' -e 's#\(\(START\|SAMPLES\)[^ \\]*\)\\#\1/#' -e 'ta' "$work/windows.named" > "$work/windows.messages"
 if ! diff "$work/linux.lists" "$work/windows.lists"; then echo "the lists command names other lists"; failed=1; fi
 if ! diff "$work/linux.messages" "$work/windows.messages"; then echo "the messages differ"; failed=1; fi
 if ((failed)); then exit 1; fi

@@ -25,9 +25,8 @@ std::string ProgramFolder() {
   std::vector<wchar_t> self(32768);
   const DWORD n = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
   if (n == 0 || n >= self.size()) return {};
-  // With "/" as the program's paths have it.
   std::string folder = LexicallyNormalPath(windows::Narrow(self.data(), static_cast<int>(n)));
-  const std::size_t cut = folder.rfind('/');
+  const std::size_t cut = LastSeparator(folder);
   if (cut == std::string::npos) return {};
   folder.erase(cut + 1);
   return folder;

@@ -5,11 +5,11 @@
 
 namespace velnor {
 
-// The user's profile folder, with "/" as the program's paths have it; the
-// system drive's root when the environment names none.
+// The user's profile folder in its normal form; the system drive's root
+// when the environment names none.
 std::string UserHomeFolder() {
   const char* profile = std::getenv("USERPROFILE");
-  if (profile == nullptr || !IsAbsolutePath(profile)) return "C:/";
+  if (profile == nullptr || !IsAbsolutePath(profile)) return "C:\\";
   return LexicallyNormalPath(profile);
 }
 

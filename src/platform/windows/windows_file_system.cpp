@@ -514,9 +514,9 @@ IFileSystem& RealFileSystem() {
 // named temporary, so the switch changes nothing here.
 void AllowUnnamedTemporaryFiles(bool allow) { g_unnamed_temporaries.store(allow); }
 
-// The program's paths use "/" on Windows too, which every call takes: so the
-// same joins and the same comparisons hold on both systems. The separator
-// becomes "\\" only at the boundary of the wide calls.
+// The paths the program makes are written with "\", as Windows writes
+// them, so that they are shown as the user knows them; the calls take "/"
+// too, so a path the user typed with it is good as it stands.
 std::string ProcessCurrentFolder() {
   const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return {};
@@ -532,13 +532,13 @@ std::string ProcessCurrentFolder() {
 
 bool IsAbsolutePath(const std::string& path) { return PathRootLength(path) != 0; }
 
-// The root keeps its form with "/" ("C:/", "//server/share/", "/"); of the
-// rest, "." and empty parts go and ".." takes back the part before it, or
-// stays at the front of a path without a root.
+// The root keeps its form with "\" ("C:\", "\\server\share\", "\"); of
+// the rest, "." and empty parts go and ".." takes back the part before it,
+// or stays at the front of a path without a root.
 std::string LexicallyNormalPath(const std::string& path) {
   const std::size_t root_length = PathRootLength(path);
   std::string text = path.substr(0, root_length);
-  std::replace(text.begin(), text.end(), '\\', '/');
+  std::replace(text.begin(), text.end(), '/', kPathSeparator);
   std::vector<std::string> parts;
   for (std::size_t at = root_length; at <= path.size();) {
     std::size_t end = at;
@@ -554,11 +554,11 @@ std::string LexicallyNormalPath(const std::string& path) {
   }
   bool first = true;
   for (const std::string& part : parts) {
-    if (!first) text += '/';
+    if (!first) text += kPathSeparator;
     text += part;
     first = false;
   }
-  // "//server/share" keeps no separator at its end; "C:/" and "/" keep theirs.
+  // "\\server\share" keeps no separator at its end; "C:\" and "\" keep theirs.
   if (parts.empty() && text.size() > 3 && IsSeparator(text.back())) text.pop_back();
   if (text.empty() && !path.empty()) return ".";
   return text;

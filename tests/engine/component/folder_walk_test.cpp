@@ -70,7 +70,7 @@ TEST(FolderWalk, NamedFilesAreListedOnceAsGiven) {
     test::WriteFile(folder / name, "");
   const std::vector<std::string> names = {
       "a.txt", "./a.txt", folder / "a.txt", "sub.exe/b.txt", "sub.exe", "d=1/c.txt", "x.exe",
-      std::string("../").append(folder.path().substr(folder.path().rfind('/') + 1)).append("/d=1/c.txt"),
+      std::string("../").append(SplitPath(folder.path()).name).append("/d=1/c.txt"),
       "left-out.txt", "missing.txt"};
   CFolderWalk walk;
   walk.OpenNamed(RealFileSystem(), folder.path(), names,

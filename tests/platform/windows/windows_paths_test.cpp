@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The Windows layer's paths: drive letters, shares, the "\\?\" form past
-// the old 260-character limit, names that differ only in case, and UTF-8
-// names, on paper and on the disk.
+// The Windows layer's paths: drive letters, shares, the normal form with
+// "\", the "\\?\" form past the old 260-character limit, names that differ
+// only in case, and UTF-8 names, on paper and on the disk. The joins are in
+// file_system_test.cpp, beside Linux's.
 
 #include <windows.h>
 
@@ -54,39 +55,40 @@ TEST(WindowsPaths, FullPathsAndTheirNormalForm) {
     bool absolute;
     std::string full;
   } cases[] = {
-      {"C:/work", "lists", false, "C:/work/lists"},
-      {"C:/work", "c:\\Other\\.\\x\\..\\y\\", true, "c:/Other/y"},
-      {"C:/work", "D:/", true, "D:/"},
-      {"C:/", "..", false, "C:/"},
-      {"C:/work", "C:relative", false, "C:/work/C:relative"},
-      {"C:/work", "//server/share/a/../b", true, "//server/share/b"},
-      {"C:/work", "\\\\server\\share", true, "//server/share"},
-      {"C:/work", "\\\\server\\share\\..", true, "//server/share"},
-      {"C:/work", "/from/the/drive", true, "/from/the/drive"},
-      {"C:/work", "\\\\?\\C:\\long", true, "//?/C:/long"},
+      {"C:\\work", "lists", false, "C:\\work\\lists"},
+      {"C:/work", "lists", false, "C:\\work\\lists"},
+      {"C:\\work", "c:\\Other\\.\\x\\..\\y\\", true, "c:\\Other\\y"},
+      {"C:\\work", "D:/", true, "D:\\"},
+      {"C:\\", "..", false, "C:\\"},
+      {"C:\\work", "C:relative", false, "C:\\work\\C:relative"},
+      {"C:\\work", "//server/share/a/../b", true, "\\\\server\\share\\b"},
+      {"C:\\work", "\\\\server\\share", true, "\\\\server\\share"},
+      {"C:\\work", "\\\\server\\share\\..", true, "\\\\server\\share"},
+      {"C:\\work", "/from/the/drive", true, "\\from\\the\\drive"},
+      {"C:\\work", "\\\\?\\C:\\long", true, "\\\\?\\C:\\long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(IsAbsolutePath(c.path), c.absolute);
     EXPECT_EQ(AbsolutePath(c.base, c.path), c.full);
   }
-  EXPECT_EQ(JoinPath("C:/work", "list"), "C:/work/list");
 }
 
 TEST(WindowsPaths, TheNormalFormByTheTextAlone) {
   const struct {
     std::string path, normal;
   } cases[] = {
-      {"C:\\work\\.\\lists\\", "C:/work/lists"},
-      {"c:/a//b/../c", "c:/a/c"},
-      {"C:/..", "C:/"},
-      {"C:\\", "C:/"},
-      {"\\\\server\\share\\a\\..", "//server/share"},
-      {"//server/share/../../x", "//server/share/x"},
-      {"/a/../..", "/"},
-      {"a/../../b", "../b"},
+      {"C:\\work\\.\\lists\\", "C:\\work\\lists"},
+      {"c:/a//b/../c", "c:\\a\\c"},
+      {"C:/..", "C:\\"},
+      {"C:\\", "C:\\"},
+      {"C:/", "C:\\"},
+      {"\\\\server\\share\\a\\..", "\\\\server\\share"},
+      {"//server/share/../../x", "\\\\server\\share\\x"},
+      {"/a/../..", "\\"},
+      {"a/../../b", "..\\b"},
       {"a/..", "."},
-      {"..\\x\\.", "../x"},
+      {"..\\x\\.", "..\\x"},
       {"", ""},
   };
   for (const auto& c : cases) {
