@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The Windows build (cross-built with mingw-w64, see cmake/mingw-w64-x86_64.cmake):
 # the command-line program and the tests that need no Qt and no decoding
-# library. The same sources and the same component libraries as on Linux
-# (cmake/components.cmake), with the Windows platform layer in place of the
-# POSIX one; what Windows lacks here is the desktop and the decoders.
+# library but zlib. The same sources and the same component libraries as on
+# Linux (cmake/components.cmake), with the Windows platform layer in place of
+# the POSIX one; what Windows lacks here is the desktop and the decoders of
+# all but gzip files and UTF-16 text.
 
 set(VELNOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(VELNOR_WERROR)
@@ -27,17 +28,39 @@ target_link_libraries(velnor_platform PUBLIC velnor_common PRIVATE Threads::Thre
 
 velnor_core_components()
 
-# Of the decoding layer only the look at a stream's first bytes, which
-# needs no library.
+# Of the decoding layer, what needs no library but zlib (Debian's
+# libz-mingw-w64-dev, linked in statically): the look at a stream's first
+# bytes, the decoder of one file with its bounds, UTF-16 text (through a
+# converter of our own where <iconv.h> is looked for: mingw has no iconv),
+# and gzip files; every other container is named as one this build has no
+# decoder of, and read as it is.
 add_library(velnor_sniff STATIC src/decode/sniff.cpp)
 velnor_include_root(velnor_sniff velnor_decode decode)
 target_compile_options(velnor_sniff PRIVATE ${VELNOR_WARNINGS})
+find_library(VELNOR_ZLIB NAMES libz.a REQUIRED)
+find_path(VELNOR_ZLIB_INCLUDE zlib.h REQUIRED)
+set(VELNOR_ICONV_SHIM ${CMAKE_BINARY_DIR}/iconv-shim)
+file(MAKE_DIRECTORY ${VELNOR_ICONV_SHIM})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/decode/utf16_iconv.h ${VELNOR_ICONV_SHIM}/iconv.h SYMBOLIC)
+add_library(velnor_decode STATIC src/decode/decoder.cpp src/decode/joined_stream.cpp
+  src/decode/reduced_readers.cpp)
+target_include_directories(velnor_decode PRIVATE ${VELNOR_ICONV_SHIM})
+target_include_directories(velnor_decode SYSTEM PUBLIC ${VELNOR_ZLIB_INCLUDE})
+target_link_libraries(velnor_decode PUBLIC velnor_sniff ${VELNOR_ZLIB} Threads::Threads)
+target_compile_options(velnor_decode PRIVATE ${VELNOR_WARNINGS})
+# mingw's threads free their thread_local storage before they run the
+# destructors of what lies there: no such object may own memory.
+target_compile_definitions(velnor_decode PRIVATE VELNOR_NO_THREAD_LOCAL_DESTRUCTORS)
+target_compile_definitions(velnor_platform PRIVATE VELNOR_NO_THREAD_LOCAL_DESTRUCTORS)
 
 velnor_component(velnor_deep deep)
 target_link_libraries(velnor_deep PUBLIC velnor_engine velnor_lists velnor_sniff velnor_platform velnor_common
-  Threads::Threads PRIVATE velnor_settings)
-# No such module is built: the platform's loader says which decoders are missing.
-target_compile_definitions(velnor_deep PRIVATE VELNOR_DECODER_MODULE="velnor-decoders.dll")
+  Threads::Threads PRIVATE velnor_settings velnor_decode)
+# Linked in rather than a DLL beside the program: the module exists so that
+# a scan pays for loading its libraries only when it decodes, and zlib linked
+# statically costs nothing to load; a DLL would carry a second copy of the
+# C++ runtime, with strings and functions passed between the two.
+target_compile_definitions(velnor_deep PRIVATE VELNOR_LINKED_DECODERS)
 
 velnor_component(velnor_app app)
 target_link_libraries(velnor_app PUBLIC velnor_deep velnor_settings velnor_lists velnor_engine velnor_sniff
@@ -131,7 +154,9 @@ if(BUILD_TESTING)
   file(GLOB VELNOR_WINDOWS_CORE_TESTS CONFIGURE_DEPENDS
     tests/support/*.cpp tests/common/*.cpp tests/settings/*.cpp tests/app/*.cpp tests/engine/*.cpp
     tests/lists/*.cpp tests/platform/*.cpp tests/platform/windows/*.cpp tests/deep/*.cpp)
-  velnor_windows_test(velnor_tests SOURCES ${VELNOR_WINDOWS_CORE_TESTS} LIBS velnor_app velnor_headless)
+  # Of the decoders' tests, those of what this build decodes as the Linux one does.
+  velnor_windows_test(velnor_tests SOURCES ${VELNOR_WINDOWS_CORE_TESTS} tests/decode/gzip_and_utf16_test.cpp
+    LIBS velnor_app velnor_headless velnor_decode)
 
   # The command line's tests, which run velnor-cli.exe from their own folder.
   file(GLOB VELNOR_WINDOWS_CLI_TESTS CONFIGURE_DEPENDS tests/cli/*.cpp tests/windows/*_test.cpp)
@@ -139,5 +164,7 @@ if(BUILD_TESTING)
     tests/support/memory_file_system.cpp tests/support/report_path_cases.cpp LIBS velnor_cli)
   target_compile_definitions(velnor_cli_tests PRIVATE VELNOR_CLI_PATH="velnor-cli.exe" VELNOR_INTERRUPT_PRELOAD=""
     VELNOR_DESKTOP_PATH="")
+  # zlib, for the gzip files its decoding cases make.
+  target_link_libraries(velnor_cli_tests PRIVATE velnor_decode)
   add_dependencies(velnor_cli_tests velnor-cli)
 endif()

@@ -10,9 +10,7 @@
 #include <bzlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
-#include <zlib.h>
 #include <locale.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +18,7 @@
 
 #include "decode/decoder.h"
 #include "decode/sevenzip_header.h"
+#include "decode/joined_stream.h"
 #include "decode/xml_text_reader.h"
 
 namespace velnor::decode {
@@ -65,17 +64,6 @@ std::string ErrorText(struct archive* a) {
   if (text == nullptr) return "damaged";
   if (std::strncmp(text, "Unsupported ", 12) == 0) return std::string("not read (") + text + ")";
   return std::string("damaged (") + text + ")";
-}
-
-// A compressed single file's member is named after the file, less its
-// compression suffix: notes.txt.gz holds notes.txt.
-std::string InnerName(const std::string& name) {
-  for (const char* suffix : {".gz", ".bz2", ".xz", ".gzip", ".bzip2", ".zst", ".lz4", ".lz", ".lzma", ".Z"}) {
-    const std::size_t m = std::strlen(suffix);
-    if (name.size() > m && strcasecmp(name.c_str() + name.size() - m, suffix) == 0)
-      return name.substr(0, name.size() - m);
-  }
-  return name;
 }
 
 // How the zip member just read is compressed, as the library names it in
@@ -210,115 +198,7 @@ class CXzSource : public IByteSource {
   bool input_ended_ = false;
 };
 
-// A gzip or bzip2 stream (its members one after the other, as when files
-// are joined) decoded here rather than by the archive library, which drops
-// what it had decoded of the block where a cut-short stream ends: here
-// everything before the cut is kept. The formats differ only in their
-// library's calls.
-class CJoinedStreamSource : public IByteSource {
- public:
-  CJoinedStreamSource(IByteSource& inner, CDecoder& decoder, const std::string& route, const char* format)
-      : inner_(inner), decoder_(decoder), route_(route), format_(format) {}
-  CJoinedStreamSource(const CJoinedStreamSource&) = delete;
-  CJoinedStreamSource& operator=(const CJoinedStreamSource&) = delete;
-
-  std::size_t Read(void* buffer, std::size_t n) override {
-    if (!ok_ || ended_) return 0;
-    auto* out = static_cast<unsigned char*>(buffer);
-    // The libraries count in unsigned int.
-    std::size_t room = std::min<std::size_t>(n, 1u << 30);
-    const std::size_t asked = room;
-    while (room == asked && !ended_) {
-      if (in_left_ == 0) {
-        in_left_ = inner_.Read(in_, sizeof(in_));
-        in_next_ = in_;
-        state_.consumed += in_left_;
-        if (in_left_ == 0) {
-          // The end of the input: clean only between members.
-          if (in_member_) Fail(std::string("damaged (truncated ") + format_ + " input)");
-          ended_ = true;
-          break;
-        }
-      }
-      in_member_ = true;
-      switch (Decode(in_next_, in_left_, out, room)) {
-        case Step::kGoOn: break;
-        case Step::kMemberEnd:
-          in_member_ = false;
-          if (!Restart()) ended_ = true;
-          break;
-        case Step::kDamaged:
-          Fail(failure_.empty() ? std::string("damaged (") + format_ + " data)" : failure_);
-          break;
-        case Step::kGivenUp:
-          // The scan was given up: the file ends here, quietly.
-          decoder_.file_stopped = true;
-          ended_ = true;
-          break;
-      }
-    }
-    return asked - room;
-  }
-  const CDecoder::CInnerStream& state() const { return state_; }
-
- protected:
-  // kGivenUp: the scan was given up while the format waited for memory.
-  enum class Step { kGoOn, kMemberEnd, kDamaged, kGivenUp };
-  // Decodes from in into out, moving both on.
-  virtual Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) = 0;
-  // Makes ready for a member that may follow; false when it cannot be.
-  virtual bool Restart() = 0;
-  bool ok_ = false;  // set by the format once its library is ready
-  std::string failure_;  // what kDamaged says, when not that the data is damaged
-
- private:
-  void Fail(const std::string& text) {
-    ended_ = true;
-    state_.failed = true;
-    decoder_.Problem(route_, text);
-  }
-
-  IByteSource& inner_;
-  CDecoder& decoder_;
-  const std::string& route_;
-  const char* format_;
-  unsigned char in_[kReadBytes];
-  const unsigned char* in_next_ = in_;
-  std::size_t in_left_ = 0;
-  CDecoder::CInnerStream state_;
-  bool ended_ = false;
-  bool in_member_ = false;
-};
-
-class CGzipSource final : public CJoinedStreamSource {
- public:
-  CGzipSource(IByteSource& inner, CDecoder& decoder, const std::string& route)
-      : CJoinedStreamSource(inner, decoder, route, "gzip") {
-    ok_ = inflateInit2(&z_, 16 + MAX_WBITS) == Z_OK;
-  }
-  ~CGzipSource() override {
-    if (ok_) inflateEnd(&z_);
-  }
-
- private:
-  Step Decode(const unsigned char*& in, std::size_t& in_left, unsigned char*& out, std::size_t& out_left) override {
-    z_.next_in = const_cast<Bytef*>(in);
-    z_.avail_in = static_cast<uInt>(in_left);
-    z_.next_out = out;
-    z_.avail_out = static_cast<uInt>(out_left);
-    const int r = inflate(&z_, Z_NO_FLUSH);
-    in = z_.next_in;
-    in_left = z_.avail_in;
-    out = z_.next_out;
-    out_left = z_.avail_out;
-    if (r == Z_STREAM_END) return Step::kMemberEnd;
-    return r == Z_OK || r == Z_BUF_ERROR ? Step::kGoOn : Step::kDamaged;
-  }
-  bool Restart() override { return inflateReset(&z_) == Z_OK; }
-
-  z_stream z_{};
-};
-
+// A bzip2 stream, its members joined as a gzip stream's (joined_stream.h).
 class CBzip2Source final : public CJoinedStreamSource {
  public:
   CBzip2Source(IByteSource& inner, CDecoder& decoder, const std::string& route)
@@ -452,6 +332,9 @@ class CZstdSource final : public CJoinedStreamSource {
 struct CArchiveDecoderCharge {
   C7zDecoderMemory memory;
   std::uint64_t decoded = 0;
+  // The most the archive's members may decode, all together, before its
+  // dictionary would outgrow the memory a decoder may have.
+  std::uint64_t most = UINT64_MAX;
   // What the library may decode ahead of what it gave.
   static constexpr std::uint64_t kAhead = 1u << 20;
   std::uint64_t Wanted(std::uint64_t n) const {
@@ -459,106 +342,63 @@ struct CArchiveDecoderCharge {
   }
 };
 
-// One member's data, stopped as soon as a bound is reached.
-class CMemberSource : public IByteSource {
+// One member's data as the library decodes it.
+class CMemberSource final : public CBoundedMember {
  public:
-  // The member stops, saying limit_text, once it decodes to more than limit.
   // memory, when given, holds what the library's decoder of this member
   // takes as it decodes: as charge reckons it when given, else as much as
   // the member decoded, up to limit.
   CMemberSource(struct archive* a, CDecoder& decoder, const std::string& route, const CDecoder::CInnerStream* inner,
                 std::uint64_t limit, std::string limit_text, CMemoryHold* memory,
                 CArchiveDecoderCharge* charge = nullptr)
-      : a_(a), decoder_(decoder), route_(route), inner_(inner), start_(Compressed()), limit_(limit),
-        limit_text_(std::move(limit_text)), memory_(memory), charge_(charge) {}
+      : CBoundedMember(decoder, route, CompressedOf(a, inner), limit, std::move(limit_text)), a_(a), inner_(inner),
+        memory_(memory), charge_(charge) {}
 
   std::size_t Read(void* buffer, std::size_t n) override {
-    const std::size_t got = ReadData(buffer, n);
+    const std::size_t got = CBoundedMember::Read(buffer, n);
     as_inner_.consumed = Compressed();
-    as_inner_.failed = stopped_ || (inner_ != nullptr && inner_->failed);
+    as_inner_.failed = stopped() || (inner_ != nullptr && inner_->failed);
     return got;
   }
 
-  // The data ended by a bound or an error, not at its end.
-  bool stopped() const { return stopped_; }
   bool fatal() const { return fatal_; }
-  bool limited() const { return limited_; }
   // This member as the stream a tar inside it is read from: its compressed
   // bytes so far, and whether it or the stream below it failed or stopped
   // (which has been reported).
   const CDecoder::CInnerStream& as_inner() const { return as_inner_; }
 
  private:
-  std::size_t ReadData(void* buffer, std::size_t n) {
-    if (stopped_ || decoder_.file_stopped) return 0;
+  std::ptrdiff_t Pull(void* buffer, std::size_t n) override {
     if (memory_ != nullptr &&
-        !memory_->GrowTo(charge_ != nullptr ? charge_->Wanted(n) : std::min<std::uint64_t>(decoded_ + n, limit_))) {
-      stopped_ = true;
-      return 0;
-    }
+        !memory_->GrowTo(charge_ != nullptr ? charge_->Wanted(n) : std::min<std::uint64_t>(decoded() + n, limit())))
+      return -1;
     la_ssize_t r;
     do {
       r = archive_read_data(a_, buffer, n);
     } while (r == ARCHIVE_RETRY);
     if (r < 0) {
       fatal_ = r == ARCHIVE_FATAL;
-      stopped_ = true;
       // A stream decoded before the library that failed was reported: the
       // library only saw it end early.
       if (inner_ == nullptr || !inner_->failed) decoder_.Problem(route_, ErrorText(a_));
-      return 0;
+      return -1;
     }
-    const auto got = static_cast<std::size_t>(r);
-    decoded_ += got;
-    if (charge_ != nullptr) charge_->decoded += got;
-    const CDecodeOptions& o = decoder_.options();
-    // The library reads a 7z archive's index, at its end, before it goes
-    // back to the data: the count of the first member begins there.
-    start_ = std::min(start_, Compressed());
-    const std::uint64_t read = Compressed() - start_;
-    if (decoded_ > limit_) {
-      Stop(limit_text_);
-      return 0;
-    }
-    if (decoded_ > o.ratio_floor && decoded_ / o.max_ratio > read) {
-      Stop(RatioLimitText(o.max_ratio));
-      return 0;
-    }
-    if (!decoder_.CountDecoded(got, route_)) {
-      stopped_ = true;
-      return 0;
-    }
-    counted_ += got;
-    return got;
-  }
-
-  void Stop(const std::string& text) {
-    stopped_ = true;
-    limited_ = true;
-    decoder_.CountCut(counted_);
-    decoder_.Problem(route_, text);
+    if (charge_ != nullptr) charge_->decoded += static_cast<std::uint64_t>(r);
+    return static_cast<std::ptrdiff_t>(r);
   }
 
   // Bytes of the compressed input read so far: the library's count, or the
   // count of an xz stream decoded before it.
-  std::uint64_t Compressed() const {
-    return inner_ != nullptr ? inner_->consumed : static_cast<std::uint64_t>(archive_filter_bytes(a_, -1));
+  static std::uint64_t CompressedOf(struct archive* a, const CDecoder::CInnerStream* inner) {
+    return inner != nullptr ? inner->consumed : static_cast<std::uint64_t>(archive_filter_bytes(a, -1));
   }
+  std::uint64_t Compressed() const override { return CompressedOf(a_, inner_); }
 
   struct archive* a_;
-  CDecoder& decoder_;
-  const std::string& route_;
   const CDecoder::CInnerStream* inner_;
-  std::uint64_t start_;
-  std::uint64_t limit_;
-  std::string limit_text_;
   CMemoryHold* memory_;
   CArchiveDecoderCharge* charge_;
-  std::uint64_t decoded_ = 0;
-  std::uint64_t counted_ = 0;  // of decoded_, what the file's bounds were told of
-  bool stopped_ = false;
   bool fatal_ = false;
-  bool limited_ = false;
   CDecoder::CInnerStream as_inner_;
 };
 
@@ -631,12 +471,18 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     const std::optional<C7zDecoderMemory> memory =
         SevenZipDecoderMemory(read_at, on_disk != nullptr ? on_disk->Size() : bytes.size(), SevenZipMemoryLimit());
     if (memory) {
-      if (memory->fixed + memory->dictionary > SevenZipMemoryLimit()) {
-        Problem(route, "needs more than " + std::to_string(SevenZipMemoryLimit()) + " bytes of memory to decode, not read");
+      // What a decoder takes at once must fit; a dictionary larger than
+      // what is left fills only as the output grows, so the members are
+      // read until it would outgrow the rest.
+      const std::uint64_t most_memory = SevenZipMemoryLimit();
+      if (memory->fixed + CArchiveDecoderCharge::kAhead >= most_memory) {
+        Problem(route, "needs more than " + std::to_string(most_memory) + " bytes of memory to decode, not read");
         return true;
       }
       sevenzip.emplace();
       sevenzip->memory = *memory;
+      if (memory->fixed + memory->dictionary > most_memory)
+        sevenzip->most = most_memory - memory->fixed - CArchiveDecoderCharge::kAhead;
       // The header the library decodes as it opens the archive.
       if (!lzma_memory.GrowTo(sevenzip->Wanted(0))) {
         file_stopped = true;
@@ -734,6 +580,14 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
     if (lzma && !sevenzip && options_.max_lzma_member_bytes < limit) {
       limit = options_.max_lzma_member_bytes;
       limit_text = "stopped: compressed with " + method + ", decodes to more than " + std::to_string(limit) + " bytes";
+    }
+    if (sevenzip && sevenzip->most != UINT64_MAX) {
+      const std::uint64_t left = sevenzip->most > sevenzip->decoded ? sevenzip->most - sevenzip->decoded : 0;
+      if (left < limit) {
+        limit = left;
+        limit_text = "stopped: needs more than " + std::to_string(SevenZipMemoryLimit()) +
+                     " bytes of memory to decode further";
+      }
     }
     CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text), lzma ? &lzma_memory : nullptr,
                        sevenzip ? &*sevenzip : nullptr);

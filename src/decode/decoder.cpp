@@ -179,7 +179,12 @@ bool CDecoder::Buffer(IByteSource& source, std::string& out, CMemoryHold& memory
 void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
   // Raw streams never nest, so one buffer per thread serves every file it
   // decodes: a fresh one per file would cost its page faults and, when
-  // freed, a round of every processor.
+  // freed, a round of every processor. Where the toolchain frees a thread's
+  // own storage before it destroys the objects kept there (mingw's), the
+  // buffer is the stream's.
+#ifdef VELNOR_NO_THREAD_LOCAL_DESTRUCTORS
+  CPieceBuffer piece;
+#else
   // A thread that helps with another file's part while its own stream
   // waits (see IPartHandover) takes a buffer of its own for the part.
   thread_local CPieceBuffer piece;
@@ -193,6 +198,7 @@ void CDecoder::EmitRaw(const std::string& route, IByteSource& source) {
     CInUse() { in_use = true; }
     ~CInUse() { in_use = false; }
   } held;
+#endif
   SendRawStream(route, source, sink_, piece.get(), piece.size(), [this] { return Cancelled(); });
 }
 

@@ -143,7 +143,13 @@ bool Decodes(Kind kind, const CDecodeOptions& options) {
 }
 
 std::string BaseName(const std::string& path) {
+  // Windows names its files with either separator; a name on Linux may hold
+  // a backslash as any other byte.
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -3,14 +3,19 @@
 
 #include "platform/module_loading.h"
 
-// The build names the module's path relative to the program's folder.
-#ifndef VELNOR_DECODER_MODULE
+// The build names the module's path relative to the program's folder, or
+// links the decoders in (VELNOR_LINKED_DECODERS).
+#if !defined(VELNOR_DECODER_MODULE) && !defined(VELNOR_LINKED_DECODERS)
 #error "VELNOR_DECODER_MODULE must name the decoders' module relative to bin/"
 #endif
 
 namespace velnor {
 
+#ifdef VELNOR_LINKED_DECODERS
+std::string DecoderModulePath() { return {}; }
+#else
 std::string DecoderModulePath() { return ProgramFolder() + VELNOR_DECODER_MODULE; }
+#endif
 
 bool CDecoderModule::Present(std::string* why) const {
   if (linked_) return true;
@@ -43,7 +48,12 @@ decode::DecodeFileFunction CDecoderModule::Get() const {
 const std::string& CDecoderModule::error() const { return error_; }
 
 const CDecoderModule& DecoderModule() {
+#ifdef VELNOR_LINKED_DECODERS
+  // What the decoders need is linked in and costs nothing to load.
+  static const CDecoderModule module(&decode::DecodeFile);
+#else
   static const CDecoderModule module(DecoderModulePath());
+#endif
   return module;
 }
 

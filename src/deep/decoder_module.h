@@ -18,7 +18,8 @@ namespace velnor {
 class CDecoderModule {
  public:
   explicit CDecoderModule(std::string path) : path_(std::move(path)) {}
-  // Decoders linked into the program itself (its tests): nothing to load.
+  // Decoders linked into the program itself (its tests, and the Windows
+  // build, whose decoders need only zlib): nothing to load.
   explicit CDecoderModule(decode::DecodeFileFunction linked) : decode_file_(linked), linked_(true) {}
   CDecoderModule(const CDecoderModule&) = delete;
   CDecoderModule& operator=(const CDecoderModule&) = delete;
@@ -41,10 +42,12 @@ class CDecoderModule {
   bool linked_ = false;
 };
 
-// Where the running program looks for the module.
+// Where the running program looks for the module; empty in a build that
+// links its decoders in.
 std::string DecoderModulePath();
 
-// The module at DecoderModulePath(), one for the process.
+// The module at DecoderModulePath(), or the decoders linked in, one for the
+// process.
 const CDecoderModule& DecoderModule();
 
 }  // namespace velnor

@@ -11,16 +11,28 @@
 namespace velnor {
 
 namespace {
+#ifdef VELNOR_NO_THREAD_LOCAL_DESTRUCTORS
+// Where the toolchain frees a thread's own storage before it destroys what
+// lies there (mingw's), the record lives on the heap, one for each thread
+// that ever noted a failure, and is never destroyed.
+thread_local FileFailure* t_last_failure = nullptr;
+FileFailure& LastFailure() {
+  if (t_last_failure == nullptr) t_last_failure = new FileFailure;
+  return *t_last_failure;
+}
+#else
 thread_local FileFailure t_last_failure;
+FileFailure& LastFailure() { return t_last_failure; }
+#endif
 }  // namespace
 
-const FileFailure& LastFileFailure() { return t_last_failure; }
+const FileFailure& LastFileFailure() { return LastFailure(); }
 
 void NoteFileFailure(const std::string& path, int error, const std::string& reason) {
-  t_last_failure = FileFailure{path, error, reason};
+  LastFailure() = FileFailure{path, error, reason};
 }
 
-void ClearFileFailure() { t_last_failure = FileFailure{}; }
+void ClearFileFailure() { LastFailure() = FileFailure{}; }
 
 std::string FileFailure::Reason() const {
   if (!reason.empty()) return reason;

@@ -97,10 +97,6 @@ TEST_F(CliJsonTest, EachSummaryHasItsDocumentedKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Words(c.args));
-#ifdef _WIN32
-    // That build has no decoders.
-    if (std::find(c.args.begin(), c.args.end(), "--decode") != c.args.end()) continue;
-#endif
     SetUp();
     const CliResult r = RunVelnorCli(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -262,7 +258,6 @@ TEST_F(CliJsonTest, AScanThatGoesOnGivesItsSummaryAndItsErrors) {
 // Damaged files a decoding scan passes by count among the unreadable ones,
 // on the steps and on threads alike; the scan still succeeds.
 TEST_F(CliJsonTest, ADecodingScanCountsTheFilesItCouldNotDecode) {
-  VELNOR_SKIP_ON_WINDOWS("the decoders are not built there");
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     SetUp();

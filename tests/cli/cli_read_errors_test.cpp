@@ -131,7 +131,6 @@ namespace {
 // sub-folder reads the real disk's folders, so it is not run here; its
 // files go through the same decoding.)
 TEST(CliReadErrorsTest, TheDecodingScansTellOfAFailedReadToo) {
-  VELNOR_SKIP_ON_WINDOWS("the decoders are not built there");
   for (const char* deep : {"--decode"}) {
     SCOPED_TRACE(deep);
     const Outcome one = ScanWith(1, Faults, deep);

@@ -88,7 +88,7 @@ class CliTerminalTextTest : public ::testing::Test {
 
 // The warning of the deep scan names the member as the archive has it.
 TEST_F(CliTerminalTextTest, DeepScanWarningShowsAHostileMemberNameEscaped) {
-  VELNOR_SKIP_ON_WINDOWS("the decoders are not built there");
+  VELNOR_SKIP_ON_WINDOWS("that build has no decoder of zip archives");
   // A member marked encrypted, which the scan reports and goes past, beside
   // one it reads. The name travels as hex, clear of the shell.
   std::string hex;

@@ -48,15 +48,6 @@ const Road kRoads[] = {
     {"decoding, threads", {"--decode", "--jobs", "4"}},
 };
 
-// The Windows build has no decoders: its roads are the plain ones.
-bool SkipsHere(const Road& road) {
-#ifdef _WIN32
-  return std::string(road.label).rfind("decoding", 0) == 0;
-#else
-  static_cast<void>(road);
-  return false;
-#endif
-}
 
 class VanishedFolderTest : public ::testing::Test {
  protected:
@@ -87,7 +78,6 @@ class VanishedFolderTest : public ::testing::Test {
 TEST_F(VanishedFolderTest, TheCommandLineSaysItOnceAndSavesWhatWasScanned) {
   for (const Road& road : kRoads) {
     SCOPED_TRACE(road.label);
-    if (SkipsHere(road)) continue;
     Arrange(When::kAfterTheFirstFile);
     std::vector<const char*> args{"scan", "--name", "S"};
     args.insert(args.end(), road.switches.begin(), road.switches.end());
@@ -114,7 +104,6 @@ TEST_F(VanishedFolderTest, TheCommandLineSaysItOnceAndSavesWhatWasScanned) {
 TEST_F(VanishedFolderTest, WithNothingFoundTheCommandLineWritesNoListAndFails) {
   for (const Road& road : kRoads) {
     SCOPED_TRACE(road.label);
-    if (SkipsHere(road)) continue;
     Arrange(When::kBeforeAnyFile);
     std::vector<const char*> args{"scan", "--name", "S"};
     args.insert(args.end(), road.switches.begin(), road.switches.end());
@@ -160,9 +149,6 @@ class DesktopVanishedFolderTest : public VanishedFolderTest {
 
 TEST_F(DesktopVanishedFolderTest, OneMessageThenWhatWasScannedIsSavedOrNothingIsAsked) {
   for (const bool decode : {false, true}) {
-#ifdef _WIN32
-    if (decode) continue;  // that build has no decoders
-#endif
     for (const When when : {When::kAfterTheFirstFile, When::kBeforeAnyFile}) {
       const bool found = when == When::kAfterTheFirstFile;
       SCOPED_TRACE(std::string(decode ? "decoding" : "plain") + (found ? ", after a.txt" : ", before a.txt"));

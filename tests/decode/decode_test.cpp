@@ -519,8 +519,9 @@ TEST(Decode, A7zArchiveIsReadOnDiskInMemoryAndNested) {
 // its own: the memory its decoder takes is weighed from the coders'
 // properties in the archive's header (packed or not), held of the budget
 // as the dictionary fills over the members of its folder and given back at
-// the end; an archive whose dictionary no budget gives is named and not
-// read, and a bomb stops at the ratio bound past the common floor.
+// the end; an archive whose dictionary no budget gives is read until the
+// dictionary would outgrow it, and a bomb stops at the ratio bound past the
+// common floor.
 TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
   test::TempFolder folder;
   const auto make = [&](const std::string& name, const std::string& arguments) {
@@ -533,7 +534,8 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
   make("small.7z", "a.txt=log:0 b.txt=zeros:1");
   // A dictionary far larger than what it decodes to takes no more than that.
   make("large.7z", "--dictionary 1610612736 a.txt=zeros:1");
-  make("huge.7z", "--dictionary 1610612736 a.txt=zeros:80");
+  // Past what a decoder may take: read until its dictionary would outgrow it.
+  make("huge.7z", "--dictionary 1610612736 a.txt=log:75");
   make("bomb.7z", "zeros.txt=zeros:70");
   make("bombs.7z", "zeros.txt=zeros:70 after.txt=log:0");
   constexpr std::uint64_t kMiB = 1u << 20;
@@ -548,7 +550,8 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
       // A 64 MiB dictionary, of which what the members decoded to is touched.
       {"small.7z", {"a.txt", "b.txt"}, {}, 1 * kMiB, 6 * kMiB},
       {"large.7z", {"a.txt"}, {}, 1 * kMiB, 6 * kMiB},
-      {"huge.7z", {}, {": needs more than "}, 0, 0},
+      {"huge.7z", {"a.txt"}, {"a.txt: stopped: needs more than 72417336 bytes of memory to decode further"},
+       64 * kMiB, 72 * kMiB},
       {"bomb.7z", {"zeros.txt"}, {"zeros.txt: stopped: decodes to more than 200 times its size"}, 64 * kMiB,
        68 * kMiB},
       // Its rest, and the member after it in its folder, are found only by

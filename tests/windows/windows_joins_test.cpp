@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli_runner.h"
+#include "support/options_support.h"
 #include "support/temp_folder.h"
 
 namespace velnor {
@@ -18,6 +19,7 @@ using test::RunVelnorCli;
 
 TEST(WindowsJoins, FoldersTypedWithSlashesAreNamedWithBackslashes) {
   test::TempFolder start;
+  test::WriteFile(start / "options.dat", test::HomeDefaults(start.path()));  // not the drive root's c:\Lists
   test::MakeFolder(start / "out");
   test::MakeFolder(start / "scan");
   std::string typed = start / "out";

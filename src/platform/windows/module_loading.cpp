@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Windows has no build of the decoding libraries (archives, PDF, mail,
-// office documents) here, so it has no decoders' module to load: a scan
-// that needs one is told which decoders this build lacks, and the plain
-// scan does not miss them.
+// The Windows build links the few decoders it has (gzip files, UTF-16
+// text) into the program, so it has no decoders' module to load: the loader
+// refuses any, saying why.
 
 #include "platform/module_loading.h"
 
@@ -17,7 +16,7 @@ namespace velnor {
 namespace {
 
 constexpr const char* kNoDecoders =
-    "this Windows build has no decoders of archives, compressed files, PDF, mail, office documents or UTF-16 text";
+    "this Windows build links its decoders in and loads no module of them";
 
 }  // namespace
 
