@@ -867,6 +867,55 @@ TEST(Decode, NestingIsBoundedAndTheDeepestIsReadAsItIs) {
 }
 
 }  // namespace
+// A page's mailto: links come after its text however the link is spelt
+// and wherever its parts lie; a document whose links are all of other
+// schemes has its text read as well (its links are not asked for).
+TEST(Decode, APagesMailtoLinksComeWithItsTextHoweverTheyAreSpelt) {
+  const std::string text = test::StreamObject("", "BT /F1 12 Tf 72 700 Td (text.user@example.com) Tj ET");
+  const auto page = [&](const std::string& annots, const std::vector<std::string>& more) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /MediaBox [0 0 612 792] /Kids [3 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(test::kHelvetica) + " /Annots [" + annots +
+            "] >>",
+        text};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return test::PdfDocument(objects);
+  };
+  const auto link = [](const std::string& action) {
+    return "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A " + action + " >>";
+  };
+  const struct {
+    const char* what;
+    std::string document;
+    const char* address;  // after the text; none: the page holds its text alone
+  } cases[] = {
+      {"plain", page(link("<< /S /URI /URI (mailto:plain@example.com) >>"), {}), "plain@example.com"},
+      {"in capitals", page(link("<< /S /URI /URI (MAILTO:upper@example.com) >>"), {}), "upper@example.com"},
+      {"in hexadecimal", page(link("<< /S /URI /URI <6d61696c746f3a686578406578616d706c652e636f6d> >>"), {}),
+       "hex@example.com"},
+      {"an escaped letter", page(link("<< /S /URI /URI (\155ailto:octal@example.com) >>"), {}),
+       "octal@example.com"},
+      {"its string elsewhere", page(link("<< /S /URI /URI 5 0 R >>"), {"(mailto:far@example.com)"}),
+       "far@example.com"},
+      {"its action elsewhere", page(link("5 0 R"), {"<< /S /URI /URI (mailto:action@example.com) >>"}),
+       "action@example.com"},
+      {"other schemes only", page(link("<< /S /URI /URI (https://example.com/) >>"), {}), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRecord r = DecodeBytes("links.pdf", c.document);
+    EXPECT_TRUE(r.problems.empty());
+    ASSERT_EQ(r.routes, std::vector<std::string>{"page-1"});
+    const std::string& got = r.text.at("page-1");
+    EXPECT_EQ(got.find("text.user@example.com"), 0u) << got;
+    if (c.address != nullptr) {
+      EXPECT_NE(got.find(std::string("\n") + c.address), std::string::npos) << got;
+    } else {
+      EXPECT_EQ(got.find('\n'), std::string::npos) << got;
+    }
+  }
+}
+
 // A document of many pages, each with an address of its own, is read in
 // runs, some of them by helper threads: its pages still come as one thread
 // reads them, each once, in order, from disk as from memory. So they do when
