@@ -365,6 +365,12 @@ class CPageRuns {
     while (ReadAhead(lock)) {
     }
   }
+  // One run read for the sending thread of another document, which has
+  // nothing of its own to do meanwhile; false when there was none.
+  bool HelpOnce() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ReadAhead(lock);
+  }
 
   // The sending thread's turn for run: false when no one claimed it (it is
   // now the caller's to read); else true once `got` holds what was read of
@@ -376,12 +382,27 @@ class CPageRuns {
         ++next_;
         return false;
       }
-      if (!ReadAhead(lock)) changed_.wait(lock);
+      if (ReadAhead(lock)) continue;
+      // Rather than wait idle for the helper, read a run of another
+      // document begun; that never waits, so this run is not kept long.
+      lock.unlock();
+      const bool helped = HelpAnother();
+      lock.lock();
+      if (!helped && !done_[run].ready) changed_.wait(lock);
     }
     got = std::move(done_[run]);
     done_[run] = CRunTexts{};
     held_ -= got.bytes;
     return true;
+  }
+
+  // Every document being read in runs, for the sending threads of the
+  // others to help with.
+  static void Begun(const std::shared_ptr<CPageRuns>& runs) {
+    std::lock_guard<std::mutex> lock(BegunMutex());
+    std::vector<std::weak_ptr<CPageRuns>>& begun = BegunRuns();
+    begun.erase(std::remove_if(begun.begin(), begun.end(), [](const auto& w) { return w.expired(); }), begun.end());
+    begun.push_back(runs);
   }
 
   // No run is claimed any more; returns once no helper reads one.
@@ -412,6 +433,26 @@ class CPageRuns {
     done_[run] = std::move(got);
     changed_.notify_all();
     return true;
+  }
+
+  static std::mutex& BegunMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::weak_ptr<CPageRuns>>& BegunRuns() {
+    static std::vector<std::weak_ptr<CPageRuns>> begun;
+    return begun;
+  }
+  bool HelpAnother() {
+    std::vector<std::shared_ptr<CPageRuns>> others;
+    {
+      std::lock_guard<std::mutex> lock(BegunMutex());
+      for (const auto& w : BegunRuns())
+        if (auto other = w.lock(); other != nullptr && other.get() != this) others.push_back(std::move(other));
+    }
+    for (const auto& other : others)
+      if (other->HelpOnce()) return true;
+    return false;
   }
 
   bool Stopped() {
@@ -541,6 +582,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   // Shared with the helpers, which may begin after this reading ended (and
   // then find nothing to do).
   const auto runs = std::make_shared<CPageRuns>(origin, pages, options_.cancelled);
+  if (runs->runs() > 1) CPageRuns::Begun(runs);
   const auto offer = [&] {
     while (options_.offer_help && runs->WantsHelper()) {
       runs->Offered();

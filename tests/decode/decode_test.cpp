@@ -992,4 +992,59 @@ TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
   }
 }
 
+// Documents read at once on several threads, each with helpers: a thread
+// waiting for a helper reads a run of another document meanwhile, and
+// every document still has all its own pages, in order, and no other's.
+TEST(Decode, DocumentsReadAtOnceEachGetTheirOwnPagesInOrder) {
+  constexpr int kPages = 400;
+  constexpr int kDocuments = 4;
+  const auto document = [](int d) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int i = 0; i < kPages; ++i) {
+      kids += std::to_string(3 + 2 * i) + " 0 R ";
+      objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R " +
+                        test::kHelvetica + " >>");
+      objects.push_back(test::StreamObject("", "BT /F1 12 Tf 72 700 Td (d" + std::to_string(d) + ".p" +
+                                                   std::to_string(i + 1) + "@example.com) Tj ET"));
+    }
+    objects[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>";
+    return test::PdfDocument(objects);
+  };
+  std::vector<std::string> documents;
+  for (int d = 0; d < kDocuments; ++d) documents.push_back(document(d));
+  std::mutex mutex;
+  std::vector<std::thread> helpers;
+  CDecodeOptions options = Options();
+  options.offer_help = [&](std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(mutex);
+    helpers.emplace_back(std::move(work));
+  };
+  std::vector<CRecord> records(kDocuments);
+  std::vector<std::thread> readers;
+  for (int d = 0; d < kDocuments; ++d) {
+    readers.emplace_back([&, d] {
+      CRecordingSink sink(records[d]);
+      const SourceOpener open = [&] { return std::make_unique<CStringSource>(documents[d]); };
+      EXPECT_TRUE(DecodeFile("d.pdf", open, sink, options));
+    });
+  }
+  for (auto& t : readers) t.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& t : helpers) t.join();
+  }
+  std::vector<std::string> routes;
+  for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
+  for (int d = 0; d < kDocuments; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(records[d].problems.empty());
+    ASSERT_EQ(records[d].routes, routes);
+    for (int i = 1; i <= kPages; ++i) {
+      const std::string& text = records[d].text["page-" + std::to_string(i)];
+      EXPECT_EQ(text.find("d" + std::to_string(d) + ".p" + std::to_string(i) + "@example.com"), 0u) << i << text;
+    }
+  }
+}
+
 }  // namespace velnor::decode
