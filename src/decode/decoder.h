@@ -62,9 +62,10 @@ class CDecoder {
   bool ReadPdf(const std::string& route, IByteSource& source, bool nested);
   // Weighs a PDF document's streams against the file's bounds; false when
   // they pass them (the document was reported, and read as it is instead)
-  // or the scan was given up.
+  // or the scan was given up. may_link: whether the document may hold a
+  // mailto: link.
   bool WithinPdfBounds(const std::string& route, std::string_view document,
-                       const std::function<void(std::size_t)>& passed);
+                       const std::function<void(std::size_t)>& passed, bool& may_link);
   // Compound files (Office 97-2003 documents, Outlook messages) and TNEF.
   bool ReadCompound(const std::string& route, IByteSource& source, int depth, bool nested);
   bool ReadTnef(const std::string& route, IByteSource& source, int depth, bool nested);

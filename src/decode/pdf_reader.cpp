@@ -11,9 +11,12 @@
 // gets instead.
 //
 // Poppler keeps what it learnt of each page it was asked for until the
-// document is closed, some 10 to 50 KB a page (its links above all): a
-// manual of thousands of pages read through one opening ends at tens of
-// megabytes. So the pages are read in runs, each through an opening of its
+// document is closed: some 3 KB a page of text alone, and 10 to 50 KB a
+// page whose links were asked for too, so that a manual of thousands of
+// pages read through one opening ends at tens of megabytes. The links are
+// asked for only when the weighing found that the document may hold a
+// mailto: link (most manuals hold thousands of links, and none of them
+// mailto:). The pages are read in runs, each through an opening of its
 // own, and the runs after the one being sent may be read by other threads of
 // the scan meanwhile; the pages still go to the sink one after the other, as
 // one thread sends them. What the openings of all threads hold together is
@@ -111,24 +114,31 @@ class CMappedFile {
 // it leaves the rest to the sending thread.
 constexpr int kRunPages = 32;
 constexpr int kRunGrowth = 2;
+// A run takes at most this share of the pages left: the last runs are the
+// shorter, so that the thread sending the pages does not wait long at the
+// end for a helper still reading a long run.
+constexpr int kTailShare = 3;
 constexpr int kMaxHelpers = 16;
 constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
 
 // What an opening of a document holds, near enough, as measured on the
-// manuals of a Debian system: a megabyte or two of its own, some 2 KB for
-// each page its walk of the page tree passes before the first page it is
-// asked for, and for each page it read some 8 KB and 2 KB for each of its
+// manuals of a Debian system: a megabyte or two of its own (the page being
+// read), some 3 KB for each page its walk of the page tree passes, and, when
+// the links are read, some 8 KB for each page read and 2 KB for each of its
 // links (the index of a reference manual holds hundreds a page, and an
-// opening of its 500 last pages takes 38 MB). Before a document's links are
-// known, a page is taken to hold kPriorLinks; what its last opening
-// measured counts for the next, and an opening that outgrows its weight
-// takes more, or ends after its page when there is no room. What the openings of all threads may weigh together:
-// with the scan's own buffers, a peak under 100 MB. (Asking the allocator
-// what it holds instead locks its arenas, and stalls every thread.) A run is
-// at most kMaxRunPages long, so that no one opening takes much of the bound.
+// opening of its 500 last pages takes 38 MB). A page whose links are not
+// read keeps only what its walk kept: its text is freed with it. Before a
+// document's links are known, a page is taken to hold kPriorLinks; what its
+// last opening measured counts for the next, and an opening that outgrows
+// its weight takes more, or ends after its page when there is no room. What
+// the openings of all threads may weigh together: with the scan's own
+// buffers, a peak under 100 MB. (Asking the allocator what it holds instead
+// locks its arenas, and stalls every thread.) A run whose links are read is
+// at most kMaxRunPages long, so that no one opening takes much of the bound;
+// one of text alone holds little more for being longer.
 constexpr std::uint64_t kOpeningBytes = 2u << 20;
-constexpr std::uint64_t kWalkedPageBytes = 2048;
+constexpr std::uint64_t kWalkedPageBytes = 3072;
 constexpr std::uint64_t kPageBytes = 8192;
 constexpr std::uint64_t kLinkBytes = 2048;
 constexpr std::uint64_t kPriorLinks = 4;
@@ -175,24 +185,35 @@ class COpenings {
     return true;
   }
   void Leave(std::uint64_t weight) {
+    bool trim = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_ -= weight;
+      left_since_trim_ += weight;
+      if (left_since_trim_ >= kTrimBytes) {
+        left_since_trim_ = 0;
+        trim = true;
+      }
     }
     left_.notify_all();
     // What poppler took is free now, but the allocator keeps it for the
-    // thread that freed it; given back after a heavy opening, the threads'
-    // peaks do not add up.
-    if (weight >= kHeavyOpening) ::malloc_trim(0);
+    // thread that freed it; given back now and then, the threads' peaks do
+    // not add up. Not after every opening: each page given back is a call
+    // that stops every other thread of the process (their address
+    // translations are flushed), and after each document that came to
+    // a hundred thousand calls on a hundred manuals.
+    if (trim) ::malloc_trim(0);
   }
 
  private:
-  static constexpr std::uint64_t kHeavyOpening = 8u << 20;
+  // What openings weigh together, left, between two givings back.
+  static constexpr std::uint64_t kTrimBytes = 32u << 20;
   bool Fits(std::uint64_t weight) const { return open_ == 0 || open_ + weight <= kOpeningsBytes; }
 
   std::mutex mutex_;
   std::condition_variable left_;
   std::uint64_t open_ = 0;
+  std::uint64_t left_since_trim_ = 0;
   int waiting_ = 0;
 };
 
@@ -202,6 +223,10 @@ struct CPdfOrigin {
   IByteSource* disk = nullptr;  // gives the descriptors of a document on disk
   std::string_view bytes;       // else the document in memory
   int pages = 0;
+  // Whether its pages' links are read: only a document that may hold a
+  // mailto: link has them read, since poppler keeps every link it was
+  // asked for until the document is closed.
+  bool links = true;
   // What a page of it weighs as its last opening measured it; 0 before.
   std::shared_ptr<std::atomic<std::uint64_t>> page_weight = std::make_shared<std::atomic<std::uint64_t>>(0);
 
@@ -216,10 +241,14 @@ struct CPdfOrigin {
     g_bytes_unref(shared);
     return document;
   }
+  // What reading a page adds to its opening, with the links read on it.
+  std::uint64_t PageWeight(std::size_t links_read) const {
+    return links ? kPageBytes + links_read * kLinkBytes : kWalkedPageBytes;
+  }
   // The weight of an opening that reads the pages [from, to).
   std::uint64_t Weight(int from, int to) const {
     std::uint64_t per_page = page_weight->load(std::memory_order_relaxed);
-    if (per_page == 0) per_page = kPageBytes + kPriorLinks * kLinkBytes;
+    if (per_page == 0) per_page = PageWeight(kPriorLinks);
     return kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes +
            static_cast<std::uint64_t>(to - from) * per_page;
   }
@@ -227,7 +256,7 @@ struct CPdfOrigin {
 
 // A page's text followed by the addresses of its mailto: links, one per
 // line; false when the page cannot be had.
-bool PageText(PopplerDocument* document, int index, std::string& text, std::size_t& links_read) {
+bool PageText(PopplerDocument* document, int index, bool links_wanted, std::string& text, std::size_t& links_read) {
   PopplerPage* page = poppler_document_get_page(document, index);
   if (page == nullptr) return false;
   text.clear();
@@ -235,7 +264,7 @@ bool PageText(PopplerDocument* document, int index, std::string& text, std::size
     text = page_text;
     g_free(page_text);
   }
-  GList* links = poppler_page_get_link_mapping(page);
+  GList* links = links_wanted ? poppler_page_get_link_mapping(page) : nullptr;
   for (GList* l = links; l != nullptr; l = l->next) {
     ++links_read;
     const auto* mapping = static_cast<const PopplerLinkMapping*>(l->data);
@@ -273,9 +302,9 @@ bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitt
   int read = 0;
   for (int i = from; i < to; ++i) {
     std::size_t links = 0;
-    const bool present = PageText(document, i, text, links);
+    const bool present = PageText(document, i, origin.links, text, links);
     ++read;
-    weight += kPageBytes + links * kLinkBytes;
+    weight += origin.PageWeight(links);
     if (!each(present, text)) break;
     if (weight > admitted) {
       if (!COpenings::Shared().Grow(admitted, weight - admitted)) break;
@@ -312,7 +341,7 @@ bool ReadInto(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitte
 class CPageRuns {
  public:
   CPageRuns(CPdfOrigin origin, int pages, std::function<bool()> cancelled)
-      : origin_(origin), starts_(Starts(pages)), runs_(static_cast<int>(starts_.size()) - 1), done_(runs_),
+      : origin_(origin), starts_(Starts(pages, origin.links ? kMaxRunPages : pages)), runs_(static_cast<int>(starts_.size()) - 1), done_(runs_),
         cancelled_(std::move(cancelled)) {}
 
   int runs() const { return runs_; }
@@ -336,6 +365,12 @@ class CPageRuns {
     while (ReadAhead(lock)) {
     }
   }
+  // One run read for the sending thread of another document, which has
+  // nothing of its own to do meanwhile; false when there was none.
+  bool HelpOnce() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ReadAhead(lock);
+  }
 
   // The sending thread's turn for run: false when no one claimed it (it is
   // now the caller's to read); else true once `got` holds what was read of
@@ -347,12 +382,27 @@ class CPageRuns {
         ++next_;
         return false;
       }
-      if (!ReadAhead(lock)) changed_.wait(lock);
+      if (ReadAhead(lock)) continue;
+      // Rather than wait idle for the helper, read a run of another
+      // document begun; that never waits, so this run is not kept long.
+      lock.unlock();
+      const bool helped = HelpAnother();
+      lock.lock();
+      if (!helped && !done_[run].ready) changed_.wait(lock);
     }
     got = std::move(done_[run]);
     done_[run] = CRunTexts{};
     held_ -= got.bytes;
     return true;
+  }
+
+  // Every document being read in runs, for the sending threads of the
+  // others to help with.
+  static void Begun(const std::shared_ptr<CPageRuns>& runs) {
+    std::lock_guard<std::mutex> lock(BegunMutex());
+    std::vector<std::weak_ptr<CPageRuns>>& begun = BegunRuns();
+    begun.erase(std::remove_if(begun.begin(), begun.end(), [](const auto& w) { return w.expired(); }), begun.end());
+    begun.push_back(runs);
   }
 
   // No run is claimed any more; returns once no helper reads one.
@@ -385,6 +435,26 @@ class CPageRuns {
     return true;
   }
 
+  static std::mutex& BegunMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::weak_ptr<CPageRuns>>& BegunRuns() {
+    static std::vector<std::weak_ptr<CPageRuns>> begun;
+    return begun;
+  }
+  bool HelpAnother() {
+    std::vector<std::shared_ptr<CPageRuns>> others;
+    {
+      std::lock_guard<std::mutex> lock(BegunMutex());
+      for (const auto& w : BegunRuns())
+        if (auto other = w.lock(); other != nullptr && other.get() != this) others.push_back(std::move(other));
+    }
+    for (const auto& other : others)
+      if (other->HelpOnce()) return true;
+    return false;
+  }
+
   bool Stopped() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -394,11 +464,12 @@ class CPageRuns {
   }
 
   // Where each run begins, and the page count last.
-  static std::vector<int> Starts(int pages) {
+  static std::vector<int> Starts(int pages, int longest) {
     std::vector<int> starts{0};
     while (starts.back() < pages)
-      starts.push_back(starts.back() + std::min({pages - starts.back(), kMaxRunPages,
-                                                 std::max(kRunPages, starts.back() / kRunGrowth)}));
+      starts.push_back(starts.back() + std::min({pages - starts.back(), longest,
+                                                 std::max(kRunPages, starts.back() / kRunGrowth),
+                                                 std::max(kRunPages, (pages - starts.back()) / kTailShare)}));
     return starts;
   }
 
@@ -419,12 +490,14 @@ class CPageRuns {
 }  // namespace
 
 bool CDecoder::WithinPdfBounds(const std::string& route, std::string_view document,
-                               const std::function<void(std::size_t)>& passed) {
+                               const std::function<void(std::size_t)>& passed, bool& may_link) {
   std::uint64_t weight = 0;
   std::string bound;
   CPdfWeighing weighing;
   weighing.memory = options_.memory;
   weighing.passed = passed;
+  may_link = false;
+  weighing.mailto = [&may_link] { may_link = true; };
   weighing.more = [&](std::uint64_t bytes) {
     weight = bytes > UINT64_MAX - weight ? UINT64_MAX : weight + bytes;
     if (weight > options_.max_decoded_bytes) {
@@ -463,7 +536,8 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     {
       CMappedFile mapped(*on_disk);
       if (mapped.ok()) {
-        within = WithinPdfBounds(route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); });
+        within = WithinPdfBounds(
+            route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); }, origin.links);
       } else {
         Problem(route, std::string("not read (") + std::strerror(errno) + ")");
       }
@@ -476,7 +550,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       if (!Cancelled()) Problem(route, nested ? "too large to read inside a container" : "too large to read");
       return nested;
     }
-    if (!WithinPdfBounds(route, data, nullptr)) return true;
+    if (!WithinPdfBounds(route, data, nullptr, origin.links)) return true;
     origin.bytes = data;
   }
   if (!COpenings::Shared().Enter(kOpeningBytes, /*wait=*/true, options_.cancelled)) return true;
@@ -508,6 +582,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   // Shared with the helpers, which may begin after this reading ended (and
   // then find nothing to do).
   const auto runs = std::make_shared<CPageRuns>(origin, pages, options_.cancelled);
+  if (runs->runs() > 1) CPageRuns::Begun(runs);
   const auto offer = [&] {
     while (options_.offer_help && runs->WantsHelper()) {
       runs->Offered();
@@ -540,9 +615,6 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     }
   }
   runs->Close();
-  // What poppler took is free now, but the allocator keeps it for the
-  // threads that freed it; given back, the workers' peaks do not add up.
-  if (pages > kRunPages) ::malloc_trim(0);
   return true;
 }
 

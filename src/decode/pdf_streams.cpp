@@ -68,6 +68,17 @@ bool Wanted(std::string_view key) {
   return false;
 }
 
+// Whether a link's text begins with "mailto:", in any case.
+bool IsMailto(std::string_view uri) {
+  constexpr std::string_view kScheme = "mailto:";
+  if (uri.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    const char c = uri[i] >= 'A' && uri[i] <= 'Z' ? static_cast<char>(uri[i] - 'A' + 'a') : uri[i];
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
+
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -97,8 +108,11 @@ struct CValue {
 class CParser {
  public:
   using RefHandler = std::function<void(std::int64_t number, bool image_place)>;
-  CParser(std::string_view bytes, std::size_t at, std::size_t end, const RefHandler* on_ref)
-      : d_(bytes), at_(at), end_(std::min(end, bytes.size())), on_ref_(on_ref) {}
+  // Told of each value that stands under a /URI key, at any depth.
+  using UriHandler = std::function<void(const CValue& uri)>;
+  CParser(std::string_view bytes, std::size_t at, std::size_t end, const RefHandler* on_ref,
+          const UriHandler* on_uri = nullptr)
+      : d_(bytes), at_(at), end_(std::min(end, bytes.size())), on_ref_(on_ref), on_uri_(on_uri) {}
 
   // Every entry is kept, not only the wanted ones (of an encryption
   // dictionary).
@@ -174,8 +188,10 @@ class CParser {
         SkipWhite();
         CValue item;
         const bool wanted = keep && (keep_all_ || Wanted(name.text));
+        const bool uri = on_uri_ != nullptr && name.text == "URI";
         if (!(at_ + 1 < end_ && d_[at_] == '>' && d_[at_ + 1] == '>'))
-          item = Value(depth + 1, wanted, name.text, key == "XObject");
+          item = Value(depth + 1, wanted || uri, name.text, key == "XObject");
+        if (uri) (*on_uri_)(item);
         if (wanted) {
           v.items.push_back(std::move(name));
           v.items.push_back(std::move(item));
@@ -313,6 +329,7 @@ class CParser {
   std::size_t at_;
   std::size_t end_;
   const RefHandler* on_ref_;
+  const UriHandler* on_uri_;
   bool keep_all_ = false;
 };
 
@@ -802,6 +819,9 @@ class CWeigher {
       if (it->second.all < UINT32_MAX) ++it->second.all;
       if (image && it->second.image < UINT32_MAX) ++it->second.image;
     };
+    on_uri_ = [this](const CValue& uri) {
+      if (uri.type != CValue::Type::kString || IsMailto(uri.text)) MayLink();
+    };
   }
 
   PdfWeight Run() {
@@ -810,7 +830,11 @@ class CWeigher {
     // number (the length of a stream may be one), with the objects inside
     // object streams; then every other stream, weighted by the references
     // to it.
-    if (Search("/Encrypt", 0) != std::string_view::npos) FindKeys();
+    if (Search("/Encrypt", 0) != std::string_view::npos) {
+      FindKeys();
+      // Its strings are encrypted too, and are not read here.
+      MayLink();
+    }
     if (!ForEachObject([this](const CObjectAt& o) { return Survey(o); })) return PdfWeight::kStopped;
     if (too_many_) return PdfWeight::kTooLarge;
     if (!ForEachObject([this](const CObjectAt& o) { return WeighStream(o); })) return PdfWeight::kStopped;
@@ -818,6 +842,12 @@ class CWeigher {
   }
 
  private:
+  void MayLink() {
+    if (may_link_ || !weighing_.mailto) return;
+    may_link_ = true;
+    weighing_.mailto();
+  }
+
   // An object's header and where its value lies: from at to end, where the
   // next header begins.
   struct CObjectAt {
@@ -1022,6 +1052,7 @@ class CWeigher {
     // The stream's own bytes are read too, each time it is used: a large
     // stream that many pages share weighs as much unfiltered.
     counter.Add(data.size());
+    filter_unread_ = false;
     std::vector<std::unique_ptr<CStage>> stages;
     stages.push_back(std::make_unique<CSpanStage>(data, static_cast<std::size_t>(data.data() - d_.data()),
                                                   weighing_.passed));
@@ -1081,7 +1112,10 @@ class CWeigher {
       } else if (name == "Crypt") {
         continue;  // the identity, unless the document is encrypted
       } else {
-        break;  // an image's filter, or one poppler does not know: what it reads was counted
+        // An image's filter, or one poppler does not know: what it reads
+        // was counted.
+        filter_unread_ = true;
+        break;
       }
       // A predictor poppler would refuse leaves the bytes as they are, and so
       // does one of rows longer than any image has: what comes out of it is
@@ -1109,7 +1143,7 @@ class CWeigher {
 
   // Pass one: references, numbers, and the objects of object streams.
   bool Survey(const CObjectAt& object) {
-    CParser parser(d_, object.at, object.end, &on_ref_);
+    CParser parser(d_, object.at, object.end, &on_ref_, &on_uri_);
     const CValue value = parser.Value(0, true);
     if (value.type == CValue::Type::kInteger) {
       if (numbers_.size() < kMaxPdfObjects) numbers_[object.number] = value.integer;
@@ -1120,6 +1154,8 @@ class CWeigher {
     CCounter counter(weighing_, 1);
     std::string objects;
     const bool within = Decode(object, StreamData(parser.at(), value), value, counter, &objects);
+    // What this reading could not see of the objects may hold a link.
+    if (filter_unread_ || objects.size() >= kMaxObjectStreamBytes) MayLink();
     if (within) SurveyObjectStream(objects, IntegerOf(value.Get("N"), 0), IntegerOf(value.Get("First"), 0));
     objects.clear();
     objects.shrink_to_fit();
@@ -1142,7 +1178,7 @@ class CWeigher {
     std::sort(places.begin(), places.end());
     for (std::size_t i = 0; i < places.size(); ++i) {
       const std::size_t end = i + 1 < places.size() ? places[i + 1].first : objects.size();
-      CParser parser(objects, places[i].first, end, &on_ref_);
+      CParser parser(objects, places[i].first, end, &on_ref_, &on_uri_);
       const CValue value = parser.Value(0, false);
       if (value.type == CValue::Type::kInteger && numbers_.size() < kMaxPdfObjects)
         numbers_[places[i].second] = value.integer;
@@ -1170,6 +1206,9 @@ class CWeigher {
   const CPdfWeighing& weighing_;
   CMemoryHold memory_;
   CParser::RefHandler on_ref_;
+  CParser::UriHandler on_uri_;
+  bool may_link_ = false;
+  bool filter_unread_ = false;  // of the stream Decode read last
   std::unordered_map<std::int64_t, CUses> uses_;
   std::unordered_map<std::int64_t, std::int64_t> numbers_;
   std::vector<CObjectAt> headers_;

@@ -20,6 +20,11 @@ struct CPdfWeighing {
   // Told that the document's bytes before this offset will not be looked
   // at again (so that a mapped file's pages can be let go). May be empty.
   std::function<void(std::size_t offset)> passed;
+  // Told, once, that the document may hold a mailto: link: a /URI value
+  // that begins so or is not a plain string, the objects of an object
+  // stream this reading cannot decode, or an encrypted document. May be
+  // empty. A document it is never told of holds none that a reader sees.
+  std::function<void()> mailto;
   // Where the decoded object streams, which are parsed in memory, are
   // held; none when null.
   IMemoryBudget* memory = nullptr;

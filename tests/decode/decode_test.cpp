@@ -968,6 +968,55 @@ TEST(Decode, NestingIsBoundedAndTheDeepestIsReadAsItIs) {
 }
 
 }  // namespace
+// A page's mailto: links come after its text however the link is spelt
+// and wherever its parts lie; a document whose links are all of other
+// schemes has its text read as well (its links are not asked for).
+TEST(Decode, APagesMailtoLinksComeWithItsTextHoweverTheyAreSpelt) {
+  const std::string text = test::StreamObject("", "BT /F1 12 Tf 72 700 Td (text.user@example.com) Tj ET");
+  const auto page = [&](const std::string& annots, const std::vector<std::string>& more) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /MediaBox [0 0 612 792] /Kids [3 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(test::kHelvetica) + " /Annots [" + annots +
+            "] >>",
+        text};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return test::PdfDocument(objects);
+  };
+  const auto link = [](const std::string& action) {
+    return "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A " + action + " >>";
+  };
+  const struct {
+    const char* what;
+    std::string document;
+    const char* address;  // after the text; none: the page holds its text alone
+  } cases[] = {
+      {"plain", page(link("<< /S /URI /URI (mailto:plain@example.com) >>"), {}), "plain@example.com"},
+      {"in capitals", page(link("<< /S /URI /URI (MAILTO:upper@example.com) >>"), {}), "upper@example.com"},
+      {"in hexadecimal", page(link("<< /S /URI /URI <6d61696c746f3a686578406578616d706c652e636f6d> >>"), {}),
+       "hex@example.com"},
+      {"an escaped letter", page(link("<< /S /URI /URI (\155ailto:octal@example.com) >>"), {}),
+       "octal@example.com"},
+      {"its string elsewhere", page(link("<< /S /URI /URI 5 0 R >>"), {"(mailto:far@example.com)"}),
+       "far@example.com"},
+      {"its action elsewhere", page(link("5 0 R"), {"<< /S /URI /URI (mailto:action@example.com) >>"}),
+       "action@example.com"},
+      {"other schemes only", page(link("<< /S /URI /URI (https://example.com/) >>"), {}), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRecord r = DecodeBytes("links.pdf", c.document);
+    EXPECT_TRUE(r.problems.empty());
+    ASSERT_EQ(r.routes, std::vector<std::string>{"page-1"});
+    const std::string& got = r.text.at("page-1");
+    EXPECT_EQ(got.find("text.user@example.com"), 0u) << got;
+    if (c.address != nullptr) {
+      EXPECT_NE(got.find(std::string("\n") + c.address), std::string::npos) << got;
+    } else {
+      EXPECT_EQ(got.find('\n'), std::string::npos) << got;
+    }
+  }
+}
+
 // A document of many pages, each with an address of its own, is read in
 // runs, some of them by helper threads: its pages still come as one thread
 // reads them, each once, in order, from disk as from memory. So they do when
@@ -1040,6 +1089,61 @@ TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
           }
         }
       }
+    }
+  }
+}
+
+// Documents read at once on several threads, each with helpers: a thread
+// waiting for a helper reads a run of another document meanwhile, and
+// every document still has all its own pages, in order, and no other's.
+TEST(Decode, DocumentsReadAtOnceEachGetTheirOwnPagesInOrder) {
+  constexpr int kPages = 400;
+  constexpr int kDocuments = 4;
+  const auto document = [](int d) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int i = 0; i < kPages; ++i) {
+      kids += std::to_string(3 + 2 * i) + " 0 R ";
+      objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * i) + " 0 R " +
+                        test::kHelvetica + " >>");
+      objects.push_back(test::StreamObject("", "BT /F1 12 Tf 72 700 Td (d" + std::to_string(d) + ".p" +
+                                                   std::to_string(i + 1) + "@example.com) Tj ET"));
+    }
+    objects[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>";
+    return test::PdfDocument(objects);
+  };
+  std::vector<std::string> documents;
+  for (int d = 0; d < kDocuments; ++d) documents.push_back(document(d));
+  std::mutex mutex;
+  std::vector<std::thread> helpers;
+  CDecodeOptions options = Options();
+  options.offer_help = [&](std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(mutex);
+    helpers.emplace_back(std::move(work));
+  };
+  std::vector<CRecord> records(kDocuments);
+  std::vector<std::thread> readers;
+  for (int d = 0; d < kDocuments; ++d) {
+    readers.emplace_back([&, d] {
+      CRecordingSink sink(records[d]);
+      const SourceOpener open = [&] { return std::make_unique<CStringSource>(documents[d]); };
+      EXPECT_TRUE(DecodeFile("d.pdf", open, sink, options));
+    });
+  }
+  for (auto& t : readers) t.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& t : helpers) t.join();
+  }
+  std::vector<std::string> routes;
+  for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
+  for (int d = 0; d < kDocuments; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(records[d].problems.empty());
+    ASSERT_EQ(records[d].routes, routes);
+    for (int i = 1; i <= kPages; ++i) {
+      const std::string& text = records[d].text["page-" + std::to_string(i)];
+      EXPECT_EQ(text.find("d" + std::to_string(d) + ".p" + std::to_string(i) + "@example.com"), 0u) << i << text;
     }
   }
 }

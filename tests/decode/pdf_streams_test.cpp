@@ -175,6 +175,55 @@ TEST(PdfStreams, TheWeighingStopsWhenToldSo) {
   EXPECT_LT(w.weight, (4u << 20) + 50u * 16384u);
 }
 
+// Whether a document may hold a mailto: link decides whether its links
+// are read at all: a link the weighing does not see is lost. It is told of
+// one whatever the link's spelling and wherever it lies, of every link it
+// cannot read as a string, and never of links of other schemes.
+TEST(PdfStreams, AMailtoLinkIsToldWhereverItLiesAndHoweverItIsSpelt) {
+  const auto link = [](const std::string& uri) {
+    return "/Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI " + uri + " >> >>]";
+  };
+  const std::string in_stream_header = "5 0 ";
+  const std::string in_stream = "<< /S /URI /URI (mailto:packed@example.com) >>";
+  const std::string object_stream =
+      StreamObject("/Type /ObjStm /N 1 /First " + std::to_string(in_stream_header.size()) + " /Filter /FlateDecode",
+                   Deflate(in_stream_header + in_stream));
+  const struct {
+    const char* what;
+    std::string document;
+    bool told;
+  } cases[] = {
+      {"no link", OnePage("", {}), false},
+      {"links of other schemes", OnePage(link("(https://example.com/)") + " /URI (file:x)", {}), false},
+      {"a mailto: link", OnePage(link("(mailto:a@example.com)"), {}), true},
+      {"in capitals", OnePage(link("(MailTo:a@example.com)"), {}), true},
+      {"in hexadecimal", OnePage(link("<6d61696C746F3a61406578616d706c652e636f6d>"), {}), true},
+      {"an escaped letter", OnePage(link("(\155ailto:a@example.com)"), {}), true},
+      {"a string elsewhere", OnePage(link("4 0 R"), {"(https://example.com/)"}), true},
+      {"an action elsewhere", OnePage("/Annots [<< /Subtype /Link /A 4 0 R >>]", {"<< /S /URI /URI (mailto:a@b.c) >>"}),
+       true},
+      {"inside an object stream", OnePage("/Annots [<< /Subtype /Link /A 5 0 R >>]", {object_stream}), true},
+      {"inside an object stream this reading cannot decode",
+       OnePage("", {StreamObject("/Type /ObjStm /N 1 /First 4 /Filter /JBIG2Decode", "5 0 <<>>")}), true},
+      {"an encrypted document",
+       test::EncryptedPdfDocument(test::PdfCipher::kRc4,
+                                  test::SharedStreamObjects(1, StreamObject("", "BT ET"), link("(https://x.org/)"))),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool told = false;
+    CPdfWeighing weighing;
+    weighing.more = [](std::uint64_t) { return true; };
+    weighing.mailto = [&told] {
+      EXPECT_FALSE(told) << "told twice";
+      told = true;
+    };
+    EXPECT_EQ(WeighPdfStreams(c.document, weighing), PdfWeight::kWithin);
+    EXPECT_EQ(told, c.told);
+  }
+}
+
 TEST(PdfStreams, MoreObjectsThanCanBeWeighedAreSaidSo) {
   std::string refs;
   for (std::size_t i = 0; i <= kMaxPdfObjects; ++i) refs += std::to_string(i + 10) + " 0 R ";
