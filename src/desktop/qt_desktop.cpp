@@ -792,14 +792,24 @@ void QtDesktop::PlaceBand() {
     // A long report path is cut in its middle, where its folder and name
     // both stay in sight; the whole line is its tooltip then.
     const QFontMetrics metrics = deep_line_->fontMetrics();
-    const QString shown = metrics.elidedText(deep_text_, Qt::ElideMiddle, band.width() - 2);
+    int room = band.width() - 2;
+    QString shown = metrics.elidedText(deep_text_, Qt::ElideMiddle, room);
     deep_line_->setText(shown);
+    // A glyph may reach past its advance (an "f" at either end), so the
+    // label may want a pixel or two more than the text's advance: cut
+    // further until what it wants fits.
+    while (deep_line_->sizeHint().width() > band.width() && room > 0) {
+      room -= deep_line_->sizeHint().width() - band.width();
+      shown = metrics.elidedText(deep_text_, Qt::ElideMiddle, std::max(room, 0));
+      deep_line_->setText(shown);
+    }
     deep_line_->setToolTip(shown == deep_text_ ? QString() : deep_text_);
     // Whatever font the platform gives, the line stays inside the band.
     const int height = std::min(metrics.height(), band.height());
     const int top = std::clamp(Scaled(Rect{0, kBandTop, 1, kBandBottom}).center().y() - height / 2, band.top(),
                                band.bottom() + 1 - height);
-    deep_line_->setGeometry(band.left(), top, std::min(metrics.horizontalAdvance(shown) + 2, band.width()), height);
+    const int wanted = std::max(metrics.horizontalAdvance(shown) + 2, deep_line_->sizeHint().width());
+    deep_line_->setGeometry(band.left(), top, std::min(wanted, band.width()), height);
   }
   if (deep_line_->isVisible() != line_shown) deep_line_->setVisible(line_shown);
 }
