@@ -103,6 +103,13 @@ class CHeaderReader {
   }
   void Fail() { ok_ = false; }
   bool ok() const { return ok_; }
+  // A header that asks for more than any decoder is given: not read here,
+  // and not to be handed to the library either.
+  void Refuse() {
+    refused_ = true;
+    ok_ = false;
+  }
+  bool refused() const { return refused_; }
 
  private:
   bool Have(std::size_t n) {
@@ -119,6 +126,7 @@ class CHeaderReader {
   std::string bytes_;
   std::size_t at_ = 0;
   bool ok_ = true;
+  bool refused_ = false;
 };
 
 struct CCoder {
@@ -126,14 +134,25 @@ struct CCoder {
   std::string properties;
 };
 
+// A folder as far as its memory goes, its coders weighed as they are read,
+// so that a header naming many folders holds a few words for each.
 struct CFolder {
-  std::vector<CCoder> coders;
+  // The coders' parts taken from the start, and their dictionaries: the
+  // largest, the sum of the others and how many have one.
+  std::uint64_t fixed = 0;
+  std::uint64_t largest_dictionary = 0;
+  std::uint64_t other_dictionaries = 0;
+  std::uint64_t dictionaries = 0;
+  bool valid = true;  // every coder's properties are ones a decoder takes
   std::uint64_t out_streams = 0;
   std::uint64_t unpack_size = 0;  // of its last out stream: what a one-coder folder gives
   std::uint64_t largest_unpack_size = 0;  // of any of its coders' output
 };
 
-void ReadFolder(CHeaderReader& r, CFolder& folder) {
+bool CoderMemory(const CCoder& coder, std::uint64_t& fixed, std::uint64_t& dictionary);
+
+// A folder; its coders are also given to coders when asked for.
+void ReadFolder(CHeaderReader& r, CFolder& folder, std::vector<CCoder>* coders_kept = nullptr) {
   // 7-Zip writes at most 64 coders and streams to a folder.
   const std::uint64_t coders = r.Count(64);
   if (coders == 0) r.Fail();
@@ -153,7 +172,17 @@ void ReadFolder(CHeaderReader& r, CFolder& folder) {
     if ((flags & 0x20) != 0) coder.properties = r.Take(static_cast<std::size_t>(r.Count(1u << 16)));
     in_streams += in;
     folder.out_streams += out;
-    folder.coders.push_back(std::move(coder));
+    std::uint64_t fixed = 0;
+    std::uint64_t dictionary = 0;
+    if (!r.ok()) break;
+    if (!CoderMemory(coder, fixed, dictionary)) folder.valid = false;
+    folder.fixed += fixed;
+    if (dictionary != 0) {
+      ++folder.dictionaries;
+      folder.other_dictionaries += std::min(dictionary, folder.largest_dictionary);
+      folder.largest_dictionary = std::max(dictionary, folder.largest_dictionary);
+    }
+    if (coders_kept != nullptr) coders_kept->push_back(std::move(coder));
   }
   if (folder.out_streams == 0 || folder.out_streams > 64 || in_streams > 64) r.Fail();
   if (!r.ok()) return;
@@ -195,15 +224,23 @@ void ReadPackInfo(CHeaderReader& r, std::uint64_t& position, std::vector<std::ui
   }
 }
 
-// The folders of an UnpackInfo, to its end.
-void ReadFolders(CHeaderReader& r, std::vector<CFolder>& folders) {
+// The most folders an archive may have (one solid block, or one file, each):
+// the library keeps a record of every one, so a header that names billions
+// in a few bytes of packed data is refused rather than handed to it.
+constexpr std::uint64_t kMostFolders = std::uint64_t{1} << 20;
+
+// The folders of an UnpackInfo, to its end; the first one's coders are
+// also given to coders when asked for.
+void ReadFolders(CHeaderReader& r, std::vector<CFolder>& folders, std::vector<CCoder>* coders = nullptr) {
   r.Expect(kFolder);
-  const std::uint64_t n = r.Count(std::uint64_t{1} << 32);
+  const std::uint64_t n = r.Number();
+  if (n > kMostFolders) r.Refuse();
   // Folders kept in another stream: 7-Zip never writes them.
   if (r.Byte() != 0) r.Fail();
+  if (r.ok()) folders.reserve(static_cast<std::size_t>(n));
   for (std::uint64_t i = 0; i < n && r.ok(); ++i) {
     folders.emplace_back();
-    ReadFolder(r, folders.back());
+    ReadFolder(r, folders.back(), i == 0 ? coders : nullptr);
   }
   r.Expect(kCodersUnpackSize);
   for (CFolder& folder : folders)
@@ -222,14 +259,15 @@ void ReadFolders(CHeaderReader& r, std::vector<CFolder>& folders) {
 // A streams info's pack info and folders, and how many members' data the
 // folders hold (each one unless it says); nothing when it has no folders.
 void ReadStreams(CHeaderReader& r, std::uint64_t& position, std::vector<std::uint64_t>& sizes,
-                 std::vector<CFolder>& folders, std::uint64_t* streams = nullptr) {
+                 std::vector<CFolder>& folders, std::uint64_t* streams = nullptr,
+                 std::vector<CCoder>* coders = nullptr) {
   std::uint8_t id = r.Byte();
   if (id == kPackInfo) {
     ReadPackInfo(r, position, sizes);
     id = r.Byte();
   }
   if (id != kUnpackInfo) return;
-  ReadFolders(r, folders);
+  ReadFolders(r, folders, coders);
   if (streams == nullptr) return;
   *streams = folders.size();
   if (r.Byte() == kSubStreamsInfo && r.Byte() == kNumUnpackStream) {
@@ -297,18 +335,14 @@ bool CoderMemory(const CCoder& coder, std::uint64_t& fixed, std::uint64_t& dicti
 // folder decodes to takes no more than that (7-Zip asks for a dictionary
 // of its level's size for data far smaller).
 bool FolderMemory(const CFolder& folder, C7zDecoderMemory& memory) {
-  memory = C7zDecoderMemory{kFolderBuffers, 0};
-  std::uint64_t dictionaries = 0;
-  for (const CCoder& coder : folder.coders) {
-    std::uint64_t fixed = 0;
-    std::uint64_t dictionary = 0;
-    if (!CoderMemory(coder, fixed, dictionary)) return false;
-    dictionary = std::min(dictionary, folder.largest_unpack_size);
-    memory.fixed += fixed;
-    dictionaries += dictionary;
-    memory.dictionary = std::max(memory.dictionary, dictionary);
-  }
-  memory.fixed += dictionaries - memory.dictionary;
+  if (!folder.valid) return false;
+  const std::uint64_t most = folder.largest_unpack_size;
+  memory = C7zDecoderMemory{kFolderBuffers + folder.fixed, std::min(folder.largest_dictionary, most)};
+  // The other dictionaries each touched no further than the output: at most
+  // their sum, and at most that many outputs.
+  if (folder.dictionaries > 1)
+    memory.fixed += std::min(folder.other_dictionaries,
+                             most > UINT64_MAX / (folder.dictionaries - 1) ? UINT64_MAX : (folder.dictionaries - 1) * most);
   return true;
 }
 
@@ -404,6 +438,9 @@ bool ReadHeader(CHeaderReader& r, std::vector<CFolder>& folders, std::uint64_t& 
   return r.ok();
 }
 
+// What an archive is given that no decoder is ever given.
+std::optional<C7zDecoderMemory> Refused() { return C7zDecoderMemory{UINT64_MAX / 2, 0}; }
+
 }  // namespace
 
 std::optional<C7zDecoderMemory> SevenZipDecoderMemory(const ReadAt& read_at, std::uint64_t size,
@@ -424,27 +461,34 @@ std::optional<C7zDecoderMemory> SevenZipDecoderMemory(const ReadAt& read_at, std
   const std::uint8_t id = next.Byte();
   std::vector<CFolder> folders;
   C7zDecoderMemory memory;
+  std::uint64_t header_bytes = 0;
   if (id == kHeader) {
-    if (!ReadHeader(next, folders, memory.streams)) return std::nullopt;
+    if (!ReadHeader(next, folders, memory.streams)) return next.refused() ? Refused() : std::nullopt;
+    // The library holds the header it read.
+    header_bytes = next_size;
   } else if (id == kEncodedHeader) {
     std::uint64_t position = 0;
     std::vector<std::uint64_t> sizes;
     std::vector<CFolder> packed;
-    ReadStreams(next, position, sizes, packed);
+    std::vector<CCoder> coders;
+    ReadStreams(next, position, sizes, packed, nullptr, &coders);
     // One LZMA or LZMA2 coder, as 7-Zip packs a header (an encrypted one is
     // the library's to refuse).
-    if (!next.ok() || packed.size() != 1 || sizes.empty() || packed[0].coders.size() != 1) return std::nullopt;
-    const CCoder& coder = packed[0].coders[0];
+    if (!next.ok() || packed.size() != 1 || sizes.empty() || coders.size() != 1) return std::nullopt;
+    const CCoder& coder = coders[0];
     if (coder.id != kLzma && coder.id != kLzma2) return std::nullopt;
     if (!FolderMemory(packed[0], memory)) return std::nullopt;
     if (memory.fixed + memory.dictionary > max_memory) return memory;
+    // The library holds the whole header it unpacks.
+    if (packed[0].unpack_size > max_memory) return Refused();
     if (position > size - 32 || sizes[0] > size - 32 - position) return std::nullopt;
     CLzmaFilter filter;
     if (!filter.Decode(coder)) return std::nullopt;
     CPackedHeader header(read_at, 32 + position, sizes[0], packed[0].unpack_size);
     if (!header.Begin(filter)) return std::nullopt;
     CHeaderReader r([&header](std::string& bytes) { return header.More(bytes); });
-    if (r.Byte() != kHeader || !ReadHeader(r, folders, memory.streams)) return std::nullopt;
+    if (r.Byte() != kHeader || !ReadHeader(r, folders, memory.streams)) return r.refused() ? Refused() : std::nullopt;
+    header_bytes = packed[0].unpack_size;
   } else {
     return std::nullopt;
   }
@@ -453,6 +497,7 @@ std::optional<C7zDecoderMemory> SevenZipDecoderMemory(const ReadAt& read_at, std
     if (!FolderMemory(folder, one)) return std::nullopt;
     Widen(memory, one);
   }
+  memory.fixed = header_bytes > UINT64_MAX / 2 ? UINT64_MAX / 2 : memory.fixed + header_bytes;
   return memory;
 }
 

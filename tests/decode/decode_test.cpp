@@ -536,6 +536,10 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
   make("large.7z", "--dictionary 1610612736 a.txt=zeros:1");
   // Past what a decoder may take: read until its dictionary would outgrow it.
   make("huge.7z", "--dictionary 1610612736 a.txt=log:75");
+  // Headers that would have the library hold more than any archive needs:
+  // a record for each of a million folders, 100 MiB of header.
+  make("folders.7z", "--packed-header --folders 1048577 a.txt=log:0");
+  make("padded.7z", "--packed-header --header-padding 100 a.txt=log:0");
   make("bomb.7z", "zeros.txt=zeros:70");
   make("bombs.7z", "zeros.txt=zeros:70 after.txt=log:0");
   constexpr std::uint64_t kMiB = 1u << 20;
@@ -552,6 +556,8 @@ TEST(Decode, A7zArchiveIsBoundedByWhatItsDecoderTakes) {
       {"large.7z", {"a.txt"}, {}, 1 * kMiB, 6 * kMiB},
       {"huge.7z", {"a.txt"}, {"a.txt: stopped: needs more than 72417336 bytes of memory to decode further"},
        64 * kMiB, 72 * kMiB},
+      {"folders.7z", {}, {": needs more than "}, 0, 0},
+      {"padded.7z", {}, {": needs more than "}, 0, 0},
       {"bomb.7z", {"zeros.txt"}, {"zeros.txt: stopped: decodes to more than 200 times its size"}, 64 * kMiB,
        68 * kMiB},
       // Its rest, and the member after it in its folder, are found only by

@@ -12,6 +12,9 @@ bytes). --dictionary is the dictionary the coder's properties ask for
 (default 64 MiB, as 7z -mx9 asks); the data itself is compressed at
 preset 0 whatever is asked, so that large members are written fast.
 --packed-header packs the header with LZMA, as 7-Zip does by default.
+--header-padding MEGABYTES pads the header with archive properties of
+zeros, and --folders N makes it name N folders: headers that ask the
+reader to hold more than any archive needs.
 """
 import lzma
 import random
@@ -81,6 +84,8 @@ def main(argv):
     out_path = argv[0]
     dictionary = 64 << 20
     packed_header = False
+    padding = 0
+    folders = 1
     members = []
     args = iter(argv[1:])
     for a in args:
@@ -88,6 +93,10 @@ def main(argv):
             dictionary = int(next(args))
         elif a == "--packed-header":
             packed_header = True
+        elif a == "--header-padding":
+            padding = int(next(args)) << 20
+        elif a == "--folders":
+            folders = int(next(args))
         else:
             name, spec = a.split("=", 1)
             members.append((name, spec))
@@ -108,8 +117,15 @@ def main(argv):
         packed += len(data)
         f.write(data)
         names = b"".join(name.encode("utf-16-le") + b"\x00\x00" for name, _ in members)
-        header = (b"\x01\x04" + b"\x06" + number(0) + number(1) + b"\x09" + number(packed) + b"\x00" +
-                  b"\x07" + folder(props, sum(sizes)) +
+        properties = b"\x02\x01" + number(padding) + bytes(padding) + b"\x00" if padding else b""
+        unpack_info = folder(props, sum(sizes))
+        if folders != 1:
+            # The same coder named again and again.
+            one = unpack_info[2 + len(number(1)):unpack_info.index(b"\x0c")]
+            unpack_info = (b"\x0b" + number(folders) + b"\x00" + one * folders + b"\x0c" +
+                           number(sum(sizes)) * folders + b"\x00")
+        header = (b"\x01" + properties + b"\x04" + b"\x06" + number(0) + number(1) + b"\x09" + number(packed) +
+                  b"\x00" + b"\x07" + unpack_info +
                   b"\x08\x0d" + number(len(members)) + b"\x09" + b"".join(number(s) for s in sizes[:-1]) + b"\x00" +
                   b"\x00" +
                   b"\x05" + number(len(members)) + b"\x11" + number(len(names) + 1) + b"\x00" + names + b"\x00" +
