@@ -60,17 +60,17 @@ def log_lines(megabytes):
     yield b"Jan 28 23:59:59 mail postfix/smtpd[2]: from=<last.person@example.com>\n"
 
 
-def member_chunks(spec):
-    if spec.startswith("log:"):
-        yield from log_lines(int(spec[4:]))
-    elif spec.startswith("zeros:"):
+def member_chunks(recipe):
+    if recipe.startswith("log:"):
+        yield from log_lines(int(recipe[4:]))
+    elif recipe.startswith("zeros:"):
         block = bytes(1 << 24)
-        left = int(spec[6:]) << 20
+        left = int(recipe[6:]) << 20
         while left > 0:
             yield block[:min(left, len(block))]
             left -= len(block)
     else:
-        with open(spec, "rb") as f:
+        with open(recipe, "rb") as f:
             yield f.read()
 
 
@@ -98,17 +98,17 @@ def main(argv):
         elif a == "--folders":
             folders = int(next(args))
         else:
-            name, spec = a.split("=", 1)
-            members.append((name, spec))
+            name, recipe = a.split("=", 1)
+            members.append((name, recipe))
     props = bytes([dictionary_byte(dictionary)])
     with open(out_path, "wb") as f:
         f.write(bytes(32))
         sizes = []
         compressor = lzma.LZMACompressor(format=lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_LZMA2, "preset": 0}])
         packed = 0
-        for name, spec in members:
+        for name, recipe in members:
             sizes.append(0)
-            for chunk in member_chunks(spec):
+            for chunk in member_chunks(recipe):
                 sizes[-1] += len(chunk)
                 data = compressor.compress(chunk)
                 packed += len(data)
