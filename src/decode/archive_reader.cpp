@@ -476,7 +476,8 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       // read until it would outgrow the rest.
       const std::uint64_t most_memory = SevenZipMemoryLimit();
       if (memory->fixed + CArchiveDecoderCharge::kAhead >= most_memory) {
-        Problem(route, "needs more than " + std::to_string(most_memory) + " bytes of memory to decode, not read");
+        std::string text = "needs more than ";
+        Problem(route, text.append(std::to_string(most_memory)).append(" bytes of memory to decode, not read"));
         return true;
       }
       sevenzip.emplace();
@@ -585,8 +586,8 @@ bool CDecoder::ReadArchive(const std::string& route, const std::string& name, IB
       const std::uint64_t left = sevenzip->most > sevenzip->decoded ? sevenzip->most - sevenzip->decoded : 0;
       if (left < limit) {
         limit = left;
-        limit_text = "stopped: needs more than " + std::to_string(SevenZipMemoryLimit()) +
-                     " bytes of memory to decode further";
+        limit_text = "stopped: needs more than ";
+        limit_text.append(std::to_string(SevenZipMemoryLimit())).append(" bytes of memory to decode further");
       }
     }
     CMemberSource data(a, *this, member_route, inner, limit, std::move(limit_text), lzma ? &lzma_memory : nullptr,

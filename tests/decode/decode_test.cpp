@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "decode/decode.h"
@@ -24,6 +26,17 @@
 #include "support/temp_folder.h"
 
 namespace velnor::decode {
+
+namespace {
+// Texts built of parts by appending (GCC 12 at -O3 warns falsely of an
+// overlap in a literal + std::to_string).
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& part : parts) out.append(part);
+  return out;
+}
+std::string PageRoute(int i) { return Joined({"page-", std::to_string(i)}); }
+}  // namespace
 namespace {
 
 TEST_F(DecodeFixtures, EachKindYieldsItsPlantedAddressUnderItsRoute) {
@@ -1058,7 +1071,7 @@ TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
     std::fclose(out);
 
     std::vector<std::string> routes;
-    for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
+    for (int i = 1; i <= kPages; ++i) routes.push_back(PageRoute(i));
     for (const bool on_disk : {false, true}) {
       for (const bool helpers : {false, true}) {
         SCOPED_TRACE(std::string(on_disk ? "on disk" : "in memory") + (helpers ? ", with helpers" : ""));
@@ -1086,10 +1099,10 @@ TEST(Decode, ThePagesOfALargeDocumentComeInOrderWhoeverReadsThem) {
         EXPECT_TRUE(r.problems.empty());
         ASSERT_EQ(r.routes, routes);
         for (int i = 1; i <= kPages; ++i) {
-          const std::string& text = r.text["page-" + std::to_string(i)];
-          EXPECT_NE(text.find("page" + std::to_string(i) + ".user@example.com"), std::string::npos) << i;
+          const std::string& text = r.text[PageRoute(i)];
+          EXPECT_NE(text.find(Joined({"page", std::to_string(i), ".user@example.com"})), std::string::npos) << i;
           if (links > 0) {
-            EXPECT_NE(text.find("l" + std::to_string(links - 1) + ".p" + std::to_string(i) + "@example.com"),
+            EXPECT_NE(text.find(Joined({"l", std::to_string(links - 1), ".p", std::to_string(i), "@example.com"})),
                       std::string::npos)
                 << i;
           }
@@ -1142,14 +1155,14 @@ TEST(Decode, DocumentsReadAtOnceEachGetTheirOwnPagesInOrder) {
     for (auto& t : helpers) t.join();
   }
   std::vector<std::string> routes;
-  for (int i = 1; i <= kPages; ++i) routes.push_back("page-" + std::to_string(i));
+  for (int i = 1; i <= kPages; ++i) routes.push_back(PageRoute(i));
   for (int d = 0; d < kDocuments; ++d) {
     SCOPED_TRACE(d);
     EXPECT_TRUE(records[d].problems.empty());
     ASSERT_EQ(records[d].routes, routes);
     for (int i = 1; i <= kPages; ++i) {
-      const std::string& text = records[d].text["page-" + std::to_string(i)];
-      EXPECT_EQ(text.find("d" + std::to_string(d) + ".p" + std::to_string(i) + "@example.com"), 0u) << i << text;
+      const std::string& text = records[d].text[PageRoute(i)];
+      EXPECT_EQ(text.find(Joined({"d", std::to_string(d), ".p", std::to_string(i), "@example.com"})), 0u) << i << text;
     }
   }
 }
