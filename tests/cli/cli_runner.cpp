@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <chrono>
 #include <thread>
 #else
 #include <fcntl.h>
@@ -117,9 +118,17 @@ CliResult Run(const std::string& folder, const std::vector<std::string>& args, c
   startup.hStdError = err_write;
   PROCESS_INFORMATION process{};
   const std::wstring wide_folder = Wide(folder);
-  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.empty() ? nullptr : wide_folder.c_str(), &startup, &process))
-    throw std::runtime_error("CreateProcessW failed");
+  // Wine now and then fails to start a process on a loaded machine and
+  // starts it when asked again: a few tries before the test fails.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+    started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               folder.empty() ? nullptr : wide_folder.c_str(), &startup, &process) != 0;
+    if (!started) error = ::GetLastError();
+  }
+  if (!started) throw std::runtime_error("CreateProcessW failed, error " + std::to_string(error));
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_in);
