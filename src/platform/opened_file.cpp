@@ -28,25 +28,6 @@ bool CReadDescriptor::ReadAt(void* buffer, std::size_t n, std::uint64_t offset) 
   return true;
 }
 
-int CReadDescriptor::Release() {
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  return descriptor;
-}
-
-std::FILE* CReadDescriptor::ReleaseAsStream() {
-  if (descriptor_ < 0) return nullptr;
-  std::FILE* stream = ::fdopen(descriptor_, "rb");
-  if (stream == nullptr) return nullptr;
-  descriptor_ = -1;
-  // The descriptor may share its offset with a stream read before.
-  if (std::fseek(stream, 0, SEEK_SET) != 0) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
-}
-
 std::unique_ptr<CFileMapping> CFileMapping::Map(int descriptor, std::uint64_t size) {
   if (size > std::numeric_limits<std::size_t>::max()) {
     errno = EFBIG;

@@ -35,24 +35,6 @@ bool CReadDescriptor::ReadAt(void* buffer, std::size_t n, std::uint64_t offset) 
   return done == n;
 }
 
-int CReadDescriptor::Release() {
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  return descriptor;
-}
-
-std::FILE* CReadDescriptor::ReleaseAsStream() {
-  if (descriptor_ < 0) return nullptr;
-  std::FILE* stream = ::_fdopen(descriptor_, "rb");
-  if (stream == nullptr) return nullptr;
-  descriptor_ = -1;
-  if (std::fseek(stream, 0, SEEK_SET) != 0) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
-}
-
 std::unique_ptr<CFileMapping> CFileMapping::Map(int descriptor, std::uint64_t size) {
   static_cast<void>(descriptor);
   static_cast<void>(size);
