@@ -148,6 +148,8 @@ constexpr std::uint64_t kPageBytes = 8192;
 constexpr std::uint64_t kLinkBytes = 2048;
 constexpr std::uint64_t kPriorLinks = 4;
 constexpr std::uint64_t kOpeningsBytes = 40u << 20;
+// What parked openings may weigh together, of that bound.
+constexpr std::uint64_t kParkedBytes = 12u << 20;
 constexpr int kMaxRunPages = 256;
 
 // The openings of PDF documents by every thread of the process, by their
@@ -196,13 +198,19 @@ class COpenings {
   // An opening of document `owner` that read pages up to `reach` is kept
   // open, with its weight, for the next reading of the same document: it
   // knows the page tree up to there, which an opening anew must walk again.
-  // A parked opening is closed for any opening that finds no room.
+  // A parked opening is closed for any opening that finds no room, and
+  // the oldest are closed while the parked ones weigh more than their
+  // share: kept for a later reading, they would otherwise fill the bound
+  // in every scan, however little the openings in use hold.
   void Park(const void* owner, PopplerDocument* document, int reach, std::uint64_t weight) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       parked_.push_back({owner, document, reach, weight});
+      parked_bytes_ += weight;
+      while (parked_bytes_ > kParkedBytes && CloseOldestParked(lock)) {
+      }
     }
-    left_.notify_all();  // a waiting opening may close it
+    left_.notify_all();  // a waiting opening may close one
   }
   // The parked opening of owner that suits a reading from page `from`
   // best, its weight now the caller's: one that knows the page tree past
@@ -221,6 +229,7 @@ class COpenings {
     PopplerDocument* document = best->document;
     reach = best->reach;
     weight = best->weight;
+    parked_bytes_ -= weight;
     parked_.erase(best);
     return document;
   }
@@ -232,6 +241,7 @@ class COpenings {
       for (auto p = parked_.begin(); p != parked_.end();) {
         if (p->owner == owner) {
           closing.push_back(*p);
+          parked_bytes_ -= p->weight;
           p = parked_.erase(p);
         } else {
           ++p;
@@ -286,6 +296,7 @@ class COpenings {
     if (parked_.empty()) return false;
     const CParked oldest = parked_.front();
     parked_.erase(parked_.begin());
+    parked_bytes_ -= oldest.weight;
     lock.unlock();
     g_object_unref(oldest.document);
     lock.lock();
@@ -303,6 +314,7 @@ class COpenings {
   }
 
   std::vector<CParked> parked_;
+  std::uint64_t parked_bytes_ = 0;
   std::mutex mutex_;
   std::condition_variable left_;
   std::uint64_t open_ = 0;
