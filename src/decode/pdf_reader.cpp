@@ -16,16 +16,11 @@
 // pages read through one opening ends at tens of megabytes. The links are
 // asked for only when the weighing found that the document may hold a
 // mailto: link (most manuals hold thousands of links, and none of them
-// mailto:). The pages are read in runs, and the runs after the one being
-// sent may be read by other threads of the scan meanwhile; the pages still
-// go to the sink one after the other, as one thread sends them. An opening
-// walks the page tree up to the first page it is asked for, so a reading
-// goes on into the next run through the same opening where no other thread
-// took that run, and an opening of pages whose links were not read is
-// parked between readings, for the next one. What the openings of all
-// threads hold together, parked ones included, is bounded by their weight,
-// an estimate from the document's size and pages; a parked opening is
-// closed for any other that needs its room.
+// mailto:). The pages are read in runs, each through an opening of its
+// own, and the runs after the one being sent may be read by other threads of
+// the scan meanwhile; the pages still go to the sink one after the other, as
+// one thread sends them. What the openings of all threads hold together is
+// bounded by their weight, an estimate from the document's size and pages.
 
 #include <poppler.h>
 
@@ -148,8 +143,6 @@ constexpr std::uint64_t kPageBytes = 8192;
 constexpr std::uint64_t kLinkBytes = 2048;
 constexpr std::uint64_t kPriorLinks = 4;
 constexpr std::uint64_t kOpeningsBytes = 40u << 20;
-// What parked openings may weigh together, of that bound.
-constexpr std::uint64_t kParkedBytes = 12u << 20;
 constexpr int kMaxRunPages = 256;
 
 // The openings of PDF documents by every thread of the process, by their
@@ -167,10 +160,10 @@ class COpenings {
   bool Enter(std::uint64_t weight, bool wait, const std::function<bool()>& cancelled) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!wait) {
-      if (waiting_ > 0 || !MakeRoom(lock, weight)) return false;
+      if (waiting_ > 0 || !Fits(weight)) return false;
     } else {
       ++waiting_;
-      while (!MakeRoom(lock, weight)) {
+      while (!Fits(weight)) {
         // Asked now and then whether the scan was given up.
         left_.wait_for(lock, std::chrono::milliseconds(50));
         if (cancelled && cancelled()) {
@@ -184,81 +177,23 @@ class COpenings {
     return true;
   }
   // One more opening's worth for an opening that holds `admitted` now:
-  // false when there is no room, parked openings closed (it is not the
-  // only one open).
+  // false when there is no room (it is not the only one open).
   bool Grow(std::uint64_t admitted, std::uint64_t more) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (open_ != admitted && open_ + more > kOpeningsBytes) {
-      if (!CloseOldestParked(lock)) return false;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ != admitted && open_ + more > kOpeningsBytes) return false;
     open_ += more;
     return true;
   }
-
-  // An opening of document `owner` that read pages up to `reach` is kept
-  // open, with its weight, for the next reading of the same document: it
-  // knows the page tree up to there, which an opening anew must walk again.
-  // A parked opening is closed for any opening that finds no room, and
-  // the oldest are closed while the parked ones weigh more than their
-  // share: kept for a later reading, they would otherwise fill the bound
-  // in every scan, however little the openings in use hold.
-  void Park(const void* owner, PopplerDocument* document, int reach, std::uint64_t weight) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      parked_.push_back({owner, document, reach, weight});
-      parked_bytes_ += weight;
-      while (parked_bytes_ > kParkedBytes && CloseOldestParked(lock)) {
-      }
-    }
-    left_.notify_all();  // a waiting opening may close one
-  }
-  // The parked opening of owner that suits a reading from page `from`
-  // best, its weight now the caller's: one that knows the page tree past
-  // there (the one that knows the least past it), else the one that knows
-  // the most of it. nullptr when there is none.
-  PopplerDocument* Unpark(const void* owner, int from, int& reach, std::uint64_t& weight) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto best = parked_.end();
-    for (auto p = parked_.begin(); p != parked_.end(); ++p) {
-      if (p->owner != owner) continue;
-      if (best == parked_.end() || (p->reach >= from ? best->reach < from || p->reach < best->reach
-                                                      : best->reach < from && p->reach > best->reach))
-        best = p;
-    }
-    if (best == parked_.end()) return nullptr;
-    PopplerDocument* document = best->document;
-    reach = best->reach;
-    weight = best->weight;
-    parked_bytes_ -= weight;
-    parked_.erase(best);
-    return document;
-  }
-  // Closes the parked openings of owner: its reading is over.
-  void CloseParkedOf(const void* owner) {
-    std::vector<CParked> closing;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (auto p = parked_.begin(); p != parked_.end();) {
-        if (p->owner == owner) {
-          closing.push_back(*p);
-          parked_bytes_ -= p->weight;
-          p = parked_.erase(p);
-        } else {
-          ++p;
-        }
-      }
-    }
-    for (const CParked& p : closing) {
-      g_object_unref(p.document);
-      Leave(p.weight);
-    }
-  }
-
   void Leave(std::uint64_t weight) {
     bool trim = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      trim = Left(weight);
+      open_ -= weight;
+      left_since_trim_ += weight;
+      if (left_since_trim_ >= kTrimBytes) {
+        left_since_trim_ = 0;
+        trim = true;
+      }
     }
     left_.notify_all();
     // What poppler took is free now, but the allocator keeps it for the
@@ -273,48 +208,8 @@ class COpenings {
  private:
   // What openings weigh together, left, between two givings back.
   static constexpr std::uint64_t kTrimBytes = 32u << 20;
-  struct CParked {
-    const void* owner;
-    PopplerDocument* document;
-    int reach;
-    std::uint64_t weight;
-  };
   bool Fits(std::uint64_t weight) const { return open_ == 0 || open_ + weight <= kOpeningsBytes; }
-  // Whether weight fits, after closing parked openings, the oldest first,
-  // as far as needed. Called and left with the lock held.
-  bool MakeRoom(std::unique_lock<std::mutex>& lock, std::uint64_t weight) {
-    while (!Fits(weight)) {
-      if (!CloseOldestParked(lock)) return false;
-    }
-    return true;
-  }
-  // Closes the oldest parked opening: false when there is none. The lock
-  // is let go while poppler frees it (other threads may enter meanwhile).
-  // The memory is given back by the next opening to leave: whoever needs
-  // the room may hold a document's lock.
-  bool CloseOldestParked(std::unique_lock<std::mutex>& lock) {
-    if (parked_.empty()) return false;
-    const CParked oldest = parked_.front();
-    parked_.erase(parked_.begin());
-    parked_bytes_ -= oldest.weight;
-    lock.unlock();
-    g_object_unref(oldest.document);
-    lock.lock();
-    open_ -= oldest.weight;
-    left_since_trim_ += oldest.weight;
-    return true;
-  }
-  // Counts weight as left; true when it is time to give memory back.
-  bool Left(std::uint64_t weight) {
-    open_ -= weight;
-    left_since_trim_ += weight;
-    if (left_since_trim_ < kTrimBytes) return false;
-    left_since_trim_ = 0;
-    return true;
-  }
 
-  std::vector<CParked> parked_;
-  std::uint64_t parked_bytes_ = 0;
   std::mutex mutex_;
   std::condition_variable left_;
   std::uint64_t open_ = 0;
@@ -334,9 +229,6 @@ struct CPdfOrigin {
   bool links = true;
   // What a page of it weighs as its last opening measured it; 0 before.
   std::shared_ptr<std::atomic<std::uint64_t>> page_weight = std::make_shared<std::atomic<std::uint64_t>>(0);
-
-  // Whose openings are parked: one reading of the document, shared by its copies.
-  const void* Owner() const { return page_weight.get(); }
 
   PopplerDocument* Open(GError** error) const {
     if (disk != nullptr) {
@@ -396,96 +288,49 @@ struct CRunTexts {
   bool ready = false;
 };
 
-// What a reading of a document was let in with: an opening parked for it
-// (document), or room for an opening anew (document null), and its weight.
-struct CAdmission {
-  PopplerDocument* document = nullptr;
-  int reach = 0;  // the pages the parked opening knows of
-  std::uint64_t admitted = 0;
-};
-
-// Lets a reading of the pages [from, to) in: an opening parked for the
-// document when there is one, else room for a new one (COpenings), which a
-// helper (not `wait`) does not wait for. false when there is no room for a
-// helper, or the scan was given up while waiting.
-bool Admit(const CPdfOrigin& origin, int from, int to, bool wait, const std::function<bool()>& cancelled,
-           CAdmission& admission) {
-  COpenings& openings = COpenings::Shared();
-  admission = CAdmission{};
-  if (!origin.links) admission.document = openings.Unpark(origin.Owner(), from, admission.reach, admission.admitted);
-  if (admission.document != nullptr) return true;
-  admission.admitted = origin.Weight(from, to);
-  return openings.Enter(admission.admitted, wait, cancelled);
-}
-
-// Reads the pages [from, to) through the opening let in, handing each to
-// `each` until it returns false; false when the document did not open.
-// The opening's weight grows as it measures itself; it ends early when
-// that finds no room. At `to`, `extend` (when given) may move the end
-// further: the pages after it are read through the same opening. An
-// opening of pages whose links are not read is parked at the end, for the
-// next reading of the document; one whose links are read holds them, and
-// is closed.
-bool ReadPages(const CPdfOrigin& origin, CAdmission admission, int from, int to,
-               const std::function<bool(bool present, std::string& text)>& each,
-               const std::function<int(int from, int to)>& extend = nullptr) {
-  COpenings& openings = COpenings::Shared();
-  PopplerDocument* document = admission.document;
-  int reach = admission.reach;
-  std::uint64_t admitted = admission.admitted;
-  if (document == nullptr) {
-    document = origin.Open(nullptr);
-    if (document == nullptr) {
-      openings.Leave(admitted);
-      return false;
-    }
-  }
+// Reads the pages [from, to) through one opening, handing each to `each`
+// until it returns false; false when the document did not open. The
+// opening was let in (COpenings) by the caller at `admitted`, which grows
+// as it measures itself; it ends early when that finds no room.
+bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitted,
+               const std::function<bool(bool present, std::string& text)>& each) {
+  PopplerDocument* document = origin.Open(nullptr);
+  if (document == nullptr) return false;
   std::string text;
-  const std::uint64_t fixed =
-      std::max(admitted, kOpeningBytes + static_cast<std::uint64_t>(std::max(from, reach)) * kWalkedPageBytes);
+  const std::uint64_t fixed = kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes;
   std::uint64_t weight = fixed;
   int read = 0;
   for (int i = from; i < to; ++i) {
     std::size_t links = 0;
     const bool present = PageText(document, i, origin.links, text, links);
     ++read;
-    reach = std::max(reach, i + 1);
     weight += origin.PageWeight(links);
     if (!each(present, text)) break;
     if (weight > admitted) {
-      if (!openings.Grow(admitted, weight - admitted)) break;
+      if (!COpenings::Shared().Grow(admitted, weight - admitted)) break;
       admitted = weight;
     }
-    if (i + 1 == to && extend) to = extend(from, to);
   }
+  g_object_unref(document);
   // What a page weighed, for the openings after this one: pages near one
   // another weigh alike (an index, its links, lies at the end).
   origin.page_weight->store((weight - fixed) / static_cast<std::uint64_t>(std::max(read, 1)),
                             std::memory_order_relaxed);
-  if (origin.links) {
-    g_object_unref(document);
-    openings.Leave(admitted);
-  } else {
-    openings.Park(origin.Owner(), document, reach, admitted);
-  }
   return true;
 }
 
 // Reads pages from `from` on, up to the end of the run, into got, until
 // what it holds passes kRunTextBytes; stop() is asked between pages. false
 // when the document did not open.
-bool ReadInto(const CPdfOrigin& origin, const CAdmission& admission, int from, int to, CRunTexts& got,
-              const std::function<bool()>& stop, const std::function<int(int from, int to)>& extend = nullptr) {
-  return ReadPages(
-      origin, admission, from, to,
-      [&](bool present, std::string& text) {
-        if (stop()) return false;
-        got.bytes += text.size();
-        got.present.push_back(present);
-        got.texts.push_back(std::move(text));
-        return got.bytes < kRunTextBytes;
-      },
-      extend);
+bool ReadInto(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitted, CRunTexts& got,
+              const std::function<bool()>& stop) {
+  return ReadPages(origin, from, to, admitted, [&](bool present, std::string& text) {
+    if (stop()) return false;
+    got.bytes += text.size();
+    got.present.push_back(present);
+    got.texts.push_back(std::move(text));
+    return got.bytes < kRunTextBytes;
+  });
 }
 
 // The runs of one document, shared by the thread that sends its pages and
@@ -551,15 +396,6 @@ class CPageRuns {
     return true;
   }
 
-  // Claims run for the sending thread, which reads the run before it, when
-  // no helper has claimed it yet: false when one has.
-  bool Claim(int run) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_ || next_ != run) return false;
-    ++next_;
-    return true;
-  }
-
   // Every document being read in runs, for the sending threads of the
   // others to help with.
   static void Begun(const std::shared_ptr<CPageRuns>& runs) {
@@ -582,13 +418,14 @@ class CPageRuns {
   // the lock held.
   bool ReadAhead(std::unique_lock<std::mutex>& lock) {
     if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
-    CAdmission admission;
-    if (!Admit(origin_, First(next_), End(next_), /*wait=*/false, nullptr, admission)) return false;
+    std::uint64_t weight = origin_.Weight(First(next_), End(next_));
+    if (!COpenings::Shared().Enter(weight, /*wait=*/false, nullptr)) return false;
     const int run = next_++;
     ++active_;
     lock.unlock();
     CRunTexts got;
-    ReadInto(origin_, admission, First(run), End(run), got, [this] { return Stopped(); });
+    ReadInto(origin_, First(run), End(run), weight, got, [this] { return Stopped(); });
+    COpenings::Shared().Leave(weight);
     lock.lock();
     --active_;
     held_ += got.bytes;
@@ -718,8 +555,8 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
   }
   if (!COpenings::Shared().Enter(kOpeningBytes, /*wait=*/true, options_.cancelled)) return true;
   document = origin.Open(&error);
+  COpenings::Shared().Leave(kOpeningBytes);
   if (document == nullptr) {
-    COpenings::Shared().Leave(kOpeningBytes);
     const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
     Problem(route, encrypted ? "encrypted, not read" : "damaged document");
     if (error != nullptr) g_error_free(error);
@@ -727,19 +564,8 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     return encrypted;
   }
   const int pages = poppler_document_get_n_pages(document);
+  g_object_unref(document);
   origin.pages = pages;
-  // Whatever is parked for this reading is closed when it ends, before the
-  // bytes an opening may read from are given back.
-  struct CParkedClosed {
-    const void* owner;
-    ~CParkedClosed() { COpenings::Shared().CloseParkedOf(owner); }
-  } parked_closed{origin.Owner()};
-  if (origin.links) {
-    g_object_unref(document);
-    COpenings::Shared().Leave(kOpeningBytes);
-  } else {
-    COpenings::Shared().Park(origin.Owner(), document, 0, kOpeningBytes);
-  }
 
   int page = 0;  // the next page to send
   const auto send = [&](bool present, std::string& text) {
@@ -764,41 +590,29 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     }
   };
   offer();
-  for (int run = 0; run < runs->runs() && !file_stopped;) {
+  for (int run = 0; run < runs->runs() && !file_stopped; ++run) {
     CRunTexts got;
     const bool helped = runs->Take(run, got);
     if (helped) offer();
-    // The last run this thread took: a reading of its own goes on into the
-    // runs after it that no helper claimed, through the same opening (one
-    // whose links are read, only as far as a run of such pages may be long).
-    int last = run;
-    const auto extend = [&](int from, int to) {
-      if (last + 1 >= runs->runs() || (origin.links && runs->End(last + 1) - from > kMaxRunPages) ||
-          !runs->Claim(last + 1))
-        return to;
-      return runs->End(++last);
-    };
     page = runs->First(run);
     for (;;) {
       for (std::size_t i = 0; i < got.texts.size() && !file_stopped; ++i) {
         if (!send(got.present[i], got.texts[i])) break;
       }
-      if (file_stopped || page >= runs->End(last)) break;
-      // What no helper read, read here a part at a time, each sent once
-      // its opening is parked or closed: the sink may keep this thread
-      // waiting, and an opening must never wait while it holds its weight
-      // (a parked one is closed by whoever needs its room).
+      if (file_stopped || page >= runs->End(run)) break;
+      // What no helper read of the run, read here a part at a time, each
+      // sent once its opening is closed: the sink may keep this thread
+      // waiting, and an opening must never wait while it holds its weight.
       got = CRunTexts{};
-      CAdmission admission;
-      if (!Admit(origin, page, runs->End(last), /*wait=*/true, options_.cancelled, admission) ||
-          !ReadInto(origin, admission, page, runs->End(last), got, [this] { return Cancelled(); }, extend)) {
-        // Not let in because the scan was given up, or the document no
-        // longer opens: either way the rest of these runs is passed over.
+      std::uint64_t weight = origin.Weight(page, runs->End(run));
+      if (!COpenings::Shared().Enter(weight, /*wait=*/true, options_.cancelled)) {
         Cancelled();
         break;
       }
+      const bool opened = ReadInto(origin, page, runs->End(run), weight, got, [this] { return Cancelled(); });
+      COpenings::Shared().Leave(weight);
+      if (!opened) break;
     }
-    run = last + 1;
   }
   runs->Close();
   return true;
