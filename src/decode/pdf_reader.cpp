@@ -116,8 +116,13 @@ constexpr int kRunPages = 32;
 constexpr int kRunGrowth = 2;
 // A run takes at most this share of the pages left: the last runs are the
 // shorter, so that the thread sending the pages does not wait long at the
-// end for a helper still reading a long run.
+// end for a helper still reading a long run. But never less than this
+// share of the pages before it: each run's opening walks the page tree up
+// to it, and the many short runs at the end of a long document walked it,
+// together, some nine times over (R's reference manual, 2415 pages: 22,365
+// pages walked by 19 runs; 10,910 by 14 so).
 constexpr int kTailShare = 3;
+constexpr int kWalkShare = 8;
 constexpr int kMaxHelpers = 16;
 constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
@@ -469,7 +474,8 @@ class CPageRuns {
     while (starts.back() < pages)
       starts.push_back(starts.back() + std::min({pages - starts.back(), longest,
                                                  std::max(kRunPages, starts.back() / kRunGrowth),
-                                                 std::max(kRunPages, (pages - starts.back()) / kTailShare)}));
+                                                 std::max({kRunPages, (pages - starts.back()) / kTailShare,
+                                                           starts.back() / kWalkShare})}));
     return starts;
   }
 
