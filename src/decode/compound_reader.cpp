@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "decode/compound.h"
+#include "decode/little_endian.h"
 #include "decode/raw_stream.h"
 
 namespace velnor::decode {
@@ -48,10 +49,6 @@ bool IsMessage(GsfInfile* root) {
 
 // Storages inside storages: a damaged directory may chain them without end.
 constexpr int kMaxStorageLevels = 32;
-
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The string values of one property set: 8-bit strings in the set's code
 // page (UTF-16 when it says 1200), UTF-16 strings, vectors of either and

@@ -17,14 +17,10 @@
 #include <vector>
 
 #include "decode/compound.h"
+#include "decode/little_endian.h"
 
 namespace velnor::decode {
 namespace {
-
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // A character of a document as plain text: the marks of paragraphs, cells
 // and breaks end a line, a field's marks stand as spaces, a soft hyphen

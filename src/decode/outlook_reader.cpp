@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "decode/compound.h"
+#include "decode/little_endian.h"
 #include "decode/rtf_text.h"
 
 namespace velnor::decode {
@@ -38,11 +39,6 @@ constexpr std::uint16_t kAttachData = 0x3701;
 constexpr std::uint16_t kAttachFileName = 0x3704;
 constexpr std::uint16_t kAttachLongFileName = 0x3707;
 constexpr std::uint16_t kDisplayName = 0x3001;
-
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 bool IsString(std::uint16_t type) {
   return (type & ~kMultiValued) == kTypeString8 || (type & ~kMultiValued) == kTypeUnicode;

@@ -2,6 +2,7 @@
 // Compressed RTF and the text of RTF.
 
 #include "decode/rtf_text.h"
+#include "decode/little_endian.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,6 @@ constexpr char kPreamble[] =
     "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss \\fmodern \\fscript "
     "\\fdecor MS Sans SerifSymbolArialTimes New RomanCourier{\\colortbl\\red0\\green0\\blue0\r\n\\par "
     "\\pard\\plain\\f0\\fs20\\b\\i\\u\\tab\\tx";
-
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 constexpr std::uint32_t kCompressed = 0x75465A4C;  // "LZFu"
 constexpr std::uint32_t kStored = 0x414C454D;      // "MELA"

@@ -5,6 +5,7 @@
 // members' sizes and names) is the library's to read.
 
 #include "decode/sevenzip_header.h"
+#include "decode/little_endian.h"
 
 #include <lzma.h>
 #include <zlib.h>
@@ -46,15 +47,6 @@ constexpr std::uint64_t kBzip2 = 0x040202;
 // and decoded bytes.
 constexpr std::uint64_t kFolderBuffers = 1u << 20;
 constexpr std::size_t kChunk = 64u << 10;
-
-std::uint32_t Le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t Le64(const unsigned char* p) {
-  return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
-}
 
 // The header's bytes in order, pulled in as they are needed. One that runs
 // out, or finds what 7-Zip never writes, goes bad and stays bad, giving
@@ -312,7 +304,7 @@ bool CoderMemory(const CCoder& coder, std::uint64_t& fixed, std::uint64_t& dicti
     case kPpmd:
       // The model is allocated whole and may fill faster than its output.
       if (coder.properties.size() < 5) return false;
-      fixed = Le32(reinterpret_cast<const unsigned char*>(coder.properties.data()) + 1) + (1u << 16);
+      fixed = U32(reinterpret_cast<const unsigned char*>(coder.properties.data()) + 1) + (1u << 16);
       return true;
     case kBcj2:
       fixed = 4 * kChunk;
@@ -448,14 +440,14 @@ std::optional<C7zDecoderMemory> SevenZipDecoderMemory(const ReadAt& read_at, std
   unsigned char start[32];
   if (size < sizeof(start) || !read_at(start, sizeof(start), 0)) return std::nullopt;
   if (std::memcmp(start, "7z\xbc\xaf\x27\x1c", 6) != 0 ||
-      crc32(crc32(0, nullptr, 0), start + 12, 20) != Le32(start + 8))
+      crc32(crc32(0, nullptr, 0), start + 12, 20) != U32(start + 8))
     return std::nullopt;
-  const std::uint64_t next_offset = Le64(start + 12);
-  const std::uint64_t next_size = Le64(start + 20);
+  const std::uint64_t next_offset = U64(start + 12);
+  const std::uint64_t next_size = U64(start + 20);
   if (next_offset > size - 32 || next_size > size - 32 - next_offset) return std::nullopt;
   // An archive of nothing.
   if (next_size == 0) return C7zDecoderMemory{};
-  if (!Crc(read_at, 32 + next_offset, next_size, Le32(start + 28))) return std::nullopt;
+  if (!Crc(read_at, 32 + next_offset, next_size, U32(start + 28))) return std::nullopt;
 
   CHeaderReader next(FileBytes(read_at, 32 + next_offset, next_size));
   const std::uint8_t id = next.Byte();
