@@ -63,9 +63,9 @@ class CDecoder {
   // Weighs a PDF document's streams against the file's bounds; false when
   // they pass them (the document was reported, and read as it is instead)
   // or the scan was given up. may_link: whether the document may hold a
-  // mailto: link.
+  // mailto: link; objects: how many objects it numbers.
   bool WithinPdfBounds(const std::string& route, std::string_view document,
-                       const std::function<void(std::size_t)>& passed, bool& may_link);
+                       const std::function<void(std::size_t)>& passed, bool& may_link, std::uint64_t& objects);
   // Compound files (Office 97-2003 documents, Outlook messages) and TNEF.
   bool ReadCompound(const std::string& route, IByteSource& source, int depth, bool nested);
   bool ReadTnef(const std::string& route, IByteSource& source, int depth, bool nested);

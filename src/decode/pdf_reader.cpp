@@ -53,6 +53,20 @@ void QuietPoppler() {
   std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
+// Poppler's pages free large blocks as often as small ones. The allocator
+// answers each large block freed by raising the size from which it maps
+// blocks apart, and with it what every thread's arena may keep unused at its
+// top, up to tens of megabytes; a dozen threads reading pages kept some 10 MB
+// more between them so. Fixed, the two keep their defaults' size, and a large
+// block goes back to the system when it is freed.
+void SpareAllocator() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  });
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -85,14 +99,16 @@ class CMappedFile {
 
   bool ok() const { return data_ != nullptr; }
   std::string_view bytes() const { return {data_, size_}; }
-  // What lies before offset is not read again soon: once that is 8 MiB
+  // What lies before offset is not read again soon: once that is 1 MiB
   // more than was let go, it is let go too (read again, it comes back from
-  // the page cache). An offset before the last one starts again from there.
+  // the page cache). Every thread weighs a document of its own: 8 MiB each
+  // came to some 8 MB of the scan's peak. An offset before the last one
+  // starts again from there.
   void Passed(std::size_t offset) {
     const std::size_t until = std::min(offset, size_);
     if (until < released_) {
       released_ = until;
-    } else if (until >= released_ + (8u << 20)) {
+    } else if (until >= released_ + (1u << 20)) {
       file_.LetGo(released_, until);
       released_ = until;
     }
@@ -127,28 +143,43 @@ constexpr int kMaxHelpers = 16;
 constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
 
-// What an opening of a document holds, near enough, as measured on the
-// manuals of a Debian system: a megabyte or two of its own (the page being
-// read), some 3 KB for each page its walk of the page tree passes, and, when
-// the links are read, some 8 KB for each page read and 2 KB for each of its
-// links (the index of a reference manual holds hundreds a page, and an
-// opening of its 500 last pages takes 38 MB). A page whose links are not
-// read keeps only what its walk kept: its text is freed with it. Before a
-// document's links are known, a page is taken to hold kPriorLinks; what its
-// last opening measured counts for the next, and an opening that outgrows
-// its weight takes more, or ends after its page when there is no room. What
-// the openings of all threads may weigh together: with the scan's own
-// buffers, a peak under 100 MB. (Asking the allocator what it holds instead
-// locks its arenas, and stalls every thread.) A run whose links are read is
-// at most kMaxRunPages long, so that no one opening takes much of the bound;
-// one of text alone holds little more for being longer.
+// What an opening of a document holds, near enough, as measured on the manuals
+// of a Debian system: half a megabyte of its own and one or two while a page
+// is read (its words laid out, its fonts: up to 4 MB on a dense page, but the
+// threads' pages are not all dense at once); its table of the document's
+// objects, 40 bytes each in a table that doubles from 1024 (a reference manual
+// of 60,000 objects takes 2.6 MB in each of its openings); some 3 KB for each
+// page its walk of the page tree passes; and, when the links are read, some
+// 8 KB for each page read and 2 KB for each of its links (the index of a
+// reference manual holds hundreds a page, and an opening of its 500 last pages
+// takes 38 MB). A page whose links are not read keeps only what its walk kept:
+// its text is freed with it. Before a document's links are known, a page is
+// taken to hold kPriorLinks; what its last opening measured counts for the
+// next, and an opening that outgrows its weight takes more, or ends after its
+// page when there is no room. What the openings of all threads may weigh
+// together: with the scan's own buffers and the program's code, a peak near
+// 100 MB with a dozen threads. (Asking the allocator what it holds instead
+// locks its arenas, and stalls every thread.) A run whose links are read is at
+// most kMaxRunPages long, so that no one opening takes much of the bound; one
+// of text alone holds little more for being longer.
 constexpr std::uint64_t kOpeningBytes = 2u << 20;
+constexpr std::uint64_t kObjectBytes = 40;
+constexpr std::uint64_t kFirstObjects = 1024;
 constexpr std::uint64_t kWalkedPageBytes = 3072;
 constexpr std::uint64_t kPageBytes = 8192;
 constexpr std::uint64_t kLinkBytes = 2048;
 constexpr std::uint64_t kPriorLinks = 4;
-constexpr std::uint64_t kOpeningsBytes = 40u << 20;
+constexpr std::uint64_t kOpeningsBytes = 48u << 20;
 constexpr int kMaxRunPages = 256;
+
+// What an opening's table of a document's objects takes. A number past any
+// a reader accepts (a damaged or hostile document) counts as the most
+// this reading weighs.
+std::uint64_t TableBytes(std::uint64_t objects) {
+  std::uint64_t entries = kFirstObjects;
+  while (entries < std::min<std::uint64_t>(objects, kMaxPdfObjects)) entries *= 2;
+  return entries * kObjectBytes;
+}
 
 // The openings of PDF documents by every thread of the process, by their
 // weight. An opening never waits for anything while it is open, so room
@@ -228,6 +259,8 @@ struct CPdfOrigin {
   IByteSource* disk = nullptr;  // gives the descriptors of a document on disk
   std::string_view bytes;       // else the document in memory
   int pages = 0;
+  // What an opening's table of the document's objects takes.
+  std::uint64_t table_bytes = 0;
   // Whether its pages' links are read: only a document that may hold a
   // mailto: link has them read, since poppler keeps every link it was
   // asked for until the document is closed.
@@ -254,7 +287,7 @@ struct CPdfOrigin {
   std::uint64_t Weight(int from, int to) const {
     std::uint64_t per_page = page_weight->load(std::memory_order_relaxed);
     if (per_page == 0) per_page = PageWeight(kPriorLinks);
-    return kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes +
+    return kOpeningBytes + table_bytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes +
            static_cast<std::uint64_t>(to - from) * per_page;
   }
 };
@@ -302,7 +335,7 @@ bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitt
   PopplerDocument* document = origin.Open(nullptr);
   if (document == nullptr) return false;
   std::string text;
-  const std::uint64_t fixed = kOpeningBytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes;
+  const std::uint64_t fixed = kOpeningBytes + origin.table_bytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes;
   std::uint64_t weight = fixed;
   int read = 0;
   for (int i = from; i < to; ++i) {
@@ -496,7 +529,8 @@ class CPageRuns {
 }  // namespace
 
 bool CDecoder::WithinPdfBounds(const std::string& route, std::string_view document,
-                               const std::function<void(std::size_t)>& passed, bool& may_link) {
+                               const std::function<void(std::size_t)>& passed, bool& may_link,
+                               std::uint64_t& objects) {
   std::uint64_t weight = 0;
   std::string bound;
   CPdfWeighing weighing;
@@ -504,6 +538,8 @@ bool CDecoder::WithinPdfBounds(const std::string& route, std::string_view docume
   weighing.passed = passed;
   may_link = false;
   weighing.mailto = [&may_link] { may_link = true; };
+  objects = 0;
+  weighing.numbered = [&objects](std::uint64_t count) { objects = count; };
   weighing.more = [&](std::uint64_t bytes) {
     weight = bytes > UINT64_MAX - weight ? UINT64_MAX : weight + bytes;
     if (weight > options_.max_decoded_bytes) {
@@ -525,12 +561,14 @@ bool CDecoder::WithinPdfBounds(const std::string& route, std::string_view docume
 
 bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool nested) {
   QuietPoppler();
+  SpareAllocator();
   GError* error = nullptr;
   PopplerDocument* document = nullptr;
   // Declared before the bytes it holds, so that it is given back after them.
   CMemoryHold memory(options_.memory);
   std::string data;
   CPdfOrigin origin;
+  std::uint64_t objects = 0;
   // A file on disk is read there, through descriptors of the file that
   // whoever gave the source opened (and that was sniffed), not by a path
   // that may by now lead elsewhere.
@@ -543,7 +581,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       CMappedFile mapped(*on_disk);
       if (mapped.ok()) {
         within = WithinPdfBounds(
-            route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); }, origin.links);
+            route, mapped.bytes(), [&mapped](std::size_t at) { mapped.Passed(at); }, origin.links, objects);
       } else {
         Problem(route, std::string("not read (") + std::strerror(errno) + ")");
       }
@@ -556,12 +594,14 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       if (!Cancelled()) Problem(route, nested ? "too large to read inside a container" : "too large to read");
       return nested;
     }
-    if (!WithinPdfBounds(route, data, nullptr, origin.links)) return true;
+    if (!WithinPdfBounds(route, data, nullptr, origin.links, objects)) return true;
     origin.bytes = data;
   }
-  if (!COpenings::Shared().Enter(kOpeningBytes, /*wait=*/true, options_.cancelled)) return true;
+  origin.table_bytes = TableBytes(objects);
+  const std::uint64_t opening = origin.Weight(0, 0);
+  if (!COpenings::Shared().Enter(opening, /*wait=*/true, options_.cancelled)) return true;
   document = origin.Open(&error);
-  COpenings::Shared().Leave(kOpeningBytes);
+  COpenings::Shared().Leave(opening);
   if (document == nullptr) {
     const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
     Problem(route, encrypted ? "encrypted, not read" : "damaged document");

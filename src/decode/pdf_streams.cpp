@@ -837,6 +837,7 @@ class CWeigher {
     }
     if (!ForEachObject([this](const CObjectAt& o) { return Survey(o); })) return PdfWeight::kStopped;
     if (too_many_) return PdfWeight::kTooLarge;
+    if (weighing_.numbered) weighing_.numbered(static_cast<std::uint64_t>(highest_) + 1);
     if (!ForEachObject([this](const CObjectAt& o) { return WeighStream(o); })) return PdfWeight::kStopped;
     return PdfWeight::kWithin;
   }
@@ -1143,6 +1144,7 @@ class CWeigher {
 
   // Pass one: references, numbers, and the objects of object streams.
   bool Survey(const CObjectAt& object) {
+    highest_ = std::max(highest_, object.number);
     CParser parser(d_, object.at, object.end, &on_ref_, &on_uri_);
     const CValue value = parser.Value(0, true);
     if (value.type == CValue::Type::kInteger) {
@@ -1180,6 +1182,7 @@ class CWeigher {
       const std::size_t end = i + 1 < places.size() ? places[i + 1].first : objects.size();
       CParser parser(objects, places[i].first, end, &on_ref_, &on_uri_);
       const CValue value = parser.Value(0, false);
+      highest_ = std::max(highest_, places[i].second);
       if (value.type == CValue::Type::kInteger && numbers_.size() < kMaxPdfObjects)
         numbers_[places[i].second] = value.integer;
     }
@@ -1213,6 +1216,7 @@ class CWeigher {
   std::unordered_map<std::int64_t, std::int64_t> numbers_;
   std::vector<CObjectAt> headers_;
   bool headers_found_ = false;
+  std::int64_t highest_ = -1;  // the highest object number surveyed
   std::optional<CPdfKeys> keys_;
   bool too_many_ = false;
   std::size_t endstream_from_ = 1;

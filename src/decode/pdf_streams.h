@@ -25,6 +25,9 @@ struct CPdfWeighing {
   // stream this reading cannot decode, or an encrypted document. May be
   // empty. A document it is never told of holds none that a reader sees.
   std::function<void()> mailto;
+  // Told, once the objects are surveyed, how many a reader's table of them
+  // holds: the highest object number found, plus one. May be empty.
+  std::function<void(std::uint64_t count)> numbered;
   // Where the decoded object streams, which are parsed in memory, are
   // held; none when null.
   IMemoryBudget* memory = nullptr;

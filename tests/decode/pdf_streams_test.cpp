@@ -224,6 +224,35 @@ TEST(PdfStreams, AMailtoLinkIsToldWhereverItLiesAndHoweverItIsSpelt) {
   }
 }
 
+// How many objects a reader's table of them holds, for weighing what an
+// opening of the document takes: the highest number, whether it heads an
+// object in the file or one packed in an object stream, plus one.
+TEST(PdfStreams, HowManyObjectsTheDocumentNumbersIsTold) {
+  const std::string packed_header = "57 0 ";
+  const std::string packed =
+      StreamObject("/Type /ObjStm /N 1 /First " + std::to_string(packed_header.size()) + " /Filter /FlateDecode",
+                   Deflate(packed_header + "<< /Producer (x) >>"));
+  const struct {
+    const char* what;
+    std::string document;
+    std::uint64_t count;
+  } cases[] = {
+      {"three objects", OnePage("", {}), 4},
+      {"a higher one in an object stream", OnePage("", {packed}), 58},
+      {"a gap before the last", OnePage("", {}) + "\n900 0 obj\n<< >>\nendobj\n", 901},
+      {"none", "%PDF-1.4\nno objects here\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint64_t told = UINT64_MAX;
+    CPdfWeighing weighing;
+    weighing.more = [](std::uint64_t) { return true; };
+    weighing.numbered = [&told](std::uint64_t count) { told = count; };
+    EXPECT_EQ(WeighPdfStreams(c.document, weighing), PdfWeight::kWithin);
+    EXPECT_EQ(told, c.count);
+  }
+}
+
 TEST(PdfStreams, MoreObjectsThanCanBeWeighedAreSaidSo) {
   std::string refs;
   for (std::size_t i = 0; i <= kMaxPdfObjects; ++i) refs += std::to_string(i + 10) + " 0 R ";
