@@ -203,6 +203,9 @@ struct CDecodeOptions {
   // pages of a large PDF document) offers helpers here and does whatever
   // part no helper took itself. None when empty.
   std::function<void(std::function<void()>)> offer_help;
+  // The threads of the scan that may decode at once: each holds memory of
+  // its own, and leaves the PDF openings of all of them that much less.
+  int threads = 1;
   // Where a container hands its documents to be decoded on another thread;
   // every part is decoded by the caller when null.
   IPartHandover* handover = nullptr;

@@ -157,9 +157,11 @@ constexpr std::size_t kRunTextBytes = 1u << 20;
 // taken to hold kPriorLinks; what its last opening measured counts for the
 // next, and an opening that outgrows its weight takes more, or ends after its
 // page when there is no room. What the openings of all threads may weigh
-// together: with the scan's own buffers and the program's code, a peak near
-// 100 MB with a dozen threads. (Asking the allocator what it holds instead
-// locks its arenas, and stalls every thread.) A run whose links are read is at
+// together: with the program's code and what each thread of the scan holds
+// of its own (its buffers, its memo, what its arena keeps), a peak near
+// 100 MB; each thread leaves the openings kThreadBytes less, so that 6
+// threads may open 63.5 MB and 12 threads 47 MB. (Asking the allocator what
+// it holds instead locks its arenas, and stalls every thread.) A run whose links are read is at
 // most kMaxRunPages long, so that no one opening takes much of the bound; one
 // of text alone holds little more for being longer.
 constexpr std::uint64_t kOpeningBytes = 2u << 20;
@@ -169,7 +171,15 @@ constexpr std::uint64_t kWalkedPageBytes = 3072;
 constexpr std::uint64_t kPageBytes = 8192;
 constexpr std::uint64_t kLinkBytes = 2048;
 constexpr std::uint64_t kPriorLinks = 4;
-constexpr std::uint64_t kOpeningsBytes = 48u << 20;
+constexpr std::uint64_t kOpeningsBytes = 80u << 20;
+constexpr std::uint64_t kThreadBytes = 2816u << 10;
+constexpr std::uint64_t kLeastOpeningsBytes = 16u << 20;
+
+// What the openings may weigh together in a scan of `threads` threads.
+std::uint64_t OpeningsBound(int threads) {
+  const std::uint64_t held = static_cast<std::uint64_t>(std::max(threads, 1)) * kThreadBytes;
+  return held + kLeastOpeningsBytes > kOpeningsBytes ? kLeastOpeningsBytes : kOpeningsBytes - held;
+}
 constexpr int kMaxRunPages = 256;
 
 // What an opening's table of a document's objects takes. A number past any
@@ -193,13 +203,13 @@ class COpenings {
     return openings;
   }
   // false: no room for a helper, or the scan was given up while waiting.
-  bool Enter(std::uint64_t weight, bool wait, const std::function<bool()>& cancelled) {
+  bool Enter(std::uint64_t weight, std::uint64_t bound, bool wait, const std::function<bool()>& cancelled) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!wait) {
-      if (waiting_ > 0 || !Fits(weight)) return false;
+      if (waiting_ > 0 || !Fits(weight, bound)) return false;
     } else {
       ++waiting_;
-      while (!Fits(weight)) {
+      while (!Fits(weight, bound)) {
         // Asked now and then whether the scan was given up.
         left_.wait_for(lock, std::chrono::milliseconds(50));
         if (cancelled && cancelled()) {
@@ -214,9 +224,9 @@ class COpenings {
   }
   // One more opening's worth for an opening that holds `admitted` now:
   // false when there is no room (it is not the only one open).
-  bool Grow(std::uint64_t admitted, std::uint64_t more) {
+  bool Grow(std::uint64_t admitted, std::uint64_t more, std::uint64_t bound) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (open_ != admitted && open_ + more > kOpeningsBytes) return false;
+    if (open_ != admitted && open_ + more > bound) return false;
     open_ += more;
     return true;
   }
@@ -244,7 +254,7 @@ class COpenings {
  private:
   // What openings weigh together, left, between two givings back.
   static constexpr std::uint64_t kTrimBytes = 32u << 20;
-  bool Fits(std::uint64_t weight) const { return open_ == 0 || open_ + weight <= kOpeningsBytes; }
+  bool Fits(std::uint64_t weight, std::uint64_t bound) const { return open_ == 0 || open_ + weight <= bound; }
 
   std::mutex mutex_;
   std::condition_variable left_;
@@ -261,6 +271,8 @@ struct CPdfOrigin {
   int pages = 0;
   // What an opening's table of the document's objects takes.
   std::uint64_t table_bytes = 0;
+  // What the openings of all threads may weigh together (OpeningsBound).
+  std::uint64_t openings_bound = kOpeningsBytes;
   // Whether its pages' links are read: only a document that may hold a
   // mailto: link has them read, since poppler keeps every link it was
   // asked for until the document is closed.
@@ -345,7 +357,7 @@ bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitt
     weight += origin.PageWeight(links);
     if (!each(present, text)) break;
     if (weight > admitted) {
-      if (!COpenings::Shared().Grow(admitted, weight - admitted)) break;
+      if (!COpenings::Shared().Grow(admitted, weight - admitted, origin.openings_bound)) break;
       admitted = weight;
     }
   }
@@ -457,7 +469,7 @@ class CPageRuns {
   bool ReadAhead(std::unique_lock<std::mutex>& lock) {
     if (closed_ || next_ >= runs_ || held_ >= kAheadTextBytes) return false;
     std::uint64_t weight = origin_.Weight(First(next_), End(next_));
-    if (!COpenings::Shared().Enter(weight, /*wait=*/false, nullptr)) return false;
+    if (!COpenings::Shared().Enter(weight, origin_.openings_bound, /*wait=*/false, nullptr)) return false;
     const int run = next_++;
     ++active_;
     lock.unlock();
@@ -598,8 +610,9 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
     origin.bytes = data;
   }
   origin.table_bytes = TableBytes(objects);
+  origin.openings_bound = OpeningsBound(options_.threads);
   const std::uint64_t opening = origin.Weight(0, 0);
-  if (!COpenings::Shared().Enter(opening, /*wait=*/true, options_.cancelled)) return true;
+  if (!COpenings::Shared().Enter(opening, origin.openings_bound, /*wait=*/true, options_.cancelled)) return true;
   document = origin.Open(&error);
   COpenings::Shared().Leave(opening);
   if (document == nullptr) {
@@ -651,7 +664,7 @@ bool CDecoder::ReadPdf(const std::string& route, IByteSource& source, bool neste
       // waiting, and an opening must never wait while it holds its weight.
       got = CRunTexts{};
       std::uint64_t weight = origin.Weight(page, runs->End(run));
-      if (!COpenings::Shared().Enter(weight, /*wait=*/true, options_.cancelled)) {
+      if (!COpenings::Shared().Enter(weight, origin.openings_bound, /*wait=*/true, options_.cancelled)) {
         Cancelled();
         break;
       }

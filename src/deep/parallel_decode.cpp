@@ -145,6 +145,7 @@ class CDeepParallel {
 
   void Start() {
     const auto jobs = static_cast<std::size_t>(DeepScanWorkers(settings_, names_.size()));
+    jobs_ = jobs;
     window_ = jobs * kAheadPerWorker;
     far_window_ = jobs * kFarAheadPerWorker;
     queued_limit_ = jobs * kAheadPerWorker * kBatchesPerFile * settings_.batch_candidates * kBatchBytesPerCandidate;
@@ -444,6 +445,7 @@ class CDeepParallel {
     const bool decoding = settings_.decoders != nullptr && (options.documents || options.mail_and_utf16);
     decode::CPieceBuffer raw_piece;
     options.offer_help = [this](std::function<void()> work) { OfferHelp(std::move(work)); };
+    options.threads = static_cast<int>(jobs_);
     for (;;) {
       std::size_t file = 0;
       std::function<void()> help;
@@ -529,6 +531,7 @@ class CDeepParallel {
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
   std::size_t head_ = 0;  // the file being taken; the taking thread's own
+  std::size_t jobs_ = 1;  // the workers started
   std::size_t window_ = 1;
   std::size_t far_window_ = 1;
   std::size_t queued_bytes_ = 0;  // of the batches handed and not taken
