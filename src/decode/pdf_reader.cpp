@@ -144,8 +144,8 @@ constexpr std::size_t kAheadTextBytes = 8u << 20;
 constexpr std::size_t kRunTextBytes = 1u << 20;
 
 // What an opening of a document holds, near enough, as measured on the manuals
-// of a Debian system: half a megabyte of its own and one or two while a page
-// is read (its words laid out, its fonts: up to 4 MB on a dense page, but the
+// of a Debian system: half a megabyte of its own and one or two while a page is
+// read (its words laid out, its fonts: up to 4 MB on a dense page, but the
 // threads' pages are not all dense at once); its table of the document's
 // objects, 40 bytes each in a table that doubles from 1024 (a reference manual
 // of 60,000 objects takes 2.6 MB in each of its openings); some 3 KB for each
@@ -157,11 +157,11 @@ constexpr std::size_t kRunTextBytes = 1u << 20;
 // taken to hold kPriorLinks; what its last opening measured counts for the
 // next, and an opening that outgrows its weight takes more, or ends after its
 // page when there is no room. What the openings of all threads may weigh
-// together: with the program's code and what each thread of the scan holds
-// of its own (its buffers, its memo, what its arena keeps), a peak near
-// 100 MB; each thread leaves the openings kThreadBytes less, so that 6
-// threads may open 63.5 MB and 12 threads 47 MB. (Asking the allocator what
-// it holds instead locks its arenas, and stalls every thread.) A run whose links are read is at
+// together: with the program's code and what each thread of the scan holds of
+// its own (its buffers, its memo, what its arena keeps), a peak near 100 MB;
+// each thread leaves the openings kThreadBytes less, so that 6 threads may open
+// 63.5 MB and 12 threads 47 MB. (Asking the allocator what it holds instead
+// locks its arenas, and stalls every thread.) A run whose links are read is at
 // most kMaxRunPages long, so that no one opening takes much of the bound; one
 // of text alone holds little more for being longer.
 constexpr std::uint64_t kOpeningBytes = 2u << 20;
