@@ -347,7 +347,8 @@ bool ReadPages(const CPdfOrigin& origin, int from, int to, std::uint64_t& admitt
   PopplerDocument* document = origin.Open(nullptr);
   if (document == nullptr) return false;
   std::string text;
-  const std::uint64_t fixed = kOpeningBytes + origin.table_bytes + static_cast<std::uint64_t>(from) * kWalkedPageBytes;
+  // What the opening holds before its first page is read.
+  const std::uint64_t fixed = origin.Weight(from, from);
   std::uint64_t weight = fixed;
   int read = 0;
   for (int i = from; i < to; ++i) {
